@@ -1,0 +1,25 @@
+# One static library per source folder; a folder that holds no sources yet makes no target.
+function(prelude_library target dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# Every tests/<folder>/test_*.cpp is its own test program linked with the given libraries,
+# so a unit's tests build and run without the rest of the tree.
+function(prelude_tests dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS "${dir}/test_*.cpp")
+  foreach(file ${files})
+    get_filename_component(name ${file} NAME_WE)
+    add_executable(${name} ${file})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} prelude_testsupport GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "PRELUDE_SOURCE_DIR=${PROJECT_SOURCE_DIR};PRELUDE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  endforeach()
+endfunction()
