@@ -1,0 +1,235 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
+
+namespace prelude {
+
+using Json = nlohmann::ordered_json;
+class Resources;
+
+// A scene or template document that cannot be used; the message names the file and the place in it.
+class DocumentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a field needs while a document is being instantiated.
+struct LoadContext {
+    std::string origin;      // file the document came from
+    std::string objectPath;  // object being filled, for messages
+    std::string fieldName;
+    std::function<SceneObject*(const Json& reference)> resolveObject;  // throws DocumentError
+    std::vector<std::function<void()>> deferred;  // reference fields, filled once every object exists
+    [[noreturn]] void Fail(const std::string& problem) const;
+};
+
+// What a field needs while a live hierarchy is written out (for cloning).
+struct SaveContext {
+    std::function<Json(const SceneObject* target)> referenceTo;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::function<void(Component&, const Json&, LoadContext&)> load;
+    std::function<Json(const Component&, SaveContext&)> save;
+};
+
+struct ComponentType {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+};
+
+// Every component type a document can name. Types register once, at start-up, through the
+// registration function of their layer.
+class ComponentRegistry {
+public:
+    static void Add(ComponentType type);
+    static const ComponentType* Find(const std::string& name);
+    static const ComponentType* Find(std::type_index type);
+    static const std::string& NameOf(const Component& component);
+    static std::vector<std::string> Names();
+};
+
+// ---- how each field type reads and writes itself ----
+
+template <class V, class = void>
+struct FieldCodec;
+
+template <class V>
+struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_enum_v<V>>> {
+    static void Load(V& out, const Json& j, LoadContext& ctx) {
+        if constexpr (std::is_same_v<V, bool>) {
+            if (!j.is_boolean()) ctx.Fail("expected true or false");
+            out = j.get<bool>();
+        } else if constexpr (std::is_enum_v<V>) {
+            if (!j.is_number_integer()) ctx.Fail("expected a whole number");
+            out = static_cast<V>(j.get<std::int64_t>());
+        } else {
+            if (!j.is_number()) ctx.Fail("expected a number");
+            out = j.get<V>();
+        }
+    }
+    static Json Save(const V& v, SaveContext&) {
+        if constexpr (std::is_enum_v<V>) return static_cast<std::int64_t>(v);
+        else return v;
+    }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static void Load(std::string& out, const Json& j, LoadContext& ctx) {
+        if (!j.is_string()) ctx.Fail("expected a string");
+        out = j.get<std::string>();
+    }
+    static Json Save(const std::string& v, SaveContext&) { return v; }
+};
+
+template <>
+struct FieldCodec<Vec2> {
+    static void Load(Vec2& out, const Json& j, LoadContext& ctx);
+    static Json Save(const Vec2& v, SaveContext&) { return Json::array({v.x, v.y}); }
+};
+template <>
+struct FieldCodec<Vec3> {
+    static void Load(Vec3& out, const Json& j, LoadContext& ctx);
+    static Json Save(const Vec3& v, SaveContext&) { return Json::array({v.x, v.y, v.z}); }
+};
+// Colours as [r, g, b, a] in 0..1 or as "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldCodec<Color> {
+    static void Load(Color& out, const Json& j, LoadContext& ctx);
+    static Json Save(const Color& v, SaveContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
+};
+
+// A scene object of the same document: {"ref": "Root/Child/Grandchild"}, or null.
+template <>
+struct FieldCodec<Ref<SceneObject>> {
+    static void Load(Ref<SceneObject>& out, const Json& j, LoadContext& ctx) {
+        if (j.is_null()) {
+            out = nullptr;
+            return;
+        }
+        std::string where = ctx.objectPath, field = ctx.fieldName;
+        ctx.deferred.push_back([&out, j, &ctx, where, field] {
+            ctx.objectPath = where;
+            ctx.fieldName = field;
+            out = ctx.resolveObject(j);
+        });
+    }
+    static Json Save(const Ref<SceneObject>& v, SaveContext& ctx) { return v ? ctx.referenceTo(v.Get()) : Json(); }
+};
+
+// A component of an object of the same document: {"ref": "Root/Child", "component": "TypeName"}.
+template <class C>
+struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
+    static void Load(Ref<C>& out, const Json& j, LoadContext& ctx) {
+        if (j.is_null()) {
+            out = nullptr;
+            return;
+        }
+        std::string where = ctx.objectPath, field = ctx.fieldName;
+        ctx.deferred.push_back([&out, j, &ctx, where, field] {
+            ctx.objectPath = where;
+            ctx.fieldName = field;
+            SceneObject* target = ctx.resolveObject(j);
+            C* component = target ? target->GetComponent<C>() : nullptr;
+            if (target && !component) {
+                ctx.Fail("the object '" + target->path() + "' has no component of the referenced type");
+            }
+            out = component;
+        });
+    }
+    static Json Save(const Ref<C>& v, SaveContext& ctx) {
+        if (!v) return Json();
+        Json j = ctx.referenceTo(v->sceneObject());
+        return j;
+    }
+};
+
+// Loaded resources (templates, textures, fonts …): a path in the built-in resources without extension.
+// A missing resource leaves the field empty and logs; the rest of the document still loads.
+template <class R>
+struct FieldCodec<std::shared_ptr<R>> {
+    static void Load(std::shared_ptr<R>& out, const Json& j, LoadContext& ctx);
+    static Json Save(const std::shared_ptr<R>& v, SaveContext&) { return v ? Json(v->resourcePath()) : Json(); }
+};
+
+template <class V>
+struct FieldCodec<std::vector<V>> {
+    static void Load(std::vector<V>& out, const Json& j, LoadContext& ctx) {
+        if (!j.is_array()) ctx.Fail("expected a list");
+        out.clear();
+        out.reserve(j.size());
+        for (auto& item : j) FieldCodec<V>::Load(out.emplace_back(), item, ctx);
+    }
+    static Json Save(const std::vector<V>& v, SaveContext& ctx) {
+        Json a = Json::array();
+        for (auto& item : v) a.push_back(FieldCodec<V>::Save(item, ctx));
+        return a;
+    }
+};
+
+// The declarative field list of a component type:
+//   static void DescribeFields(FieldList<Foo>& f) { f("speed", &Foo::speed)("target", &Foo::target); }
+template <class T>
+class FieldList {
+public:
+    explicit FieldList(std::vector<FieldInfo>& fields) : fields_(fields) {}
+
+    template <class V>
+    FieldList& operator()(const std::string& name, V T::*member) {
+        fields_.push_back({name,
+                           [member](Component& c, const Json& j, LoadContext& ctx) {
+                               FieldCodec<V>::Load(static_cast<T&>(c).*member, j, ctx);
+                           },
+                           [member](const Component& c, SaveContext& ctx) {
+                               return FieldCodec<V>::Save(static_cast<const T&>(c).*member, ctx);
+                           }});
+        return *this;
+    }
+
+    // A field behind a getter and a setter, for values whose change must do something.
+    template <class V>
+    FieldList& Property(const std::string& name, V (T::*getter)() const, void (T::*setter)(V)) {
+        fields_.push_back({name,
+                           [setter](Component& c, const Json& j, LoadContext& ctx) {
+                               V value{};
+                               FieldCodec<V>::Load(value, j, ctx);
+                               (static_cast<T&>(c).*setter)(value);
+                           },
+                           [getter](const Component& c, SaveContext& ctx) {
+                               return FieldCodec<V>::Save((static_cast<const T&>(c).*getter)(), ctx);
+                           }});
+        return *this;
+    }
+
+private:
+    std::vector<FieldInfo>& fields_;
+};
+
+// Registers T under `name`; T has a default constructor and, optionally, a static DescribeFields.
+template <class T>
+void RegisterComponent(const std::string& name) {
+    ComponentType type;
+    type.name = name;
+    type.type = typeid(T);
+    type.create = [] { return std::make_unique<T>(); };
+    FieldList<T> list(type.fields);
+    if constexpr (requires { T::DescribeFields(list); }) T::DescribeFields(list);
+    ComponentRegistry::Add(std::move(type));
+}
+
+}  // namespace prelude

@@ -1,0 +1,62 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Resources.h"
+
+namespace prelude {
+
+class World;
+
+// A tree of objects with their components and serialized fields, as JSON:
+//   {"objects": [ <object>, ... ]}                       a scene
+//   <object>                                             a template (one root)
+//   <object> = {"name": "...", "active": true, "layer": 0,
+//               "position": [x, y, z], "rotation": [x, y, z] (Euler degrees), "scale": [x, y, z],
+//               "components": [{"type": "TypeName", "enabled": true, "<field>": <value>, ...}],
+//               "children": [<object>, ...]}
+// References inside a document name an object by its path from a root ("Root/Child") and, for a
+// component, its type: {"ref": "Root/Child", "component": "TypeName"}.
+class SceneDocument {
+public:
+    // Parses and checks the whole document (structure, component types, that references name
+    // existing objects); DocumentError names the origin and the place.
+    static SceneDocument Parse(const std::string& text, const std::string& origin);
+    static SceneDocument FromJson(Json roots, const std::string& origin);
+
+    // Creates every object (under `parent`, or as roots of the active scene) and returns the roots.
+    // On failure nothing created stays and DocumentError is thrown.
+    std::vector<SceneObject*> Instantiate(World& world, SceneObject* parent) const;
+
+    const std::string& origin() const { return origin_; }
+    const Json& roots() const { return roots_; }
+
+private:
+    Json roots_ = Json::array();
+    std::string origin_;
+};
+
+// An object template: a document with one root, instantiated as often as needed.
+class Template : public Resource {
+public:
+    static std::vector<std::string> Extensions() { return {".json"}; }
+    static std::shared_ptr<Template> FromFile(const std::filesystem::path& file);
+    static std::shared_ptr<Template> FromText(const std::string& text, const std::string& origin);
+
+    // A new copy under `parent` (a root when none); none, with an error log, if it cannot be built.
+    SceneObject* Instantiate(SceneObject* parent = nullptr) const;
+    const SceneDocument& document() const { return document_; }
+
+private:
+    SceneDocument document_;
+};
+
+// Writes a live hierarchy as a template document; references out of the hierarchy are kept as
+// they are when it is cloned.
+Json SaveObject(const SceneObject& object, std::vector<SceneObject*>* externals = nullptr);
+// A copy of a live object and everything below it, with references inside it pointing at the copy.
+SceneObject* CloneObject(const SceneObject& original, SceneObject* parent = nullptr);
+
+}  // namespace prelude

@@ -1,0 +1,57 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+struct sqlite3;
+
+namespace prelude {
+
+class PreferencesError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Typed values (32-bit int, 32-bit float, string) under string keys, in an SQLite database in the
+// persistent data folder. Every write commits at once (WAL), so a crash loses nothing written.
+// A key holds one value; writing another type replaces it. Reading with the wrong type answers
+// the default, as a missing key does.
+class Preferences {
+public:
+    // Throws PreferencesError naming the file when it cannot be opened or is not a database.
+    explicit Preferences(const std::filesystem::path& file);
+    ~Preferences();
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
+
+    void SetInt(const std::string& key, std::int32_t value);
+    void SetFloat(const std::string& key, float value);
+    void SetString(const std::string& key, const std::string& value);
+    std::int32_t GetInt(const std::string& key, std::int32_t defaultValue = 0) const;
+    float GetFloat(const std::string& key, float defaultValue = 0) const;
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+    bool HasKey(const std::string& key) const;
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+    // Writes are already durable; kept for callers that ask for it explicitly.
+    void Save() {}
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    enum class Kind { Int = 0, Float = 1, String = 2 };
+    void Put(const std::string& key, Kind kind, const std::string* text, double number);
+    struct Row {
+        Kind kind;
+        double number;
+        std::string text;
+    };
+    std::optional<Row> Get(const std::string& key) const;
+    void Exec(const char* sql);
+
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace prelude

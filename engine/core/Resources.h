@@ -1,0 +1,86 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+
+namespace prelude {
+
+std::optional<std::string> ReadTextFile(const std::filesystem::path& file);
+
+// Something loaded from the package's resources folder.
+class Resource {
+public:
+    virtual ~Resource() = default;
+    const std::string& resourcePath() const { return resourcePath_; }
+
+private:
+    friend class Resources;
+    std::string resourcePath_;
+};
+
+// A text file (.txt, .json, .bytes, .csv, .xml), as its bytes.
+class TextAsset : public Resource {
+public:
+    static std::vector<std::string> Extensions() { return {".txt", ".json", ".bytes", ".csv", ".xml"}; }
+    static std::shared_ptr<TextAsset> FromFile(const std::filesystem::path& file);
+    std::string text;
+};
+
+// The package's built-in resources, looked up by path without extension ("Table/NetworkSetting").
+// A resource type R provides `static std::vector<std::string> Extensions()` and
+// `static std::shared_ptr<R> FromFile(const std::filesystem::path&)` (none when unreadable).
+class Resources {
+public:
+    explicit Resources(std::filesystem::path root) : root_(std::move(root)) {}
+
+    const std::filesystem::path& root() const { return root_; }
+    // The file a path names with one of the extensions, if there is one.
+    std::optional<std::filesystem::path> Locate(const std::string& path, const std::vector<std::string>& extensions) const;
+
+    template <class R>
+    std::shared_ptr<R> Load(const std::string& path) {
+        auto key = std::make_pair(std::type_index(typeid(R)), path);
+        if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<R>(it->second);
+        auto file = Locate(path, R::Extensions());
+        if (!file) return nullptr;
+        std::shared_ptr<R> loaded = R::FromFile(*file);
+        if (!loaded) return nullptr;
+        loaded->resourcePath_ = path;
+        cache_[key] = loaded;
+        return loaded;
+    }
+
+    // Forgets a loaded resource; holders keep theirs, the next Load reads the file again.
+    void Release(const std::string& path);
+    void ReleaseAll() { cache_.clear(); }
+    std::size_t loadedCount() const { return cache_.size(); }
+
+private:
+    static bool SafePath(const std::string& path);
+    std::filesystem::path root_;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Resource>> cache_;
+};
+
+Resources& CurrentResources();
+
+template <class R>
+void FieldCodec<std::shared_ptr<R>>::Load(std::shared_ptr<R>& out, const Json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+        out = nullptr;
+        return;
+    }
+    if (!j.is_string()) ctx.Fail("expected a resource path");
+    out = CurrentResources().Load<R>(j.get<std::string>());
+    if (!out)
+        Log::Error("Resource '" + j.get<std::string>() + "' is missing (" + ctx.origin + ": " + ctx.objectPath + ", field " +
+                   ctx.fieldName + ")");
+}
+
+}  // namespace prelude

@@ -1,0 +1,121 @@
+#include "engine/core/SceneObject.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+
+namespace prelude {
+
+SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() = default;
+
+bool SceneObject::activeInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (!o->activeSelf_) return false;
+    return IsAlive();
+}
+
+void SceneObject::SetActive(bool active) {
+    if (activeSelf_ == active || !IsAlive()) return;
+    bool parentActive = !parent_ || parent_->activeInHierarchy();
+    if (!active && parentActive) world_->Deactivate(this);
+    activeSelf_ = active;
+    if (active && parentActive) world_->Activate(this);
+}
+
+int SceneObject::sceneId() const {
+    const SceneObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return o->sceneId_;
+}
+
+SceneObject* SceneObject::root() {
+    SceneObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return o;
+}
+
+void SceneObject::SetParent(SceneObject* parent) {
+    if (parent == parent_ || parent == this) return;
+    for (SceneObject* p = parent; p; p = p->parent_)
+        if (p == this) return;  // would make a cycle
+    bool wasActive = activeInHierarchy();
+    int scene = sceneId();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    else sceneId_ = scene;
+    bool isActive = activeInHierarchy();
+    if (wasActive && !isActive) {
+        world_->Deactivate(this);
+    } else if (!wasActive && isActive) {
+        world_->Activate(this);
+    }
+}
+
+int SceneObject::siblingIndex() const {
+    if (!parent_) return 0;
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return int(it - parent_->children_.begin());
+}
+
+SceneObject* SceneObject::Find(const std::string& path) {
+    SceneObject* node = this;
+    std::size_t start = 0;
+    while (node && start < path.size()) {
+        auto end = path.find('/', start);
+        std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        SceneObject* next = nullptr;
+        for (auto* child : node->children_)
+            if (child->IsAlive() && child->name_ == part) {
+                next = child;
+                break;
+            }
+        node = next;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return node;
+}
+
+std::string SceneObject::path() const {
+    std::string out = name_;
+    for (const SceneObject* p = parent_; p; p = p->parent_) out = p->name_ + "/" + out;
+    return out;
+}
+
+Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+Vec3 SceneObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+
+Vec3 SceneObject::TransformPoint(Vec3 local) const {
+    Vec3 p = localPosition_ + localRotation_.Rotate(local * localScale_);
+    return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vec3 SceneObject::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+void SceneObject::set_position(Vec3 world) {
+    if (!parent_) {
+        localPosition_ = world;
+        return;
+    }
+    // Invert the parent's transform: undo its position, rotation, then scale.
+    Vec3 rel = world - parent_->position();
+    Quat r = parent_->rotation();
+    Quat inv{-r.x, -r.y, -r.z, r.w};
+    Vec3 local = inv.Rotate(rel);
+    Vec3 s = parent_->lossyScale();
+    localPosition_ = {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
+}
+
+Component* SceneObject::Attach(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    raw->owner_ = this;
+    components_.push_back(std::move(component));
+    world_->ComponentAdded(raw);
+    return raw;
+}
+
+}  // namespace prelude

@@ -1,0 +1,133 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace prelude {
+
+class World;
+
+// A node of the scene graph: name, layer, active flag, transform and components.
+class SceneObject : public Object {
+public:
+    ~SceneObject() override;
+
+    World& world() const { return *world_; }
+    const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+    int layer() const { return layer_; }
+    void set_layer(int layer) { layer_ = layer; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+
+    // The scene this object belongs to (that of its root); 0 is the persistent set.
+    int sceneId() const;
+    bool persistent() const { return sceneId() == 0; }
+
+    // Transform.
+    SceneObject* parent() const { return parent_; }
+    const std::vector<SceneObject*>& children() const { return children_; }
+    SceneObject* root();
+    // Reparents, keeping the local transform (and so moving in the world), at the end of the
+    // new parent's children. nullptr makes it a root of the same scene.
+    void SetParent(SceneObject* parent);
+    int siblingIndex() const;
+    // Finds a descendant by a "/"-separated path of child names; "" is this object.
+    SceneObject* Find(const std::string& path);
+    // The path from the root, names joined by "/".
+    std::string path() const;
+
+    Vec3 localPosition() const { return localPosition_; }
+    void set_localPosition(Vec3 p) { localPosition_ = p; }
+    Quat localRotation() const { return localRotation_; }
+    void set_localRotation(Quat q) { localRotation_ = q; }
+    Vec3 localScale() const { return localScale_; }
+    void set_localScale(Vec3 s) { localScale_ = s; }
+    Vec3 position() const;
+    void set_position(Vec3 world);
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    // Local point -> world point.
+    Vec3 TransformPoint(Vec3 local) const;
+
+    // Components.
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = component.get();
+        Attach(std::move(component));
+        return raw;
+    }
+    Component* AddComponent(std::unique_ptr<Component> component) { return Attach(std::move(component)); }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (c->IsAlive())
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (c->IsAlive())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const SceneObject* o = this; o; o = o->parent_)
+            if (auto* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    // Depth first, this object first, children in order.
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        auto all = GetComponentsInChildren<T>(includeInactive);
+        return all.empty() ? nullptr : all.front();
+    }
+
+private:
+    friend class World;
+    SceneObject(World& world, std::string name);
+
+    Component* Attach(std::unique_ptr<Component> component);
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto& c : components_)
+            if (c->IsAlive())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (auto* child : children_) child->CollectInChildren<T>(out, includeInactive);
+    }
+    void Kill() { MarkDead(); }
+
+    World* world_;
+    std::string name_;
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    int sceneId_ = 0;
+    bool pendingDestroy_ = false;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    Vec3 localPosition_{};
+    Quat localRotation_{};
+    Vec3 localScale_ = Vec3::One();
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace prelude

@@ -1,0 +1,386 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/Document.h"
+#include "engine/core/EventLog.h"
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
+#include "engine/core/Resources.h"
+
+namespace prelude {
+
+World* World::current_ = nullptr;
+
+World::World(WorldOptions options)
+    : clock_(options.clock ? std::move(options.clock) : std::make_unique<FastClock>()), scheduler_(time_) {
+    application_.platform = options.platform;
+    application_.packagePath = options.packagePath;
+    application_.persistentDataPath = options.persistentDataPath;
+    if (!options.packagePath.empty()) application_.streamingAssetsPath = options.packagePath / "streaming";
+    resources_ = std::make_unique<Resources>(options.packagePath.empty() ? std::filesystem::path() : options.packagePath / "resources");
+    events_ = std::make_unique<EventLog>(time_);
+    previous_ = current_;
+    current_ = this;
+    // Scenes shipped in the package are the first source; bundles add theirs later.
+    AddSceneSource([this](const std::string& name, std::string& origin) -> std::optional<std::string> {
+        if (application_.packagePath.empty()) return std::nullopt;
+        auto file = application_.packagePath / "scenes" / (name + ".json");
+        origin = file.string();
+        return ReadTextFile(file);
+    });
+}
+
+World::~World() {
+    scheduler_.StopAll();
+    // Tear the graph down with the usual hooks so that services see their destruction.
+    for (auto* o : Objects(true))
+        if (!o->parent_ && o->IsAlive()) DestroyNow(o);
+    scheduler_.StopAll();
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    objects_.clear();
+    current_ = previous_;
+}
+
+World& World::Current() {
+    if (!current_) throw std::logic_error("no world is running");
+    return *current_;
+}
+
+bool World::HasCurrent() { return current_ != nullptr; }
+
+Resources& World::resources() { return *resources_; }
+EventLog& World::events() { return *events_; }
+
+Preferences& World::preferences() {
+    if (!preferences_) preferences_ = std::make_unique<Preferences>(application_.persistentDataPath / "preferences.sqlite");
+    return *preferences_;
+}
+
+void World::Quit(int exitCode) {
+    if (application_.quitRequested) return;
+    application_.quitRequested = true;
+    application_.exitCode = exitCode;
+}
+
+// ---- frame ----
+
+void World::Step() {
+    double delta = clock_->NextFrame(application_.targetFrameRate, application_.vSyncCount);
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = delta;
+    time_.unscaledTime += delta;
+    time_.deltaTime = delta * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.realtimeSinceStartup = clock_->Realtime();
+
+    CarryOutSceneLoad();
+
+    auto starting = std::move(pendingStart_);
+    pendingStart_.clear();
+    for (auto& ref : starting) {
+        Component* c = ref.Get();
+        if (c && !c->started_ && c->enableCalled_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+
+    while (time_.timeScale > 0 && time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
+        time_.fixedTime += time_.fixedDeltaTime;
+        ForEachComponent([](Component* c) { c->FixedUpdate(); });
+        scheduler_.ResumeFixedUpdate();
+    }
+
+    RunHooks(FramePhase::Messages);
+    ForEachComponent([](Component* c) { c->Update(); });
+    scheduler_.ResumeAfterUpdate();
+    RunHooks(FramePhase::AfterUpdate);
+    ForEachComponent([](Component* c) { c->LateUpdate(); });
+    RunHooks(FramePhase::Render);
+    scheduler_.ResumeEndOfFrame();
+    RunHooks(FramePhase::EndOfFrame);
+    FlushDestroyed();
+}
+
+template <class F>
+void World::ForEachComponent(F&& f) {
+    // Components added during the walk get their first call next frame.
+    std::vector<Ref<Component>> live;
+    for (auto& o : objects_) {
+        if (!o->IsAlive() || !o->activeInHierarchy()) continue;
+        for (auto& c : o->components_)
+            if (c->IsAlive() && c->started_ && c->enabled_) live.emplace_back(c.get());
+    }
+    for (auto& ref : live)
+        if (Component* c = ref.Get(); c && c->enabled_ && c->owner_->activeInHierarchy()) f(c);
+}
+
+bool World::RunUntil(const std::function<bool()>& condition, std::int64_t maxFrames) {
+    for (std::int64_t i = 0; i < maxFrames; ++i) {
+        if (condition && condition()) return true;
+        if (application_.quitRequested) return false;
+        Step();
+    }
+    return condition && condition();
+}
+
+int World::AddFrameHook(FramePhase phase, std::function<void()> hook) {
+    hooks_.push_back({nextHookId_, phase, std::move(hook)});
+    return nextHookId_++;
+}
+
+void World::RemoveFrameHook(int id) {
+    std::erase_if(hooks_, [&](const Hook& h) { return h.id == id; });
+}
+
+void World::RunHooks(FramePhase phase) {
+    std::vector<std::function<void()>> run;
+    for (auto& h : hooks_)
+        if (h.phase == phase) run.push_back(h.fn);
+    for (auto& fn : run) fn();
+}
+
+// ---- scene graph ----
+
+SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
+    objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name))));
+    SceneObject* o = objects_.back().get();
+    o->sceneId_ = activeSceneId_;
+    if (parent) {
+        o->parent_ = parent;
+        parent->children_.push_back(o);
+    }
+    return o;
+}
+
+void World::ComponentAdded(Component* c) {
+    if (!c->owner_->activeInHierarchy()) return;
+    if (batchDepth_ > 0) {
+        batchAwake_.push_back(c);
+        return;
+    }
+    AwakeAndEnable(c);
+}
+
+void World::EndBatch() {
+    if (--batchDepth_ > 0) return;
+    auto batch = std::move(batchAwake_);
+    batchAwake_.clear();
+    std::vector<Ref<Component>> refs(batch.begin(), batch.end());
+    for (auto& ref : refs)
+        if (Component* c = ref.Get(); c && c->owner_->activeInHierarchy()) AwakeAndEnable(c);
+}
+
+void World::AwakeAndEnable(Component* c) {
+    Ref<Component> ref(c);
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+    }
+    if (!ref || c->destroying_) return;
+    if (c->enabled_ && !c->enableCalled_ && c->owner_->activeInHierarchy()) {
+        c->enableCalled_ = true;
+        c->OnEnable();
+        if (ref && !c->started_) pendingStart_.push_back(ref);
+    }
+}
+
+void World::Disable(Component* c) {
+    if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        c->OnDisable();
+    }
+}
+
+void World::Activate(SceneObject* object) {
+    if (!object->activeInHierarchy()) return;
+    std::vector<Ref<Component>> comps;
+    for (auto& c : object->components_) comps.emplace_back(c.get());
+    for (auto& ref : comps)
+        if (Component* c = ref.Get()) {
+            if (batchDepth_ > 0 && !c->awoken_) batchAwake_.push_back(c);
+            else AwakeAndEnable(c);
+        }
+    auto children = object->children_;
+    for (auto* child : children)
+        if (child->IsAlive() && child->activeSelf_) Activate(child);
+}
+
+void World::Deactivate(SceneObject* object) {
+    std::vector<Ref<Component>> comps;
+    for (auto& c : object->components_) comps.emplace_back(c.get());
+    for (auto& ref : comps)
+        if (Component* c = ref.Get()) {
+            Disable(c);
+            c->StopAllTasks();
+        }
+    auto children = object->children_;
+    for (auto* child : children)
+        if (child->IsAlive()) Deactivate(child);
+}
+
+void World::Destroy(SceneObject* object) {
+    if (!object || !object->IsAlive() || object->pendingDestroy_) return;
+    object->pendingDestroy_ = true;
+    pendingDestroy_.emplace_back(object);
+}
+
+void World::Destroy(Component* component) {
+    if (!component || !component->IsAlive()) return;
+    pendingComponentDestroy_.emplace_back(component);
+}
+
+void World::DestroyImmediate(SceneObject* object) {
+    if (object && object->IsAlive()) DestroyNow(object);
+}
+
+void World::DestroyImmediate(Component* component) {
+    if (component && component->IsAlive()) DestroyNow(component);
+}
+
+void World::DestroyNow(Component* c) {
+    if (c->destroying_) return;
+    c->destroying_ = true;
+    Disable(c);
+    c->StopAllTasks();
+    if (c->awoken_) c->OnDestroy();
+    c->StopAllTasks();
+    c->MarkDead();
+    auto& list = c->owner_->components_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+    if (it != list.end()) {
+        componentGraveyard_.push_back(std::move(*it));
+        list.erase(it);
+    }
+}
+
+void World::DestroyNow(SceneObject* object) {
+    if (!object->IsAlive()) return;
+    // Children go first, so a parent's OnDestroy still sees a consistent subtree above it.
+    auto children = object->children_;
+    for (auto* child : children) DestroyNow(child);
+    std::vector<Component*> comps;
+    for (auto& c : object->components_) comps.push_back(c.get());
+    for (auto* c : comps)
+        if (c->IsAlive()) DestroyNow(c);
+    object->Kill();
+    if (object->parent_) std::erase(object->parent_->children_, object);
+    object->parent_ = nullptr;
+    auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == object; });
+    if (it != objects_.end()) {
+        graveyard_.push_back(std::move(*it));
+        objects_.erase(it);
+    }
+}
+
+void World::FlushDestroyed() {
+    while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
+        auto comps = std::move(pendingComponentDestroy_);
+        pendingComponentDestroy_.clear();
+        for (auto& ref : comps)
+            if (Component* c = ref.Get()) DestroyNow(c);
+        auto objects = std::move(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (auto& ref : objects)
+            if (SceneObject* o = ref.Get()) DestroyNow(o);
+    }
+    // Memory goes only now: a task or hook that destroyed its own object has returned by here.
+    graveyard_.clear();
+    componentGraveyard_.clear();
+}
+
+void World::DontDestroyOnLoad(SceneObject* object) {
+    if (object && object->IsAlive()) object->root()->sceneId_ = 0;
+}
+
+SceneObject* World::FindObject(const std::string& nameOrPath) const {
+    if (nameOrPath.find('/') != std::string::npos) {
+        std::string path = nameOrPath[0] == '/' ? nameOrPath.substr(1) : nameOrPath;
+        auto slash = path.find('/');
+        std::string rootName = path.substr(0, slash);
+        for (auto& o : objects_)
+            if (o->IsAlive() && !o->parent_ && o->name_ == rootName)
+                if (auto* found = o->Find(path.substr(slash + 1)); found && found->activeInHierarchy()) return found;
+        return nullptr;
+    }
+    for (auto& o : objects_)
+        if (o->IsAlive() && o->name_ == nameOrPath && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+std::vector<SceneObject*> World::Objects(bool includeInactive) const {
+    std::vector<SceneObject*> out;
+    out.reserve(objects_.size());
+    for (auto& o : objects_)
+        if (o->IsAlive() && (includeInactive || o->activeInHierarchy())) out.push_back(o.get());
+    return out;
+}
+
+// ---- scenes ----
+
+void World::AddSceneSource(SceneSource source) { sceneSources_.push_back(std::move(source)); }
+
+AsyncOperation World::LoadSceneAsync(const std::string& sceneName) {
+    AsyncOperation op;
+    if (pendingLoad_) pendingLoad_->op.Complete("superseded by a load of " + sceneName);
+    pendingLoad_ = PendingLoad{sceneName, op};
+    return op;
+}
+
+void World::CarryOutSceneLoad() {
+    if (!pendingLoad_) return;
+    auto load = std::move(*pendingLoad_);
+    pendingLoad_.reset();
+    std::string error;
+    InstantiateScene(load.name, error);
+    load.op.Complete(error);
+}
+
+bool World::LoadScene(const std::string& sceneName) {
+    std::string error;
+    return InstantiateScene(sceneName, error);
+}
+
+bool World::InstantiateScene(const std::string& sceneName, std::string& error) {
+    std::optional<std::string> text;
+    std::string origin;
+    for (auto& source : sceneSources_) {
+        origin.clear();
+        text = source(sceneName, origin);
+        if (text) break;
+    }
+    if (!text) {
+        error = "Scene '" + sceneName + "' couldn't be loaded because it is not in the package or in a loaded bundle";
+        Log::Error(error);
+        return false;
+    }
+    SceneDocument document;
+    try {
+        document = SceneDocument::Parse(*text, origin);
+    } catch (const DocumentError& e) {
+        error = e.what();
+        Log::Error(error);
+        return false;
+    }
+    // Replace every loaded scene; the persistent set stays.
+    for (auto* o : Objects(true))
+        if (!o->parent_ && o->sceneId_ != 0 && o->IsAlive()) DestroyNow(o);
+    activeSceneId_ = ++nextSceneId_;
+    activeSceneName_ = sceneName;
+    try {
+        document.Instantiate(*this, nullptr);
+    } catch (const DocumentError& e) {
+        error = e.what();
+        Log::Error(error);
+        return false;
+    }
+    events_->Emit({{"event", "scene"}, {"name", sceneName}});
+    auto callbacks = sceneLoaded_;
+    for (auto& cb : callbacks) cb(sceneName);
+    return true;
+}
+
+}  // namespace prelude

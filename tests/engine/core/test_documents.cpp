@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Document.h"
+#include "engine/core/EventLog.h"
+#include "tests/harness/Harness.h"
+
+using namespace prelude;
+using prelude::test::Harness;
+
+namespace {
+
+struct Spinner : Component {
+    float speed = 1;
+    int count = 0;
+    bool on = false;
+    std::string label;
+    Vec3 axis;
+    Color tint;
+    Ref<SceneObject> target;
+    std::vector<Ref<SceneObject>> targets;
+    std::shared_ptr<TextAsset> notes;
+    bool awokeWithTarget = false;
+    void Awake() override { awokeWithTarget = bool(target); }
+    static void DescribeFields(FieldList<Spinner>& f) {
+        f("speed", &Spinner::speed)("count", &Spinner::count)("on", &Spinner::on)("label", &Spinner::label)("axis", &Spinner::axis)(
+            "tint", &Spinner::tint)("target", &Spinner::target)("targets", &Spinner::targets)("notes", &Spinner::notes);
+    }
+};
+
+struct Pointer : Component {
+    Ref<Spinner> spinner;
+    static void DescribeFields(FieldList<Pointer>& f) { f("spinner", &Pointer::spinner); }
+};
+
+void RegisterTestTypes() {
+    RegisterComponent<Spinner>("Spinner");
+    RegisterComponent<Pointer>("Pointer");
+}
+
+const char* kScene = R"({"objects": [
+  {"name": "Root", "position": [1, 2, 3], "children": [
+     {"name": "Wheel", "active": false, "components": [
+        {"type": "Spinner", "speed": 2.5, "count": 3, "on": true, "label": "x", "axis": [0, 1, 0], "tint": "#ff000080",
+         "target": {"ref": "Root/Hub"}, "targets": [{"ref": "Root"}, {"ref": "Other"}], "notes": "Text/notes"}]},
+     {"name": "Hub", "components": [{"type": "Pointer", "spinner": {"ref": "Root/Wheel", "component": "Spinner"}}]}]},
+  {"name": "Other"}]})";
+
+}  // namespace
+
+TEST(Documents, ASceneLoadsWithValuesReferencesAndResources) {
+    Harness h;
+    RegisterTestTypes();
+    h.WritePackageFile("scenes/main.json", kScene);
+    h.WritePackageFile("resources/Text/notes.txt", "hello");
+    ASSERT_TRUE(h.world().LoadScene("main"));
+    auto* wheel = h.world().Objects()[1];
+    ASSERT_EQ(wheel->path(), "Root/Wheel");
+    EXPECT_FALSE(wheel->activeSelf());
+    auto* s = wheel->GetComponent<Spinner>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FLOAT_EQ(s->speed, 2.5f);
+    EXPECT_EQ(s->count, 3);
+    EXPECT_TRUE(s->on);
+    EXPECT_EQ(s->axis, (Vec3{0, 1, 0}));
+    EXPECT_NEAR(s->tint.a, 128 / 255.0, 1e-6);
+    EXPECT_EQ(s->target->name(), "Hub");
+    ASSERT_EQ(s->targets.size(), 2u);
+    EXPECT_EQ(s->targets[1]->name(), "Other");
+    ASSERT_TRUE(s->notes);
+    EXPECT_EQ(s->notes->text, "hello");
+    auto* hub = h.world().FindObject("Root/Hub");
+    EXPECT_EQ(hub->GetComponent<Pointer>()->spinner.Get(), s);
+    EXPECT_EQ(h.world().FindObject("Root")->localPosition(), (Vec3{1, 2, 3}));
+    EXPECT_EQ(h.world().events().emitted().back()["event"], "scene");
+    wheel->SetActive(true);
+    EXPECT_TRUE(s->awokeWithTarget) << "references are filled before Awake";
+}
+
+TEST(Documents, BadDocumentsNameTheFileAndThePlace) {
+    struct Row {
+        std::string text;
+        std::string expected;
+    };
+    std::vector<Row> rows = {
+        {R"({"objects": [)", "not valid JSON"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "A: unknown component type 'Nope'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "target": {"ref": "A/Missing"}}]}]})",
+         "A Spinner.target: reference \"A/Missing\" does not name an object"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "speed": "fast"}]}]})", "A Spinner.speed: expected a number"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Pointer", "spinner": {"ref": "A", "component": "Spinner"}}]}]})",
+         "the object \"A\" has no component \"Spinner\""},
+        {R"([1, 2])", "a document must be a JSON object"},
+    };
+    for (auto& row : rows) {
+        Harness h;
+        RegisterTestTypes();
+        h.world().CreateObject("Survivor");
+        h.WritePackageFile("scenes/bad.json", row.text);
+        EXPECT_FALSE(h.world().LoadScene("bad"));
+        auto lines = Log::Captured();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().text.find("bad.json"), std::string::npos) << lines.back().text;
+        EXPECT_NE(lines.back().text.find(row.expected), std::string::npos) << lines.back().text;
+        EXPECT_EQ(h.world().Objects().size(), 1u) << "a failed document leaves nothing behind: " << row.text;
+    }
+}
+
+TEST(Documents, MissingResourceIsLoggedAndTheRestLoads) {
+    Harness h;
+    RegisterTestTypes();
+    h.WritePackageFile("scenes/s.json", R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "notes": "Text/none", "count": 7}]}]})");
+    ASSERT_TRUE(h.world().LoadScene("s"));
+    auto* s = h.world().FindObject("A")->GetComponent<Spinner>();
+    EXPECT_EQ(s->count, 7);
+    EXPECT_FALSE(s->notes);
+    EXPECT_NE(Log::Captured().back().text.find("Resource 'Text/none' is missing"), std::string::npos);
+}
+
+TEST(Documents, TemplatesInstantiateAndCloneWithInnerReferencesRemapped) {
+    Harness h;
+    RegisterTestTypes();
+    auto* outside = h.world().CreateObject("Outside");
+    h.WritePackageFile("resources/UI/thing.json", R"({"name": "Thing", "children": [
+        {"name": "Hub"},
+        {"name": "Wheel", "components": [{"type": "Spinner", "speed": 4, "target": {"ref": "Thing/Hub"}}]}]})");
+    auto tpl = h.world().resources().Load<Template>("UI/thing");
+    ASSERT_TRUE(tpl);
+    EXPECT_EQ(h.world().resources().Load<Template>("UI/thing"), tpl) << "cached";
+    auto* parent = h.world().CreateObject("Parent");
+    auto* a = tpl->Instantiate(parent);
+    auto* b = tpl->Instantiate(parent);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(parent->children().size(), 2u);
+    auto* sa = a->Find("Wheel")->GetComponent<Spinner>();
+    auto* sb = b->Find("Wheel")->GetComponent<Spinner>();
+    EXPECT_EQ(sa->target.Get(), a->Find("Hub"));
+    EXPECT_EQ(sb->target.Get(), b->Find("Hub"));
+
+    sa->speed = 9;
+    sa->targets = {Ref<SceneObject>(outside), Ref<SceneObject>(a)};
+    auto* copy = CloneObject(*a);
+    ASSERT_NE(copy, nullptr);
+    auto* sc = copy->Find("Wheel")->GetComponent<Spinner>();
+    EXPECT_FLOAT_EQ(sc->speed, 9);
+    EXPECT_EQ(sc->target.Get(), copy->Find("Hub")) << "inner reference points into the copy";
+    EXPECT_EQ(sc->targets[0].Get(), outside) << "outer reference kept";
+    EXPECT_EQ(sc->targets[1].Get(), copy);
+}
+
+TEST(Documents, SceneLoadsReplaceTheSceneAndKeepThePersistentSet) {
+    Harness h;
+    RegisterTestTypes();
+    h.WritePackageFile("scenes/one.json", R"({"objects": [{"name": "A"}]})");
+    h.WritePackageFile("scenes/two.json", R"({"objects": [{"name": "B"}]})");
+    ASSERT_TRUE(h.world().LoadScene("one"));
+    auto* keeper = h.world().CreateObject("Keeper");
+    h.world().DontDestroyOnLoad(keeper);
+    Ref<SceneObject> a(h.world().FindObject("A"));
+    auto op = h.world().LoadSceneAsync("two");
+    EXPECT_FALSE(op.isDone());
+    EXPECT_TRUE(a);
+    h.Step();
+    EXPECT_TRUE(op.isDone());
+    EXPECT_TRUE(op.error().empty());
+    EXPECT_FALSE(a);
+    EXPECT_NE(h.world().FindObject("B"), nullptr);
+    EXPECT_NE(h.world().FindObject("Keeper"), nullptr);
+    EXPECT_EQ(h.world().activeSceneName(), "two");
+
+    auto missing = h.world().LoadSceneAsync("nowhere");
+    h.Step();
+    EXPECT_TRUE(missing.isDone());
+    EXPECT_FALSE(missing.error().empty());
+    EXPECT_NE(h.world().FindObject("B"), nullptr) << "a failed load keeps the current scene";
+}
+
+TEST(Documents, ResourcePathsCannotLeaveTheResourcesFolder) {
+    Harness h;
+    h.WritePackageFile("secret.txt", "no");
+    h.WritePackageFile("resources/ok.txt", "yes");
+    EXPECT_TRUE(h.world().resources().Load<TextAsset>("ok"));
+    for (auto path : {"../secret", "/etc/passwd", "a/../../secret", ""})
+        EXPECT_FALSE(h.world().resources().Load<TextAsset>(path)) << path;
+}

@@ -1,0 +1,42 @@
+#include "tests/harness/Harness.h"
+
+#include <fstream>
+
+#include "engine/core/StaticState.h"
+
+namespace prelude::test {
+
+Harness::Harness(HarnessOptions options) {
+    ResetStaticState();
+    Log::ClearCapture();
+    Log::SetConsoleLevel(LogLevel::Warning);
+    WorldOptions w;
+    w.clock = std::make_unique<FastClock>(options.step);
+    w.packagePath = options.packagePath.empty() ? temp_ / "package" : options.packagePath;
+    w.persistentDataPath = options.dataPath.empty() ? temp_ / "data" : options.dataPath;
+    w.platform = options.platform;
+    std::filesystem::create_directories(w.packagePath);
+    std::filesystem::create_directories(w.persistentDataPath);
+    world_ = std::make_unique<World>(std::move(w));
+}
+
+Harness::~Harness() {
+    world_.reset();
+    ResetStaticState();
+}
+
+void Harness::Step(int frames) {
+    for (int i = 0; i < frames; ++i) world_->Step();
+}
+
+bool Harness::RunUntil(const std::function<bool()>& condition, int maxFrames) {
+    return world_->RunUntil(condition, maxFrames);
+}
+
+void Harness::WritePackageFile(const std::string& relative, const std::string& content) {
+    auto file = packagePath() / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+}
+
+}  // namespace prelude::test

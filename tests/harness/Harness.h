@@ -1,0 +1,45 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "tests/support/TempDir.h"
+
+namespace prelude::test {
+
+struct HarnessOptions {
+    std::filesystem::path packagePath;  // empty: a fresh empty package in the temp folder
+    std::filesystem::path dataPath;     // empty: a fresh data folder in the temp folder
+    Platform platform = Platform::Desktop;
+    double step = 1.0 / 60.0;
+};
+
+// A fresh world on the fast clock, with clean process-wide state and log capture.
+class Harness {
+public:
+    explicit Harness(HarnessOptions options = {});
+    ~Harness();
+
+    World& world() { return *world_; }
+    const TempDir& temp() const { return temp_; }
+    std::filesystem::path packagePath() const { return world_->application().packagePath; }
+    std::filesystem::path dataPath() const { return world_->application().persistentDataPath; }
+
+    void Step(int frames = 1);
+    // Steps until `condition` holds; false when it did not within maxFrames.
+    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 100000);
+    double time() const { return world_->time().time; }
+    std::int64_t frame() const { return world_->time().frameCount; }
+
+    // Writes a file into the package (for scenes, templates, resources).
+    void WritePackageFile(const std::string& relative, const std::string& content);
+
+private:
+    TempDir temp_;
+    std::unique_ptr<World> world_;
+};
+
+}  // namespace prelude::test
