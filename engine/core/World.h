@@ -11,6 +11,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/SystemLanguage.h"
 #include "engine/core/Time.h"
 
 namespace prelude {
@@ -49,7 +50,7 @@ struct ApplicationState {
     bool isPlaying = true;
     bool quitRequested = false;
     int exitCode = 0;
-    std::string systemLanguage = "English";
+    SystemLanguage systemLanguage = SystemLanguage::English;
     std::string graphicsDeviceName = "Prelude Software Renderer";
 };
 

@@ -1,0 +1,48 @@
+#include "apps/prelude/ClientOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <iostream>
+
+namespace prelude {
+
+namespace {
+const char* kExitCodes = R"(Exit codes:
+  0   the game quit itself (a Quit button, closing the window)
+  2   the command line was wrong
+  3   the package or its boot scene cannot be used (missing, not valid JSON, unknown component, ...)
+  4   --max-seconds of game time passed before the game quit
+  5   the data folder or the preferences database cannot be used
+  70  an unexpected internal error
+)";
+}
+
+std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& options) {
+    CLI::App app{"prelude: runs a game package from its boot scene until the game quits."};
+    app.footer(kExitCodes);
+    app.add_option("--package", options.package, "the game package folder (holds package.json)")->capture_default_str();
+    app.add_option("--data", options.data, "the persistent data folder (preferences, installed bundles, logs)");
+    app.add_flag("--fast", options.fast, "fast clock: every frame advances 1/60 s of game time without sleeping");
+    app.add_option("--max-seconds", options.maxSeconds, "stop after this many seconds of game time (exit code 4)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--events", options.events, "write one JSON line per event (scene loads, quit, ...) to this file");
+    std::string platform = "desktop";
+    app.add_option("--platform", platform, "device profile: desktop or android")
+        ->check(CLI::IsMember({"desktop", "android"}))
+        ->capture_default_str();
+    app.add_option("--language", options.language, "device language as a locale name (zh_CN, ko_KR, en_US); default: $LANG");
+    app.add_flag("--quiet", options.quiet, "only warnings and errors on the console");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "prelude: " << e.what() << "\n" << "Run prelude --help for the options.\n";
+        return kExitUsage;
+    }
+    options.platform = platform == "android" ? Platform::Android : Platform::Desktop;
+    return std::nullopt;
+}
+
+}  // namespace prelude

@@ -1,0 +1,36 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+
+namespace prelude {
+
+// What the player's build decides for itself, plus the switches QA and tests use.
+struct ClientOptions {
+    std::filesystem::path package = "package";
+    std::filesystem::path data;  // default: ~/.local/share/prelude/<product>
+    bool fast = false;
+    double maxSeconds = 0;  // 0: no limit
+    std::filesystem::path events;
+    Platform platform = Platform::Desktop;
+    std::string language;  // a locale name; default: the LANG of the environment
+    bool quiet = false;
+};
+
+// Exit codes, also listed in --help and the README.
+enum ExitCode : int {
+    kExitQuit = 0,          // the game quit itself
+    kExitUsage = 2,         // the command line was wrong
+    kExitPackage = 3,       // the package or its boot scene cannot be used
+    kExitTimeLimit = 4,     // --max-seconds of game time passed
+    kExitDataFolder = 5,    // the data folder or the preferences database cannot be used
+    kExitInternal = 70,     // an unexpected internal error
+};
+
+// Parses the command line; on --help or an error prints to stdout/stderr and returns the exit code.
+std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& options);
+
+}  // namespace prelude

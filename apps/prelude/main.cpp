@@ -1,0 +1,17 @@
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+
+#include "apps/prelude/ClientOptions.h"
+#include "apps/prelude/GameRunner.h"
+
+int main(int argc, char** argv) {
+    prelude::ClientOptions options;
+    if (auto code = prelude::ParseClientOptions(argc, argv, options)) return *code;
+    try {
+        return prelude::RunGame(options);
+    } catch (const std::exception& e) {
+        std::cerr << "prelude: internal error: " << e.what() << "\n";
+        return prelude::kExitInternal;
+    }
+}

@@ -1,0 +1,118 @@
+#pragma once
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeinfo>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
+#include "engine/core/World.h"
+
+namespace prelude {
+
+// The name a singleton's scene object and messages use: the registered component name.
+template <class T>
+std::string SingletonTypeName() {
+    if (const ComponentType* type = ComponentRegistry::Find(std::type_index(typeid(T)))) return type->name;
+    return typeid(T).name();
+}
+
+// A manager that is a component: one instance, found in the loaded scenes or created on its own
+// persistent scene object on first use. Destroying any T ends it for the rest of the run.
+template <class T>
+class Singleton : public Component {
+public:
+    static T* Instance() {
+        if (State().applicationIsQuitting) return nullptr;
+        std::lock_guard lock(State()._lock);
+        auto& s = State();
+        if (!s._instance) {
+            World& world = World::Current();
+            auto found = world.FindObjectsOfType<T>();
+            if (!found.empty()) {
+                s._instance = found.front();
+                if (found.size() > 1) Log::Error(SingletonTypeName<T>() + " is duplicated !!");
+            }
+            if (!s._instance) {
+                SceneObject* object = world.CreateObject("");
+                s._instance = object->AddComponent<T>();
+                object->set_name("(singleton) " + SingletonTypeName<T>());
+                if (world.application().isPlaying) world.DontDestroyOnLoad(object);
+            }
+        }
+        return s._instance.Get();
+    }
+
+    static bool CheckInstance() {
+        auto& s = State();
+        bool exists = bool(s._instance);
+        if (s.applicationIsQuitting && exists) {
+            SceneObject* object = s._instance->sceneObject();
+            object->SetActive(false);
+            object->world().Destroy(object);
+            s._instance = nullptr;
+            return false;
+        }
+        return exists && !s.applicationIsQuitting;
+    }
+
+    static void OnEditorInit() { State().applicationIsQuitting = false; }
+    static bool applicationIsQuitting() { return State().applicationIsQuitting; }
+
+protected:
+    // The destruction hook: whichever T is destroyed, the instance goes and no new one is made.
+    void OnDestroy() override {
+        auto& s = State();
+        if (s._instance) {
+            SceneObject* object = s._instance->sceneObject();
+            object->SetActive(false);
+            object->world().Destroy(object);
+        }
+        s._instance = nullptr;
+        s.applicationIsQuitting = true;
+    }
+
+private:
+    struct StaticFields {
+        Ref<T> _instance;
+        std::mutex _lock;
+        bool applicationIsQuitting = false;
+    };
+    static StaticFields& State() {
+        static StaticFields fields;
+        static StaticReset reset([] {
+            fields._instance = nullptr;
+            fields.applicationIsQuitting = false;
+        });
+        return fields;
+    }
+};
+
+// A manager that is a plain object, created with its default constructor on first use.
+template <class T>
+class SingletonN {
+public:
+    static T* Instance() {
+        auto& instance = Slot();
+        if (!instance) instance = std::make_shared<T>();
+        return instance.get();
+    }
+    static bool CheckInstance() { return Slot() != nullptr; }
+    // Forgets the instance; whoever still holds the old one keeps it alive.
+    static void ResetInstance() { Slot().reset(); }
+    // Keeps the current instance alive for a holder (ResetInstance does not free it under them).
+    static std::shared_ptr<T> Shared() {
+        Instance();
+        return Slot();
+    }
+
+private:
+    static std::shared_ptr<T>& Slot() {
+        static std::shared_ptr<T> _instance;
+        static StaticReset reset([] { _instance.reset(); });
+        return _instance;
+    }
+};
+
+}  // namespace prelude

@@ -1,0 +1,80 @@
+#include "framework/launcher/ScenePreLoading.h"
+
+#include "engine/core/EventLog.h"
+#include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
+#include "engine/core/World.h"
+#include "framework/launcher/GameData_Main.h"
+#include "framework/net/SaveData_Main.h"
+#include "framework/services/SettingUtil.h"
+
+namespace prelude {
+
+ScenePreLoading* ScenePreLoading::Ins = nullptr;
+
+namespace {
+StaticReset reset([] { ScenePreLoading::Ins = nullptr; });
+}
+
+SceneObject* ScenePreLoading::uiRoot() {
+    if (!_uiRoot)
+        if (SceneObject* found = world().FindObject("UI Root")) _uiRoot = found;
+    return _uiRoot.Get();
+}
+
+void ScenePreLoading::Awake() {
+    Ins = this;
+    Log::Error("[MINI_DEBUG_CN] ScenePreLoading in minimal debug cn mode");
+
+    GameData_Main::set_scene(GameData_Main::Scene::Loading);
+
+    if (splashPanel) splashPanel->SetActive(false);
+    isSdkInitSuc = false;
+
+    StartTask(ShowSplash(), "ShowSplash");
+
+    auto& screen = world().screen();
+    screen.orientation = ScreenOrientation::AutoRotation;
+    screen.autorotateToLandscapeLeft = true;
+    screen.autorotateToLandscapeRight = true;
+    screen.autorotateToPortrait = false;
+    screen.autorotateToPortraitUpsideDown = false;
+    screen.sleepTimeout = ScreenState::NeverSleep;
+
+    SettingUtil::SetFrameRate(SaveData_Main::GetFPS());
+
+    showPolicyPopup = false;
+}
+
+void ScenePreLoading::Start() { StartTask(BootSequence(), "BootSequence"); }
+
+void ScenePreLoading::OnDestroy() {
+    if (Ins == this) Ins = nullptr;
+}
+
+void ScenePreLoading::OnInitSuc() { isSdkInitSuc = true; }
+
+void ScenePreLoading::ReStart() { StartTask(BootSequence(), "BootSequence"); }
+
+void ScenePreLoading::QuitApplication() { world().Quit(0); }
+
+FrameTask ScenePreLoading::ShowSplash() {
+    while (!(isSdkInitSuc && isReciveIosCheckState)) co_await WaitForEndOfFrame{};
+    if (splashPanel) splashPanel->SetActive(true);
+    if (logoPanel) logoPanel->SetActive(true);
+    if (tipsPanel) tipsPanel->SetActive(false);
+    co_await WaitForSeconds{3};
+    if (logoPanel) logoPanel->SetActive(false);
+    co_await WaitForSeconds{0.2};
+    if (tipsPanel) tipsPanel->SetActive(true);
+    co_await WaitForSeconds{3};
+    if (splashPanel) splashPanel->SetActive(false);
+    splashPlaying = false;
+}
+
+FrameTask ScenePreLoading::BootSequence() {
+    while (splashPlaying) co_await WaitForEndOfFrame{};
+    world().events().Emit({{"event", "boot"}, {"stage", "splash-done"}});
+}
+
+}  // namespace prelude

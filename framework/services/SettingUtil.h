@@ -1,0 +1,12 @@
+#pragma once
+#include <cstdint>
+
+namespace prelude {
+
+class SettingUtil {
+public:
+    // Stores the rate, turns vertical sync off and makes it the engine's target frame rate.
+    static void SetFrameRate(std::int32_t fps);
+};
+
+}  // namespace prelude
