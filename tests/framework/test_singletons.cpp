@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "framework/data/Singleton.h"
+#include "tests/harness/Harness.h"
+
+using namespace prelude;
+using prelude::test::Harness;
+
+namespace {
+struct Manager : Singleton<Manager> {};
+struct Cache : SingletonN<Cache> {
+    int value = 0;
+};
+struct Fixture {
+    Harness h;
+    Fixture() { RegisterComponent<Manager>("Manager"); }
+};
+}  // namespace
+
+TEST(Singleton, FirstUseCreatesOnePersistentObjectAndLaterUsesReuseIt) {
+    Fixture f;
+    auto* first = Manager::Instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->sceneObject()->name(), "(singleton) Manager");
+    EXPECT_TRUE(first->sceneObject()->persistent());
+    EXPECT_EQ(Manager::Instance(), first);
+    EXPECT_EQ(f.h.world().Objects().size(), 1u);
+    EXPECT_TRUE(Manager::CheckInstance());
+}
+
+TEST(Singleton, PlacedComponentsAreFoundAndDuplicatesLogged) {
+    Fixture f;
+    auto* placed = f.h.world().CreateObject("a")->AddComponent<Manager>();
+    EXPECT_FALSE(Manager::CheckInstance()) << "CheckInstance never creates";
+    EXPECT_EQ(Manager::Instance(), placed);
+    EXPECT_FALSE(placed->sceneObject()->persistent()) << "a found component is not marked";
+    EXPECT_EQ(f.h.world().Objects().size(), 1u);
+    EXPECT_EQ(Log::Count("Manager is duplicated !!"), 0u);
+
+    Fixture g;
+    auto* one = g.h.world().CreateObject("a")->AddComponent<Manager>();
+    g.h.world().CreateObject("b")->AddComponent<Manager>();
+    EXPECT_EQ(Manager::Instance(), one);
+    EXPECT_EQ(Manager::Instance(), one);
+    EXPECT_EQ(Log::Count("Manager is duplicated !!"), 1u) << "logged only while the instance was none";
+}
+
+TEST(Singleton, DestroyingAnyInstanceEndsItForGood) {
+    Fixture f;
+    auto* real = Manager::Instance();
+    Ref<SceneObject> realObject(real->sceneObject());
+    auto* duplicate = f.h.world().CreateObject("dup")->AddComponent<Manager>();
+    f.h.world().DestroyImmediate(duplicate->sceneObject());
+    EXPECT_EQ(Manager::Instance(), nullptr);
+    EXPECT_FALSE(Manager::CheckInstance());
+    f.h.Step();
+    EXPECT_FALSE(realObject) << "the real instance went with the duplicate";
+    Manager::OnEditorInit();
+    EXPECT_NE(Manager::Instance(), nullptr);
+}
+
+TEST(SingletonN, ResetGivesAFreshObjectAndHoldersKeepTheOld) {
+    Harness h;
+    EXPECT_FALSE(Cache::CheckInstance());
+    auto held = Cache::Shared();
+    held->value = 5;
+    Cache::ResetInstance();
+    EXPECT_FALSE(Cache::CheckInstance());
+    EXPECT_NE(Cache::Instance(), held.get());
+    EXPECT_EQ(Cache::Instance()->value, 0);
+    EXPECT_EQ(held->value, 5);
+}
