@@ -107,15 +107,19 @@ void World::Step() {
 
 template <class F>
 void World::ForEachComponent(F&& f) {
-    // Components added during the walk get their first call next frame.
-    std::vector<Ref<Component>> live;
-    for (auto& o : objects_) {
-        if (!o->IsAlive() || !o->activeInHierarchy()) continue;
-        for (auto& c : o->components_)
-            if (c->IsAlive() && c->started_ && c->enabled_) live.emplace_back(c.get());
+    // Components added during the walk get their first call next frame. Raw pointers are safe
+    // here: destroyed objects and components keep their memory until the end of the frame.
+    if (componentsDirty_) {
+        componentOrder_.clear();
+        for (auto& o : objects_)
+            for (auto& c : o->components_) componentOrder_.push_back(c.get());
+        componentsDirty_ = false;
     }
-    for (auto& ref : live)
-        if (Component* c = ref.Get(); c && c->enabled_ && c->owner_->activeInHierarchy()) f(c);
+    auto& order = componentOrder_;
+    for (std::size_t i = 0, n = order.size(); i < n && i < order.size(); ++i) {
+        Component* c = order[i];
+        if (c->IsAlive() && c->started_ && c->enabled_ && c->owner_->activeInHierarchy()) f(c);
+    }
 }
 
 bool World::RunUntil(const std::function<bool()>& condition, std::int64_t maxFrames) {
@@ -157,6 +161,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
 }
 
 void World::ComponentAdded(Component* c) {
+    componentsDirty_ = true;
     if (!c->owner_->activeInHierarchy()) return;
     if (batchDepth_ > 0) {
         batchAwake_.push_back(c);
@@ -249,6 +254,7 @@ void World::DestroyNow(Component* c) {
     if (c->awoken_) c->OnDestroy();
     c->StopAllTasks();
     c->MarkDead();
+    componentsDirty_ = true;
     auto& list = c->owner_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
     if (it != list.end()) {

@@ -195,6 +195,8 @@ private:
     std::vector<Ref<Component>> pendingComponentDestroy_;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Component*> batchAwake_;
+    std::vector<Component*> componentOrder_;  // every component, in creation order, for the per-frame calls
+    bool componentsDirty_ = true;
     int batchDepth_ = 0;
 
     std::vector<SceneSource> sceneSources_;
