@@ -1,0 +1,137 @@
+#include "engine/json/JsonWriter.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "engine/json/JsonParseSupport.h"
+#include "engine/json/JsonQuotes.h"
+
+namespace prelude {
+
+OrderedJson NewJsonObject() { return OrderedJson::object(); }
+OrderedJson NewJsonArray() { return OrderedJson::array(); }
+
+void AppendMember(OrderedJson& object, std::string_view name, OrderedJson value) {
+    if (object.is_null()) object = OrderedJson::object();
+    if (!object.is_object()) throw JsonTypeError(std::string("cannot add a member to a ") + object.type_name());
+    object[std::string(name)] = std::move(value);
+}
+
+void AppendElement(OrderedJson& array, OrderedJson value) {
+    if (array.is_null()) array = OrderedJson::array();
+    if (!array.is_array()) throw JsonTypeError(std::string("cannot add an element to a ") + array.type_name());
+    array.push_back(std::move(value));
+}
+
+bool HasMember(const OrderedJson& object, std::string_view name) {
+    if (!object.is_object()) return false;
+    for (const auto& member : object.items())
+        if (member.key() == name) return true;
+    return false;
+}
+
+OrderedJson JsonFloat(float value) {
+    if (!std::isfinite(value)) return nullptr;
+    // The shortest digits that identify the float, read back as a double, print the same way.
+    char buffer[32];
+    auto printed = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double widened = 0;
+    std::from_chars(buffer, printed.ptr, widened);
+    return widened;
+}
+
+std::string WriteJson(const OrderedJson& value, int indent) {
+    return value.dump(indent, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+namespace {
+
+// Builds an ordered_json from the strict parser's events. nlohmann's own builder would do,
+// but it raises a different exception type for some errors (number overflow) and knows no
+// depth limit; this one reports everything the way the reader does.
+class OrderedBuilder {
+public:
+    using Json = nlohmann::json;
+
+    OrderedJson root;
+    std::size_t errorOffset = 0;
+    std::string errorReason;
+    bool tooDeep = false;
+
+    bool null() { return Add(nullptr); }
+    bool boolean(bool value) { return Add(value); }
+    bool number_integer(Json::number_integer_t value) { return Add(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return Add(value); }
+    bool number_float(Json::number_float_t value, const std::string&) { return Add(value); }
+    bool string(std::string& value) { return Add(std::move(value)); }
+    bool binary(Json::binary_t&) { return false; }  // never produced by the text parser
+    bool start_object(std::size_t) { return Open(OrderedJson::object()); }
+    bool key(std::string& name) {
+        pendingKey_ = std::move(name);
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t) { return Open(OrderedJson::array()); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
+        errorOffset = position == 0 ? 0 : position - 1;
+        errorReason = json_detail::ParserReason(error.what());
+        return false;
+    }
+
+private:
+    OrderedJson* Place(OrderedJson&& value) {
+        if (open_.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        OrderedJson& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        OrderedJson& slot = parent[pendingKey_];
+        slot = std::move(value);
+        return &slot;
+    }
+    bool Add(OrderedJson&& value) {
+        Place(std::move(value));
+        return true;
+    }
+    bool Open(OrderedJson&& container) {
+        if (open_.size() >= static_cast<std::size_t>(JsonValue::MaxDepth)) {
+            tooDeep = true;
+            return false;
+        }
+        // Pointers stay valid: a parent only grows once this child is closed.
+        open_.push_back(Place(std::move(container)));
+        return true;
+    }
+    bool Close() {
+        open_.pop_back();
+        return true;
+    }
+
+    std::vector<OrderedJson*> open_;
+    std::string pendingKey_;
+};
+
+}  // namespace
+
+OrderedJson ParseOrderedJson(std::string_view text) {
+    DoubleQuotedText strict(text);
+    std::string_view input = strict.text();
+    OrderedBuilder builder;
+    if (!nlohmann::json::sax_parse(input.begin(), input.end(), &builder)) {
+        if (builder.tooDeep)
+            throw JsonParseError::At(text, strict.SourceOffset(json_detail::OffsetOfDepth(input, JsonValue::MaxDepth + 1)),
+                                     json_detail::DepthReason(JsonValue::MaxDepth));
+        throw JsonParseError::At(text, strict.SourceOffset(builder.errorOffset), builder.errorReason);
+    }
+    return std::move(builder.root);
+}
+
+JsonValue ToReader(const OrderedJson& value) { return JsonValue::Parse(WriteJson(value)); }
+
+}  // namespace prelude
