@@ -3,12 +3,16 @@
 #include "engine/core/ComponentRegistry.h"
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/net/TService.h"
+#include "framework/sdk/SdkRegistration.h"
+#include "framework/services/ServicesRegistration.h"
 
 namespace prelude {
 
 void RegisterFrameworkComponents() {
     RegisterComponent<ScenePreLoading>("ScenePreLoading");
     RegisterComponent<TService>("TService");
+    RegisterSdkComponents();
+    RegisterServicesComponents();
 }
 
 }  // namespace prelude

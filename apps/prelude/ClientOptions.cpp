@@ -26,6 +26,9 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
     app.add_option("--max-seconds", options.maxSeconds, "stop after this many seconds of game time (exit code 4)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--events", options.events, "write one JSON line per event (scene loads, quit, ...) to this file");
+    app.add_option("--sdk", options.sdk, "script for the stand-in of the publisher SDK (JSON; see framework/sdk/standin/README.md); "
+                   "default: the package's sdk.json")
+        ->check(CLI::ExistingFile);
     std::string platform = "desktop";
     app.add_option("--platform", platform, "device profile: desktop or android")
         ->check(CLI::IsMember({"desktop", "android"}))

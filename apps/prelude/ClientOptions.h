@@ -15,6 +15,7 @@ struct ClientOptions {
     bool fast = false;
     double maxSeconds = 0;  // 0: no limit
     std::filesystem::path events;
+    std::filesystem::path sdk;  // the SDK stand-in's script; default: the package's sdk.json
     Platform platform = Platform::Desktop;
     std::string language;  // a locale name; default: the LANG of the environment
     bool quiet = false;

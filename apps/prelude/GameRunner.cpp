@@ -9,6 +9,7 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
 #include "framework/Registration.h"
+#include "framework/sdk/standin/SdkStandIn.h"
 
 namespace prelude {
 namespace {
@@ -89,6 +90,14 @@ int RunGame(const ClientOptions& options) {
     }
 
     RegisterFrameworkComponents();
+    // The launcher calls the SDK while it is created, so the stand-in must be in place first.
+    try {
+        if (options.sdk.empty()) InstallSdkStandIn(world);
+        else InstallSdkStandIn(world, options.sdk);
+    } catch (const SdkStandInConfigError& e) {
+        std::cerr << "prelude: " << e.what() << "\n";
+        return options.sdk.empty() ? kExitPackage : kExitUsage;
+    }
     Log::Info("Starting " + app.productName + " " + app.version + " from " + options.package.string());
     if (!world.LoadScene(info->bootScene)) {
         std::cerr << "prelude: the boot scene '" << info->bootScene << "' cannot be loaded (see the error above)\n";

@@ -6,7 +6,13 @@
 #include "engine/core/World.h"
 #include "framework/launcher/GameData_Main.h"
 #include "framework/net/SaveData_Main.h"
+#include "framework/sdk/ZefSDKCallback.h"
+#include "framework/sdk/ZefSDKInterface.h"
+#include "framework/services/CrashReportManager.h"
 #include "framework/services/SettingUtil.h"
+#include "framework/services/TPushManager.h"
+#include "framework/ui/TUIHelperMain.h"
+#include "toolkit/core/UIRoot.h"
 
 namespace prelude {
 
@@ -25,11 +31,34 @@ SceneObject* ScenePreLoading::uiRoot() {
 void ScenePreLoading::Awake() {
     Ins = this;
     Log::Error("[MINI_DEBUG_CN] ScenePreLoading in minimal debug cn mode");
+    if (TUIHelperMain::IsWideScreen())
+        if (SceneObject* root = uiRoot())
+            if (auto* scaling = root->GetComponent<UIRoot>()) {
+                scaling->fitHeight = true;
+                scaling->fitWidth = false;
+            }
+
+    // The sound manager's Init goes first here once it exists. After the application has begun
+    // to quit the singletons answer none.
+    if (auto* push = TPushManager::Instance()) push->Init();
+    if (auto* crash = CrashReportManager::Instance()) crash->Init();
 
     GameData_Main::set_scene(GameData_Main::Scene::Loading);
 
     if (splashPanel) splashPanel->SetActive(false);
     isSdkInitSuc = false;
+
+    ZefSDKCallback::InitCallback();
+    try {
+        // The slot outlives this component, so the handler holds it weakly.
+        ZefSDKInterface::Instance()->OnInitSuc = [self = Ref<ScenePreLoading>(this)] {
+            if (self) self->OnInitSuc();
+        };
+        ZefSDKInterface::Instance()->Init();
+    } catch (const std::exception& e) {
+        // No SDK to talk to: the splash waits as it would for an SDK that never answers.
+        Log::Error(std::string("ZefSDKInterface: ") + e.what());
+    }
 
     StartTask(ShowSplash(), "ShowSplash");
 
@@ -55,6 +84,10 @@ void ScenePreLoading::OnDestroy() {
 void ScenePreLoading::OnInitSuc() { isSdkInitSuc = true; }
 
 void ScenePreLoading::ReStart() { StartTask(BootSequence(), "BootSequence"); }
+
+void ScenePreLoading::AddDepth(SceneObject* target, int addPanel, int addWidget, bool isFirst) {
+    TUIHelperMain::AddDepth(target, addPanel, addWidget, isFirst);
+}
 
 void ScenePreLoading::QuitApplication() { world().Quit(0); }
 

@@ -35,6 +35,8 @@ public:
     void OnInitSuc();
     void ReStart();
     void QuitApplication();
+    // Raises panel and widget depths in a hierarchy; the same as the UI helpers' AddDepth.
+    static void AddDepth(SceneObject* target, int addPanel, int addWidget, bool isFirst);
     void OnAgreementPolicyPopup() { showPolicyPopup = false; }
 
 protected:

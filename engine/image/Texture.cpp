@@ -1,0 +1,76 @@
+#include "engine/image/Texture.h"
+
+#include "engine/core/Log.h"
+#include "engine/image/Png.h"
+
+namespace prelude {
+
+std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file) {
+    auto image = ReadPng(file);
+    if (!image) {
+        Log::Error("Texture '" + file.string() + "' is not a readable PNG");
+        return nullptr;
+    }
+    return FromImage(std::move(*image), file.stem().string());
+}
+
+std::shared_ptr<Texture> Texture::FromBytes(std::span<const std::uint8_t> png, std::string name) {
+    auto image = DecodePng(png);
+    if (!image) {
+        Log::Error("Texture '" + name + "' is not a readable PNG");
+        return nullptr;
+    }
+    return FromImage(std::move(*image), std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::FromImage(Image image, std::string name) {
+    auto texture = std::make_shared<Texture>();
+    texture->image_ = std::move(image);
+    texture->name_ = std::move(name);
+    return texture;
+}
+
+std::shared_ptr<Material> Material::FromFile(const std::filesystem::path& file) {
+    auto text = ReadTextFile(file);
+    if (!text) return nullptr;
+    return FromText(*text, file.string());
+}
+
+std::shared_ptr<Material> Material::FromText(const std::string& text, const std::string& origin) {
+    Json json = Json::parse(text, nullptr, false);
+    if (!json.is_object()) {
+        Log::Error("Material '" + origin + "' is not a JSON object");
+        return nullptr;
+    }
+    auto material = std::make_shared<Material>();
+    if (auto it = json.find("color"); it != json.end()) {
+        LoadContext ctx;
+        ctx.origin = origin;
+        ctx.fieldName = "color";
+        try {
+            FieldCodec<Color>::Load(material->color_, *it, ctx);
+        } catch (const DocumentError& e) {
+            Log::Error(e.what());
+            return nullptr;
+        }
+    }
+    if (auto it = json.find("texture"); it != json.end()) {
+        if (!it->is_string()) {
+            Log::Error("Material '" + origin + "': \"texture\" must be a resource path");
+            return nullptr;
+        }
+        material->mainTexture_ = CurrentResources().Load<Texture>(it->get<std::string>());
+        // A material whose picture is missing still tints; the widget draws what it can.
+        if (!material->mainTexture_) Log::Error("Material '" + origin + "': texture '" + it->get<std::string>() + "' is missing");
+    }
+    return material;
+}
+
+std::shared_ptr<Material> Material::Create(std::shared_ptr<Texture> texture, Color color) {
+    auto material = std::make_shared<Material>();
+    material->mainTexture_ = std::move(texture);
+    material->color_ = color;
+    return material;
+}
+
+}  // namespace prelude

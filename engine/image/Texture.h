@@ -1,0 +1,53 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/Resources.h"
+#include "engine/image/Image.h"
+
+namespace prelude {
+
+// A picture that widgets draw: loaded from a PNG of the package's resources ("UI/Texture/bg"
+// names UI/Texture/bg.png), from bundle bytes, or made in code.
+class Texture : public Resource {
+public:
+    static std::vector<std::string> Extensions() { return {".png"}; }
+    static std::shared_ptr<Texture> FromFile(const std::filesystem::path& file);
+    static std::shared_ptr<Texture> FromBytes(std::span<const std::uint8_t> png, std::string name = {});
+    static std::shared_ptr<Texture> FromImage(Image image, std::string name = {});
+
+    const Image& image() const { return image_; }
+    int width() const { return image_.width(); }
+    int height() const { return image_.height(); }
+    // The file or asset name it came from, for messages.
+    const std::string& name() const { return name_; }
+
+private:
+    Image image_;
+    std::string name_;
+};
+
+// A texture with a tint, as a resource of its own: a small JSON file with the extension .mat,
+//   {"texture": "UI/Texture/bg", "color": "#ffffffff"}
+// whose texture path is a resource path like any other.
+class Material : public Resource {
+public:
+    static std::vector<std::string> Extensions() { return {".mat"}; }
+    static std::shared_ptr<Material> FromFile(const std::filesystem::path& file);
+    static std::shared_ptr<Material> FromText(const std::string& json, const std::string& origin);
+    static std::shared_ptr<Material> Create(std::shared_ptr<Texture> texture, Color color = {});
+
+    const std::shared_ptr<Texture>& mainTexture() const { return mainTexture_; }
+    void set_mainTexture(std::shared_ptr<Texture> texture) { mainTexture_ = std::move(texture); }
+    Color color() const { return color_; }
+    void set_color(Color color) { color_ = color; }
+
+private:
+    std::shared_ptr<Texture> mainTexture_;
+    Color color_;
+};
+
+}  // namespace prelude

@@ -1,0 +1,14 @@
+#include "framework/localization/LocalizationRegistration.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "framework/localization/TUILabelLocalization.h"
+#include "framework/localization/TUIPopupListLocalization.h"
+
+namespace prelude {
+
+void RegisterLocalizationComponents() {
+    RegisterComponent<TUILabelLocalization>("TUILabelLocalization");
+    RegisterComponent<TUIPopupListLocalization>("TUIPopupListLocalization");
+}
+
+}  // namespace prelude

@@ -1,0 +1,10 @@
+#include "framework/sdk/SdkRegistration.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "framework/sdk/ZefSDKCallback.h"
+
+namespace prelude {
+
+void RegisterSdkComponents() { RegisterComponent<ZEfSdkCallbackAndroid>("ZEfSdkCallbackAndroid"); }
+
+}  // namespace prelude

@@ -1,0 +1,14 @@
+#include "framework/services/ServicesRegistration.h"
+
+#include "engine/core/ComponentRegistry.h"
+#include "framework/services/CrashReportManager.h"
+#include "framework/services/TPushManager.h"
+
+namespace prelude {
+
+void RegisterServicesComponents() {
+    RegisterComponent<TPushManager>("TPushManager");
+    RegisterComponent<CrashReportManager>("CrashReportManager");
+}
+
+}  // namespace prelude

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "engine/image/Png.h"
+#include "engine/image/Texture.h"
+#include "tests/harness/Harness.h"
+
+using namespace prelude;
+
+TEST(Png, RoundTripsEveryChannelAndRefusesWhatIsNotAPng) {
+    Image image(3, 2, 0x00000000);
+    image.SetPixel(0, 0, 0xff000080);
+    image.SetPixel(2, 1, 0x12345678);
+    auto bytes = EncodePng(image);
+    ASSERT_FALSE(bytes.empty());
+    auto back = DecodePng(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width(), 3);
+    EXPECT_EQ(back->height(), 2);
+    EXPECT_EQ(back->Pixel(0, 0), 0xff000080u);
+    EXPECT_EQ(back->Pixel(2, 1), 0x12345678u);
+    EXPECT_EQ(back->Pixel(1, 1), 0u);
+
+    std::vector<std::uint8_t> truncated(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2));
+    std::vector<std::uint8_t> text{'h', 'e', 'l', 'l', 'o'};
+    EXPECT_FALSE(DecodePng(truncated));
+    EXPECT_FALSE(DecodePng(text));
+    EXPECT_FALSE(DecodePng({}));
+    EXPECT_TRUE(EncodePng(Image()).empty());
+}
+
+TEST(Png, AForgedHugeHeaderIsRefusedBeforeAllocating) {
+    auto bytes = EncodePng(Image(1, 1));
+    // IHDR width sits at byte 16, big-endian; the chunk's CRC is not checked by the reader.
+    bytes[16] = 0x00, bytes[17] = 0x01, bytes[18] = 0x00, bytes[19] = 0x00;  // 65536 wide
+    EXPECT_FALSE(DecodePng(bytes));
+}
+
+TEST(Png, WritesWholeFilesOnly) {
+    test::TempDir dir;
+    auto file = dir / "shots/frame.png";
+    ASSERT_TRUE(WritePng(file, Image(4, 4, 0x336699ff)));
+    EXPECT_FALSE(std::filesystem::exists(dir / "shots/frame.png.part"));
+    auto back = ReadPng(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Pixel(3, 3), 0x336699ffu);
+    EXPECT_FALSE(WritePng(dir / "shots", Image(4, 4))) << "a folder is in the way";
+}
+
+TEST(Textures, LoadFromTheResourcesWithMaterialsNamingTheirTexture) {
+    test::Harness h;
+    WritePng(h.packagePath() / "resources/UI/bg.png", Image(2, 2, 0xffffffff));
+    h.WritePackageFile("resources/UI/bg_red.mat", R"({"texture": "UI/bg", "color": "#ff0000ff"})");
+    h.WritePackageFile("resources/UI/lost.mat", R"({"texture": "UI/nothing"})");
+    h.WritePackageFile("resources/UI/bad.mat", R"({"color": "red"})");
+    h.WritePackageFile("resources/UI/broken.png", "not a png");
+
+    auto& res = h.world().resources();
+    auto texture = res.Load<Texture>("UI/bg");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->width(), 2);
+    auto material = res.Load<Material>("UI/bg_red");
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->mainTexture(), texture) << "the material shares the loaded texture";
+    EXPECT_EQ(material->color(), (Color{1, 0, 0, 1}));
+    auto lost = res.Load<Material>("UI/lost");
+    ASSERT_TRUE(lost) << "a material whose texture is missing still loads";
+    EXPECT_FALSE(lost->mainTexture());
+    EXPECT_FALSE(res.Load<Material>("UI/bad"));
+    EXPECT_FALSE(res.Load<Texture>("UI/broken"));
+    EXPECT_FALSE(res.Load<Texture>("UI/none"));
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace prelude {
+
+// Registers every toolkit component under the name documents use ("UIWidget", "UILabel",
+// "TweenAlpha" …) and the toolkit methods event handlers may name. Safe to call more than once.
+void RegisterToolkitComponents();
+
+}  // namespace prelude

@@ -1,0 +1,43 @@
+#pragma once
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
+
+namespace prelude {
+
+// One edge of a widget tied to another object: the edge sits at `relative` across the target
+// (0 its left or bottom edge, 0.5 its centre, 1 its right or top edge) plus `absolute` UI units.
+// Offsets are whole units; callers that halve a width truncate toward zero themselves.
+struct UIAnchor {
+    Ref<SceneObject> target;
+    float relative = 0;
+    int absolute = 0;
+
+    bool isSet() const { return bool(target); }
+    void Set(SceneObject* t, float rel, int abs) {
+        target = t;
+        relative = rel;
+        absolute = abs;
+    }
+};
+
+// {"target": {"ref": "UI Root"}, "relative": 0, "absolute": 0}
+template <>
+struct FieldCodec<UIAnchor> {
+    static void Load(UIAnchor& out, const Json& j, LoadContext& ctx) {
+        if (j.is_null()) {
+            out = {};
+            return;
+        }
+        if (!j.is_object()) ctx.Fail("an anchor is {\"target\": {\"ref\": ...}, \"relative\": 0..1, \"absolute\": units}");
+        if (auto it = j.find("relative"); it != j.end()) FieldCodec<float>::Load(out.relative, *it, ctx);
+        if (auto it = j.find("absolute"); it != j.end()) FieldCodec<int>::Load(out.absolute, *it, ctx);
+        if (auto it = j.find("target"); it != j.end()) FieldCodec<Ref<SceneObject>>::Load(out.target, *it, ctx);
+    }
+    static Json Save(const UIAnchor& a, SaveContext& ctx) {
+        if (!a.target) return Json();
+        return Json{{"target", FieldCodec<Ref<SceneObject>>::Save(a.target, ctx)}, {"relative", a.relative}, {"absolute", a.absolute}};
+    }
+};
+
+}  // namespace prelude

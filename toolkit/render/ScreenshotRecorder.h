@@ -1,0 +1,31 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace prelude {
+
+class Image;
+
+// Numbered screenshots in one folder, so a run can be looked at afterwards in order:
+// "0001-scene-boot.png", "0002-end.png". Reasons are reduced to letters, digits, '-' and '_',
+// since they may carry scene names from outside.
+class ScreenshotRecorder {
+public:
+    ScreenshotRecorder(std::filesystem::path folder, std::function<const Image&()> render);
+
+    // Writes the present frame; the file written, or none when it could not be.
+    std::optional<std::filesystem::path> Capture(const std::string& reason);
+    const std::filesystem::path& folder() const { return folder_; }
+    int count() const { return count_; }
+
+    static std::string SafeName(const std::string& reason);
+
+private:
+    std::filesystem::path folder_;
+    std::function<const Image&()> render_;
+    int count_ = 0;
+};
+
+}  // namespace prelude
