@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/net/TService.h"
+#include "framework/localization/LocalizationRegistration.h"
 #include "framework/sdk/SdkRegistration.h"
 #include "framework/services/ServicesRegistration.h"
 
@@ -13,6 +14,7 @@ void RegisterFrameworkComponents() {
     RegisterComponent<TService>("TService");
     RegisterSdkComponents();
     RegisterServicesComponents();
+    RegisterLocalizationComponents();
 }
 
 }  // namespace prelude
