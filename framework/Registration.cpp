@@ -6,6 +6,7 @@
 #include "framework/localization/LocalizationRegistration.h"
 #include "framework/sdk/SdkRegistration.h"
 #include "framework/services/ServicesRegistration.h"
+#include "framework/ui/UiRegistration.h"
 
 namespace prelude {
 
@@ -15,6 +16,7 @@ void RegisterFrameworkComponents() {
     RegisterSdkComponents();
     RegisterServicesComponents();
     RegisterLocalizationComponents();
+    RegisterUiComponents();
 }
 
 }  // namespace prelude
