@@ -1,6 +1,7 @@
 #include "apps/prelude/ClientOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -35,6 +36,12 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
         ->capture_default_str();
     app.add_option("--language", options.language, "device language as a locale name (zh_CN, ko_KR, en_US); default: $LANG");
     app.add_flag("--quiet", options.quiet, "only warnings and errors on the console");
+    app.add_option("--screenshots", options.screenshots, "write a PNG of the screen into this folder whenever a scene loads, and at the end");
+    bool window = false, headless = false;
+    auto* windowFlag = app.add_flag("--window", window, "show the game in a window (needs a display); the default when a display exists");
+    app.add_flag("--headless", headless, "no window, even when a display exists; the default without one")->excludes(windowFlag);
+    std::string screen = "1280x720";
+    app.add_option("--screen", screen, "screen size in pixels, WIDTHxHEIGHT (a phone: 2400x1080)")->capture_default_str();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -45,6 +52,16 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
         return kExitUsage;
     }
     options.platform = platform == "android" ? Platform::Android : Platform::Desktop;
+    options.display = window ? ClientOptions::Display::Window : headless ? ClientOptions::Display::Headless : ClientOptions::Display::Auto;
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(screen.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 || w > 8192 ||
+        h > 8192) {
+        std::cerr << "prelude: --screen wants WIDTHxHEIGHT between 16 and 8192, for example 2400x1080, not '" << screen << "'\n";
+        return kExitUsage;
+    }
+    options.screenWidth = w;
+    options.screenHeight = h;
     return std::nullopt;
 }
 

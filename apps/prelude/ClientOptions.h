@@ -19,6 +19,10 @@ struct ClientOptions {
     Platform platform = Platform::Desktop;
     std::string language;  // a locale name; default: the LANG of the environment
     bool quiet = false;
+    std::filesystem::path screenshots;  // a PNG per scene load (and more) goes here
+    enum class Display { Auto, Window, Headless } display = Display::Auto;
+    int screenWidth = 1280;
+    int screenHeight = 720;
 };
 
 // Exit codes, also listed in --help and the README.

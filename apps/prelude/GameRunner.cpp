@@ -1,6 +1,7 @@
 #include "apps/prelude/GameRunner.h"
 
 #include <cstdlib>
+#include <set>
 #include <iostream>
 
 #include "engine/core/ComponentRegistry.h"
@@ -8,8 +9,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
+#include "engine/window/Window.h"
 #include "framework/Registration.h"
 #include "framework/sdk/standin/SdkStandIn.h"
+#include "toolkit/UISystem.h"
 
 namespace prelude {
 namespace {
@@ -81,6 +84,31 @@ int RunGame(const ClientOptions& options) {
     const char* lang = std::getenv("LANG");
     app.systemLanguage = SystemLanguageFromLocale(!options.language.empty() ? options.language : lang ? lang : "en");
     if (!options.events.empty()) world.events().Open(options.events);
+    world.screen().width = options.screenWidth;
+    world.screen().height = options.screenHeight;
+
+    Window window;
+    bool wantWindow = options.display == ClientOptions::Display::Window ||
+                      (options.display == ClientOptions::Display::Auto && Window::DisplayAvailable());
+    if (wantWindow && !window.Open(options.screenWidth, options.screenHeight, app.productName)) {
+        if (options.display == ClientOptions::Display::Window) {
+            std::cerr << "prelude: cannot open a window (is there a display?); run with --headless\n";
+            return kExitUsage;
+        }
+        Log::Warning("No window could be opened; running headless");
+    }
+    UISystem& ui = UISystem::Install(world, {.window = window.isOpen() ? &window : nullptr});
+    if (!options.screenshots.empty()) {
+        ui.RecordScreenshots(options.screenshots);
+        // Moments a person reviewing a run wants to see, besides scene loads and the end.
+        world.events().Listen([&ui](const Json& event) {
+            static const std::set<std::string> worthAPicture = {"splash", "dialog", "status"};
+            auto kind = event.value("event", std::string());
+            if (!worthAPicture.contains(kind)) return;
+            std::string detail = event.contains("page") ? event["page"].get<std::string>() : event.value("id", std::string());
+            ui.CaptureAtEndOfFrame(detail.empty() ? kind : kind + "-" + detail);
+        });
+    }
 
     try {
         world.preferences();
@@ -115,6 +143,7 @@ int RunGame(const ClientOptions& options) {
         }
     }
     if (app.quitRequested) code = app.exitCode;
+    if (!options.screenshots.empty()) ui.CaptureScreenshot("end");
     world.events().Emit({{"event", "quit"}, {"code", code}});
     return code;
 }

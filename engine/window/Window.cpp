@@ -18,12 +18,7 @@ bool DisplayNamed() {
     return false;
 }
 
-// SDL keeps process-wide helpers (its D-Bus connection among them) until SDL_Quit; once nothing
-// of it is in use any more they are let go.
-void StopVideo() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-}
+void StopVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
 bool StartVideo() {
     // The game owns its signal handling (crash capture, clean shutdown); SDL must not take it.

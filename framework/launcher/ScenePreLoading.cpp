@@ -96,10 +96,12 @@ FrameTask ScenePreLoading::ShowSplash() {
     if (splashPanel) splashPanel->SetActive(true);
     if (logoPanel) logoPanel->SetActive(true);
     if (tipsPanel) tipsPanel->SetActive(false);
+    world().events().Emit({{"event", "splash"}, {"page", "logo"}});
     co_await WaitForSeconds{3};
     if (logoPanel) logoPanel->SetActive(false);
     co_await WaitForSeconds{0.2};
     if (tipsPanel) tipsPanel->SetActive(true);
+    world().events().Emit({{"event", "splash"}, {"page", "tips"}});
     co_await WaitForSeconds{3};
     if (splashPanel) splashPanel->SetActive(false);
     splashPlaying = false;
