@@ -31,7 +31,10 @@ struct LoadContext {
     std::string fieldName;
     std::function<SceneObject*(const Json& reference)> resolveObject;  // throws DocumentError
     std::vector<std::function<void()>> deferred;  // reference fields, filled once every object exists
+    bool strictReferences = true;  // false: a reference that does not resolve is logged and left empty
     [[noreturn]] void Fail(const std::string& problem) const;
+    // A reference that names nothing usable: fails, or is logged when references are not strict.
+    void MissingReference(const std::string& problem) const;
 };
 
 // What a field needs while a live hierarchy is written out (for cloning).
@@ -146,9 +149,7 @@ struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
             ctx.fieldName = field;
             SceneObject* target = ctx.resolveObject(j);
             C* component = target ? target->GetComponent<C>() : nullptr;
-            if (target && !component) {
-                ctx.Fail("the object '" + target->path() + "' has no component of the referenced type");
-            }
+            if (target && !component) ctx.MissingReference("the object '" + target->path() + "' has no component of the referenced type");
             out = component;
         });
     }

@@ -29,26 +29,29 @@ void CollectPaths(const Json& object, const std::string& prefix, PathTypes& path
     }
 }
 
-void CheckReferences(const Json& value, const PathTypes& paths, const std::string& origin, const std::string& place) {
+void CheckReferences(const Json& value, const PathTypes& paths, const std::string& origin, const std::string& place, bool strict) {
     if (value.is_object()) {
         if (auto ref = value.find("ref"); ref != value.end()) {
-            if (!ref->is_string() || !paths.contains(ref->get<std::string>()))
-                throw DocumentError(Describe(origin, place, "reference " + ref->dump() + " does not name an object of this document"));
+            if (!ref->is_string() || !paths.contains(ref->get<std::string>())) {
+                std::string problem = Describe(origin, place, "reference " + ref->dump() + " does not name an object of this document");
+                if (strict) throw DocumentError(problem);
+                return;  // reported once, when the template is built
+            }
             if (auto comp = value.find("component"); comp != value.end()) {
                 if (!comp->is_string() || !ComponentRegistry::Find(comp->get<std::string>()))
                     throw DocumentError(Describe(origin, place, "reference to unknown component type " + comp->dump()));
-                if (!paths.at(ref->get<std::string>()).contains(comp->get<std::string>()))
+                if (!paths.at(ref->get<std::string>()).contains(comp->get<std::string>()) && strict)
                     throw DocumentError(Describe(origin, place, "the object " + ref->dump() + " has no component " + comp->dump()));
             }
             return;
         }
-        for (auto& [k, v] : value.items()) CheckReferences(v, paths, origin, place);
+        for (auto& [k, v] : value.items()) CheckReferences(v, paths, origin, place, strict);
     } else if (value.is_array()) {
-        for (auto& v : value) CheckReferences(v, paths, origin, place);
+        for (auto& v : value) CheckReferences(v, paths, origin, place, strict);
     }
 }
 
-void CheckObject(const Json& object, const std::string& prefix, const PathTypes& paths, const std::string& origin) {
+void CheckObject(const Json& object, const std::string& prefix, const PathTypes& paths, const std::string& origin, bool strict) {
     auto name = object.value("name", std::string("GameObject"));
     std::string path = prefix.empty() ? name : prefix + "/" + name;
     if (auto it = object.find("components"); it != object.end()) {
@@ -64,12 +67,12 @@ void CheckObject(const Json& object, const std::string& prefix, const PathTypes&
                 bool known = false;
                 for (auto& f : type->fields) known = known || f.name == key;
                 if (!known) Log::Warning(Describe(origin, path, typeName + " has no field '" + key + "'; ignored"));
-                CheckReferences(value, paths, origin, path + " " + typeName + "." + key);
+                CheckReferences(value, paths, origin, path + " " + typeName + "." + key, strict);
             }
         }
     }
     if (auto it = object.find("children"); it != object.end())
-        for (auto& child : *it) CheckObject(child, path, paths, origin);
+        for (auto& child : *it) CheckObject(child, path, paths, origin, strict);
 }
 
 Vec3 ReadVec3(const Json& object, const char* key, Vec3 fallback, const std::string& origin, const std::string& path) {
@@ -146,7 +149,8 @@ struct Instantiation {
                 SceneObject* found = slash == std::string::npos ? root : root->Find(path.substr(slash + 1));
                 if (found) return found;
             }
-        ctx.Fail("reference \"" + path + "\" does not name an object of this document");
+        ctx.MissingReference("reference \"" + path + "\" does not name an object of this document");
+        return nullptr;
     }
 };
 
@@ -154,6 +158,7 @@ SceneObject* InstantiateDocument(const SceneDocument& doc, World& world, SceneOb
                                  std::vector<SceneObject*>* externals, std::vector<SceneObject*>& roots) {
     Instantiation inst{world, doc.origin(), externals, {}, {}, {}};
     inst.ctx.origin = doc.origin();
+    inst.ctx.strictReferences = doc.references() == SceneDocument::References::Strict;
     inst.ctx.resolveObject = [&inst](const Json& j) { return inst.Resolve(j); };
     world.BeginBatch();
     try {
@@ -175,7 +180,12 @@ void LoadContext::Fail(const std::string& problem) const {
     throw DocumentError(Describe(origin, objectPath + (fieldName.empty() ? "" : " " + fieldName), problem));
 }
 
-SceneDocument SceneDocument::Parse(const std::string& text, const std::string& origin) {
+void LoadContext::MissingReference(const std::string& problem) const {
+    if (strictReferences) Fail(problem);
+    Log::Error(Describe(origin, objectPath + (fieldName.empty() ? "" : " " + fieldName), problem + "; left empty"));
+}
+
+SceneDocument SceneDocument::Parse(const std::string& text, const std::string& origin, References references) {
     Json json;
     try {
         json = Json::parse(text);
@@ -189,8 +199,10 @@ SceneDocument SceneDocument::Parse(const std::string& text, const std::string& o
     if (!roots.is_array()) throw DocumentError(Describe(origin, "", "\"objects\" must be a list"));
     PathTypes paths;
     for (auto& root : roots) CollectPaths(root, "", paths, origin);
-    for (auto& root : roots) CheckObject(root, "", paths, origin);
-    return FromJson(std::move(roots), origin);
+    for (auto& root : roots) CheckObject(root, "", paths, origin, references == References::Strict);
+    auto doc = FromJson(std::move(roots), origin);
+    doc.references_ = references;
+    return doc;
 }
 
 SceneDocument SceneDocument::FromJson(Json roots, const std::string& origin) {
@@ -219,7 +231,7 @@ std::shared_ptr<Template> Template::FromFile(const std::filesystem::path& file) 
 
 std::shared_ptr<Template> Template::FromText(const std::string& text, const std::string& origin) {
     auto t = std::make_shared<Template>();
-    t->document_ = SceneDocument::Parse(text, origin);
+    t->document_ = SceneDocument::Parse(text, origin, SceneDocument::References::Lenient);
     if (t->document_.roots().size() != 1) throw DocumentError(Describe(origin, "", "a template has exactly one root object"));
     return t;
 }

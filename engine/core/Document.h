@@ -21,9 +21,13 @@ class World;
 // component, its type: {"ref": "Root/Child", "component": "TypeName"}.
 class SceneDocument {
 public:
+    // What a reference that names no object (or no such component) does: a scene fails as a whole;
+    // a template is still built with that field empty, and the problem is logged.
+    enum class References { Strict, Lenient };
+
     // Parses and checks the whole document (structure, component types, that references name
     // existing objects); DocumentError names the origin and the place.
-    static SceneDocument Parse(const std::string& text, const std::string& origin);
+    static SceneDocument Parse(const std::string& text, const std::string& origin, References references = References::Strict);
     static SceneDocument FromJson(Json roots, const std::string& origin);
 
     // Creates every object (under `parent`, or as roots of the active scene) and returns the roots.
@@ -32,10 +36,12 @@ public:
 
     const std::string& origin() const { return origin_; }
     const Json& roots() const { return roots_; }
+    References references() const { return references_; }
 
 private:
     Json roots_ = Json::array();
     std::string origin_;
+    References references_ = References::Strict;
 };
 
 // An object template: a document with one root, instantiated as often as needed.

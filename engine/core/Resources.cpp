@@ -44,6 +44,10 @@ void Resources::Release(const std::string& path) {
     std::erase_if(cache_, [&](auto& entry) { return entry.first.second == path; });
 }
 
+void Resources::UnloadUnused() {
+    std::erase_if(cache_, [](auto& entry) { return entry.second.use_count() == 1; });
+}
+
 Resources& CurrentResources() { return World::Current().resources(); }
 
 }  // namespace prelude

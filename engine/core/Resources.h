@@ -60,6 +60,8 @@ public:
     // Forgets a loaded resource; holders keep theirs, the next Load reads the file again.
     void Release(const std::string& path);
     void ReleaseAll() { cache_.clear(); }
+    // Forgets every loaded resource that nobody outside the cache still holds.
+    void UnloadUnused();
     std::size_t loadedCount() const { return cache_.size(); }
 
 private:

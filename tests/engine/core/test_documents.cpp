@@ -178,7 +178,35 @@ TEST(Documents, ResourcePathsCannotLeaveTheResourcesFolder) {
     Harness h;
     h.WritePackageFile("secret.txt", "no");
     h.WritePackageFile("resources/ok.txt", "yes");
-    EXPECT_TRUE(h.world().resources().Load<TextAsset>("ok"));
+    auto held = h.world().resources().Load<TextAsset>("ok");
+    EXPECT_TRUE(held);
+    h.WritePackageFile("resources/other.txt", "x");
+    h.world().resources().Load<TextAsset>("other");
+    h.world().resources().UnloadUnused();
+    EXPECT_EQ(h.world().resources().loadedCount(), 1u) << "only the resource still held stays";
     for (auto path : {"../secret", "/etc/passwd", "a/../../secret", ""})
         EXPECT_FALSE(h.world().resources().Load<TextAsset>(path)) << path;
+}
+
+TEST(Documents, ATemplateWithADanglingReferenceIsBuiltWithThatFieldEmpty) {
+    Harness h;
+    RegisterTestTypes();
+    h.WritePackageFile("resources/UI/broken.json", R"({"name": "T", "children": [{"name": "Hub"}],
+        "components": [{"type": "Spinner", "count": 2, "target": {"ref": "T/Gone"}},
+                       {"type": "Pointer", "spinner": {"ref": "T/Hub", "component": "Spinner"}}]})");
+    auto tpl = h.world().resources().Load<Template>("UI/broken");
+    ASSERT_TRUE(tpl);
+    auto* copy = tpl->Instantiate();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetComponent<Spinner>()->count, 2);
+    EXPECT_FALSE(copy->GetComponent<Spinner>()->target);
+    EXPECT_FALSE(copy->GetComponent<Pointer>()->spinner);
+    auto lines = Log::Captured();
+    auto mentions = [&](const std::string& text) {
+        for (auto& l : lines)
+            if (l.level == LogLevel::Error && l.text.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(mentions("broken.json: T Spinner.target: reference \"T/Gone\" does not name an object of this document; left empty"));
+    EXPECT_TRUE(mentions("T Pointer.spinner: the object 'T/Hub' has no component of the referenced type; left empty"));
 }
