@@ -35,8 +35,7 @@ std::shared_ptr<Template> PrefabLoader::Load(const std::string& resourceName) {
 
 void PrefabLoader::Clear() {
     if (auto& cache = Cache()) cache->clear();
-    // Holders keep what they hold; the engine forgets its own references.
-    if (World::HasCurrent()) World::Current().resources().ReleaseAll();
+    if (World::HasCurrent()) World::Current().resources().UnloadUnused();
 }
 
 std::size_t PrefabLoader::cachedCount() { return Cache() ? Cache()->size() : 0; }
