@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "tests/e2e/ClientRun.h"
+#include "tests/support/TempDir.h"
+
+using namespace prelude;
+using namespace prelude::test;
+
+TEST(PreludeClient, TheDemoBootsThroughTheSplashAndStopsAtTheTimeLimit) {
+    TempDir dir;
+    auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "8",
+                          "--screenshots", (dir / "shots").string()},
+                         dir.path());
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    ASSERT_FALSE(run.events.empty());
+    EXPECT_EQ(run.events.front()["event"], "sdk");
+    bool scene = false, splashDone = false;
+    for (auto& e : run.events) {
+        scene = scene || (e["event"] == "scene" && e["name"] == "0_preloading");
+        splashDone = splashDone || (e["event"] == "boot" && e["stage"] == "splash-done");
+    }
+    EXPECT_TRUE(scene);
+    EXPECT_TRUE(splashDone);
+    EXPECT_EQ(run.events.back()["event"], "quit");
+    EXPECT_EQ(run.events.back()["code"], 4);
+    for (auto name : {"0001-scene-0_preloading.png", "0002-splash-logo.png", "0003-splash-tips.png", "0004-end.png"})
+        EXPECT_TRUE(std::filesystem::exists(dir / "shots" / name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "logs" / "prelude.log"));
+}
+
+TEST(PreludeClient, AnSdkThatNeverInitialisesHoldsTheSplash) {
+    TempDir dir;
+    dir.Write("sdk.json", R"({"init": {"answer": "never"}})");
+    auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "20",
+                          "--sdk", (dir / "sdk.json").string()},
+                         dir.path());
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_FALSE(run.HasEvent("splash"));
+    EXPECT_FALSE(run.HasEvent("boot"));
+}
+
+TEST(PreludeClient, BadInputGivesAClearErrorAndItsExitCode) {
+    TempDir dir;
+    auto write = [&](const std::string& name, const std::string& scene) {
+        dir.Write(name + "/package.json", R"({"productName": "T", "version": "1", "bootScene": "boot"})");
+        if (!scene.empty()) dir.Write(name + "/scenes/boot.json", scene);
+        return (dir / name).string();
+    };
+    struct Row {
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    };
+    std::vector<Row> rows = {
+        {{"--package", (dir / "nowhere").string()}, 3, "package.json"},
+        {{"--package", write("noscene", "")}, 3, "Scene 'boot' couldn't be loaded"},
+        {{"--package", write("badjson", "{\"objects\": [")}, 3, "boot.json: not valid JSON"},
+        {{"--package", write("unknown", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})")}, 3,
+         "boot.json: A: unknown component type 'Nope'"},
+        {{"--package", write("dangling", R"({"objects": [{"name": "A", "components": [{"type": "ScenePreLoading", "splashPanel": {"ref": "A/B"}}]}]})")},
+         3, "A ScenePreLoading.splashPanel: reference \"A/B\" does not name an object"},
+        {{"--max-seconds", "-1"}, 2, "--max-seconds"},
+        {{"--screen", "wide"}, 2, "--screen"},
+        {{"--bogus"}, 2, "bogus"},
+    };
+    for (auto& row : rows) {
+        auto args = row.args;
+        args.insert(args.end(), {"--data", (dir / "data").string(), "--fast", "--max-seconds", "1"});
+        if (row.code == 2) args = row.args;
+        auto run = RunClient(args, dir / "run");
+        EXPECT_EQ(run.exitCode, row.code) << row.message << "\n" << run.output;
+        EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+    }
+}
+
+TEST(PreludeClient, APreferencesFileThatIsNotADatabaseIsReported) {
+    TempDir dir;
+    dir.Write("data/preferences.sqlite", std::string(4096, 'x'));
+    auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "1"}, dir.path());
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_NE(run.output.find("preferences.sqlite"), std::string::npos) << run.output;
+}
+
+TEST(PreludeClient, HelpListsTheOptionsAndExitCodes) {
+    TempDir dir;
+    auto run = RunClient({"--help"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0);
+    for (auto text : {"--package", "--data", "--fast", "--max-seconds", "--events", "--sdk", "--screenshots", "--window", "--headless",
+                      "--screen", "Exit codes", "70"})
+        EXPECT_NE(run.output.find(text), std::string::npos) << text;
+}
