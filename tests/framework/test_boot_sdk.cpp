@@ -7,17 +7,14 @@
 #include "framework/sdk/SdkRegistration.h"
 #include "framework/sdk/ZefSDKCallback.h"
 #include "framework/sdk/standin/SdkStandIn.h"
+#include "tests/framework/BootScene.h"
 #include "tests/harness/Harness.h"
 
 using namespace prelude;
 using prelude::test::Harness;
+using prelude::test::kBootScene;
 
 namespace {
-
-const char* kBootScene = R"({"objects": [
-  {"name": "Launcher", "components": [{"type": "ScenePreLoading",
-     "splashPanel": {"ref": "UI Root/Splash"}, "logoPanel": {"ref": "UI Root/Splash/Logo"}, "tipsPanel": {"ref": "UI Root/Splash/Tips"}}]},
-  {"name": "UI Root", "children": [{"name": "Splash", "children": [{"name": "Logo"}, {"name": "Tips"}]}]}]})";
 
 // The boot scene on the fast clock with the SDK stand-in configured as given (or the demo
 // package's configuration); notes when the splash panel first shows and when the road passes

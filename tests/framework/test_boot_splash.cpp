@@ -6,17 +6,14 @@
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/net/SaveData_Main.h"
 #include "engine/core/Preferences.h"
+#include "tests/framework/BootScene.h"
 #include "tests/harness/Harness.h"
 
 using namespace prelude;
 using prelude::test::Harness;
+using prelude::test::kBootScene;
 
 namespace {
-
-const char* kBootScene = R"({"objects": [
-  {"name": "Launcher", "components": [{"type": "ScenePreLoading",
-     "splashPanel": {"ref": "UI Root/Splash"}, "logoPanel": {"ref": "UI Root/Splash/Logo"}, "tipsPanel": {"ref": "UI Root/Splash/Tips"}}]},
-  {"name": "UI Root", "children": [{"name": "Splash", "children": [{"name": "Logo"}, {"name": "Tips"}]}]}]})";
 
 struct Boot {
     Harness h;
