@@ -6,6 +6,7 @@
 #include "framework/localization/LocalizationRegistration.h"
 #include "framework/sdk/SdkRegistration.h"
 #include "framework/services/ServicesRegistration.h"
+#include "framework/ui/DialogRegistration.h"
 #include "framework/ui/UiRegistration.h"
 
 namespace prelude {
@@ -17,6 +18,7 @@ void RegisterFrameworkComponents() {
     RegisterServicesComponents();
     RegisterLocalizationComponents();
     RegisterUiComponents();
+    RegisterDialogComponents();
 }
 
 }  // namespace prelude

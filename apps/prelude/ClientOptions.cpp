@@ -36,12 +36,18 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
         ->capture_default_str();
     app.add_option("--language", options.language, "device language as a locale name (zh_CN, ko_KR, en_US); default: $LANG");
     app.add_flag("--quiet", options.quiet, "only warnings and errors on the console");
-    app.add_option("--screenshots", options.screenshots, "write a PNG of the screen into this folder whenever a scene loads, and at the end");
+    app.add_option("--screenshots", options.screenshots, "write a PNG of the screen into this folder whenever a scene loads, a splash page or a common "
+                   "dialog shows or the loading status changes, and at the end");
     bool window = false, headless = false;
     auto* windowFlag = app.add_flag("--window", window, "show the game in a window (needs a display); the default when a display exists");
     app.add_flag("--headless", headless, "no window, even when a display exists; the default without one")->excludes(windowFlag);
     std::string screen = "1280x720";
     app.add_option("--screen", screen, "screen size in pixels, WIDTHxHEIGHT (a phone: 2400x1080)")->capture_default_str();
+    std::vector<std::string> answers;
+    app.add_option("--answer", answers,
+                   "press a button of a common dialog in the frame after it shows: ID=1 or ID=2 for the dialog whose "
+                   "contents string ID is ID, *=N for any other; repeatable. Without a matching rule a dialog waits")
+        ->allow_extra_args(false);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -62,6 +68,15 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
     }
     options.screenWidth = w;
     options.screenHeight = h;
+    for (const std::string& rule : answers) {
+        std::string problem;
+        auto answer = ParseDialogAnswer(rule, problem);
+        if (!answer) {
+            std::cerr << "prelude: --answer: " << problem << "\n";
+            return kExitUsage;
+        }
+        options.answers.push_back(*answer);
+    }
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "framework/ui/DialogAutomation.h"
 
 namespace prelude {
 
@@ -23,6 +24,8 @@ struct ClientOptions {
     enum class Display { Auto, Window, Headless } display = Display::Auto;
     int screenWidth = 1280;
     int screenHeight = 720;
+    // QA automation: which button to press on which common dialog ("ID=1", "*=2").
+    std::vector<DialogAnswer> answers;
 };
 
 // Exit codes, also listed in --help and the README.

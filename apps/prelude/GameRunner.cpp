@@ -11,6 +11,7 @@
 #include "engine/core/Resources.h"
 #include "engine/window/Window.h"
 #include "framework/Registration.h"
+#include "framework/ui/DialogAutomation.h"
 #include "framework/sdk/standin/SdkStandIn.h"
 #include "toolkit/UISystem.h"
 
@@ -118,6 +119,8 @@ int RunGame(const ClientOptions& options) {
     }
 
     RegisterFrameworkComponents();
+    // Installed before the boot scene, so it hears of the first dialog and loading status too.
+    DialogAutomation::Install(world, options.answers);
     // The launcher calls the SDK while it is created, so the stand-in must be in place first.
     try {
         if (options.sdk.empty()) InstallSdkStandIn(world);

@@ -4,14 +4,17 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
+#include "framework/assets/PrefabLoader.h"
 #include "framework/launcher/GameData_Main.h"
 #include "framework/net/SaveData_Main.h"
 #include "framework/sdk/ZefSDKCallback.h"
 #include "framework/sdk/ZefSDKInterface.h"
 #include "framework/services/CrashReportManager.h"
+#include "framework/services/GamePlayLog.h"
 #include "framework/services/SettingUtil.h"
 #include "framework/services/TPushManager.h"
 #include "framework/ui/TUIHelperMain.h"
+#include "framework/ui/TUILoading.h"
 #include "toolkit/core/UIRoot.h"
 
 namespace prelude {
@@ -89,7 +92,40 @@ void ScenePreLoading::AddDepth(SceneObject* target, int addPanel, int addWidget,
     TUIHelperMain::AddDepth(target, addPanel, addWidget, isFirst);
 }
 
-void ScenePreLoading::QuitApplication() { world().Quit(0); }
+void ScenePreLoading::QuitApplication() {
+    GamePlayLog::LogOut();
+    world().Quit(0);
+}
+
+CommonDialog* ScenePreLoading::CreatePopup(const std::string& contentsID, CommonDialogType type, CommonDialogCallback callback1,
+                                           CommonDialogCallback callback2, const std::vector<std::string>& contentsArgs) {
+    Log::Error("CreatePopup");
+    TUILoading* loading = TUILoading::current();
+    UIWidget* dialogBase = loading ? loading->dialogBase.Get() : nullptr;
+    // Without a loading screen the player must still learn why the road stopped: the boot scene's
+    // own UI root takes the dialog.
+    SceneObject* parent = dialogBase ? dialogBase->sceneObject() : uiRoot();
+    if (!dialogBase) Log::Error("CreatePopup: there is no loading screen to show the dialog on");
+
+    if (!commonDialogTemplate) {
+        Log::Error("CreatePopup: the boot scene names no common dialog template");
+        return nullptr;
+    }
+    SceneObject* object = PrefabLoader::Instantiate(commonDialogTemplate, parent);
+    if (!object) return nullptr;
+    auto* dialog = object->GetComponent<CommonDialog>();
+    if (!dialog) {
+        Log::Error("CreatePopup: the common dialog template has no CommonDialog");
+        world().DestroyImmediate(object);
+        return nullptr;
+    }
+    if (dialogBase) TUIHelperMain::AddDepth(object, 0, dialogBase->depth(), true);
+    dialog->InitCommonDialog(contentsID, type, std::move(callback1), std::move(callback2), nullptr, true, contentsArgs);
+    dialog->deviceBackKeyEnabled = false;
+    dialog->SetCloseBtnShow(false);
+    if (loading && loading->uiRoot) dialog->SetDimmedAnchor(loading->uiRoot.Get());
+    return dialog;
+}
 
 FrameTask ScenePreLoading::ShowSplash() {
     while (!(isSdkInitSuc && isReciveIosCheckState)) co_await WaitForEndOfFrame{};
@@ -110,6 +146,8 @@ FrameTask ScenePreLoading::ShowSplash() {
 FrameTask ScenePreLoading::BootSequence() {
     while (splashPlaying) co_await WaitForEndOfFrame{};
     world().events().Emit({{"event", "boot"}, {"stage", "splash-done"}});
+
+    if (TUILoading* loading = TUILoading::current()) loading->Init(TUILoading::Type::PreLoading, "", 1);
 }
 
 }  // namespace prelude

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Document.h"
+#include "framework/ui/CommonDialog.h"
 
 namespace prelude {
 
@@ -21,6 +22,8 @@ public:
     static ScenePreLoading* Ins;
     bool isSdkInitSuc = false;
     bool isReciveIosCheckState = true;
+    // The write-error dialog the first-run copy has open; none while no such dialog shows.
+    Ref<CommonDialog> messageDialog;
 
     static void DescribeFields(FieldList<ScenePreLoading>& f) {
         f("splashPanel", &ScenePreLoading::splashPanel)("tipsPanel", &ScenePreLoading::tipsPanel)(
@@ -34,7 +37,12 @@ public:
     FrameTask ShowSplash();
     void OnInitSuc();
     void ReStart();
+    // Reports the log-out, then asks the engine to quit.
     void QuitApplication();
+    // A common dialog above the loading screen that only its own buttons dismiss (no back key, no
+    // close button); none, with nothing left behind, when the template cannot make one.
+    CommonDialog* CreatePopup(const std::string& contentsID, CommonDialogType type, CommonDialogCallback callback1,
+                              CommonDialogCallback callback2, const std::vector<std::string>& contentsArgs = {});
     // Raises panel and widget depths in a hierarchy; the same as the UI helpers' AddDepth.
     static void AddDepth(SceneObject* target, int addPanel, int addWidget, bool isFirst);
     void OnAgreementPolicyPopup() { showPolicyPopup = false; }
