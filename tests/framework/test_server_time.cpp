@@ -7,28 +7,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "framework/net/TServerTime.h"
+#include "tests/support/ScopedTimeZone.h"
 
 using namespace prelude;
 
 namespace {
 
-// Sets TZ for the scope of one case and puts the previous value back.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) saved_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone() {
-        if (saved_) setenv("TZ", saved_->c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
 
 struct ServerTime : ::testing::Test {
     void SetUp() override {
@@ -64,7 +48,7 @@ TEST_F(ServerTime, TicksConvertBothWaysAndTruncateTowardZero) {
 }
 
 TEST_F(ServerTime, DateTimesByKind) {
-    TimeZone zone("Asia/Shanghai");
+    test::ScopedTimeZone zone("Asia/Shanghai");
     const std::int64_t noonUtc = 1'700'000'000'000LL;  // 2023-11-14 22:13:20 UTC
     DateTime utc = TServerTime::FromServerTicksToUtc(noonUtc);
     EXPECT_EQ(utc.Kind(), DateTimeKind::Utc);
@@ -96,7 +80,7 @@ TEST_F(ServerTime, LocalTimesFollowTheDevicesZone) {
                                            {"Pacific/Kiritimati", 1969, 12, 31, 13},  // -10:40 until 1979
                                            {"Asia/Kolkata", 1970, 1, 1, 5}}) {
         SCOPED_TRACE(row.zone);
-        TimeZone zone(row.zone);
+        test::ScopedTimeZone zone(row.zone);
         DateTime local = TServerTime::FromServerTicksToLocal(0);
         EXPECT_EQ(local.Year(), row.year);
         EXPECT_EQ(local.Month(), row.month);
@@ -108,7 +92,7 @@ TEST_F(ServerTime, LocalTimesFollowTheDevicesZone) {
 TEST_F(ServerTime, SameDayIsTheLocalCalendarDay) {
     for (const char* name : {"UTC", "Asia/Shanghai", "America/New_York", "Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
         SCOPED_TRACE(name);
-        TimeZone zone(name);
+        test::ScopedTimeZone zone(name);
         auto at = [](int y, int mo, int d, int h, int mi, int s) { return DateTime(y, mo, d, h, mi, s, 0, DateTimeKind::Local); };
         DateTime lastSecond = at(2024, 6, 1, 23, 59, 59);
         EXPECT_FALSE(TServerTime::IsSameDay(lastSecond, lastSecond.AddSeconds(1)));
@@ -120,14 +104,14 @@ TEST_F(ServerTime, SameDayIsTheLocalCalendarDay) {
         EXPECT_FALSE(TServerTime::IsSameDay(at(2024, 12, 31, 12, 0, 0), at(2025, 12, 31, 12, 0, 0))) << "day of year alone is not enough";
     }
     // 2024-03-10 has 23 hours in New York; its first and last minutes are still one day.
-    TimeZone zone("America/New_York");
+    test::ScopedTimeZone zone("America/New_York");
     DateTime start = DateTime(2024, 3, 10, 5, 0, 0, 0, DateTimeKind::Utc);  // 00:00 EST
     EXPECT_TRUE(TServerTime::IsSameDay(start, start.AddHours(22).AddMinutes(59)));
     EXPECT_FALSE(TServerTime::IsSameDay(start, start.AddHours(23)));
 }
 
 TEST_F(ServerTime, TheServerOffsetShiftsTheCurrentTime) {
-    TimeZone zone("Asia/Shanghai");
+    test::ScopedTimeZone zone("Asia/Shanghai");
     EXPECT_EQ(TServerTime::serverTimeDelta, 0);
     const std::int64_t server = 2'000'000'000'000LL;  // 2033-05-18, far from the device clock
     TServerTime::SetServerTimeDelta(server);

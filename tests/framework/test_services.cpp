@@ -17,6 +17,7 @@
 #include "framework/services/ServicesRegistration.h"
 #include "framework/services/TPushManager.h"
 #include "tests/harness/Harness.h"
+#include "tests/support/ScopedTimeZone.h"
 
 using namespace prelude;
 using prelude::test::Harness;
@@ -25,22 +26,6 @@ using prelude::test::TempDir;
 
 namespace {
 
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) saved_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone() {
-        if (saved_) setenv("TZ", saved_->c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
 
 std::int64_t UnixMsNow() { return (DateTime::UtcNow().Ticks() - DateTime::UnixEpochTicks) / DateTime::TicksPerMillisecond; }
 
@@ -155,7 +140,7 @@ TEST(DemoUtil, MillisecondsAreUnixTimeInUtcPlusEight) {
     };
     for (const Row& row : std::vector<Row>{{"Asia/Shanghai", 0}, {"UTC", -8 * 3'600'000LL}, {"America/New_York", -13 * 3'600'000LL}}) {
         SCOPED_TRACE(row.zone);
-        TimeZone zone(row.zone);
+        test::ScopedTimeZone zone(row.zone);
         std::int64_t before = UnixMsNow();
         std::int64_t ms = DemoUtil::DateTimeToMilliseconds();
         std::int64_t after = UnixMsNow();

@@ -8,29 +8,11 @@
 #include <vector>
 
 #include "engine/datetime/DateTime.h"
+#include "tests/support/ScopedTimeZone.h"
 
 namespace prelude {
 namespace {
 
-// Sets TZ for one test and puts the previous value back afterwards.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) previous_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (previous_)
-            setenv("TZ", previous_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
 
 struct Parts {
     int year, month, day, hour = 0, minute = 0, second = 0;
@@ -140,7 +122,7 @@ TEST(DateTime, UtcToLocalFollowsTheZoneRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + c.local);
-        ScopedTimeZone zone(c.zone);
+        test::ScopedTimeZone zone(c.zone);
         DateTime local = Utc(c.utc).ToLocalTime();
         EXPECT_EQ(local.Kind(), DateTimeKind::Local);
         EXPECT_EQ(Show(local), c.local);
@@ -149,7 +131,7 @@ TEST(DateTime, UtcToLocalFollowsTheZoneRules) {
 }
 
 TEST(DateTime, LocalTimesThatOccurTwiceOrNeverUseStandardTime) {
-    ScopedTimeZone zone("America/New_York");
+    test::ScopedTimeZone zone("America/New_York");
     struct Case {
         Parts local;
         std::string utc;
@@ -176,7 +158,7 @@ TEST(DateTime, LocalTimesThatOccurTwiceOrNeverUseStandardTime) {
 }
 
 TEST(DateTime, KindsDecideWhatConversionsDo) {
-    ScopedTimeZone zone("Asia/Seoul");
+    test::ScopedTimeZone zone("Asia/Seoul");
     const DateTime noon(2024, 6, 1, 12, 0, 0, 0, DateTimeKind::Unspecified);
     EXPECT_EQ(Show(noon.ToLocalTime()), "2024-06-01T21:00:00.0000000+09:00");  // taken as UTC
     EXPECT_EQ(Show(noon.ToUniversalTime()), "2024-06-01T03:00:00.0000000Z");    // taken as local
@@ -190,7 +172,7 @@ TEST(DateTime, KindsDecideWhatConversionsDo) {
 }
 
 TEST(DateTime, NowReadsTheSystemClockInTheCurrentZone) {
-    ScopedTimeZone zone("Asia/Seoul");
+    test::ScopedTimeZone zone("Asia/Seoul");
     const std::int64_t before = DateTime::UnixEpochTicks + static_cast<std::int64_t>(std::time(nullptr)) * DateTime::TicksPerSecond;
     const DateTime utc = DateTime::UtcNow();
     const DateTime local = DateTime::Now();
