@@ -14,31 +14,16 @@
 #include "framework/services/CrashReportManager.h"
 #include "framework/services/ServicesRegistration.h"
 #include "tests/harness/Harness.h"
+#include "tests/support/CrashingChild.h"
 
 using namespace prelude;
 using prelude::test::Harness;
+using prelude::test::RunChild;
+using prelude::test::WriteToGuardPage;
 
 namespace {
 
 const char* kSettings = R"({"crashAppId": "0a1b2c3d4e", "reportSigningSecret": "s3cr3t-s3cr3t-s3cr3t-s3cr3t-0001"})";
-
-int RunChild(const std::filesystem::path& stderrFile, const std::function<void()>& body) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!std::freopen(stderrFile.c_str(), "w", stderr)) _exit(3);
-        body();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
-
-[[gnu::noinline]] void WriteToGuardPage() {
-    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    *static_cast<volatile int*>(page) = 1;
-}
 
 [[gnu::noinline]] void ThrowFromTheNetworkThread() {
     std::thread([] { throw std::logic_error("snapshot entry without a name"); }).join();

@@ -38,12 +38,7 @@ struct Boot {
         h.Step();
         return ScenePreLoading::Ins;
     }
-    std::vector<Json> Events(const std::string& kind) {
-        std::vector<Json> out;
-        for (auto& e : h.world().events().emitted())
-            if (e["event"] == kind) out.push_back(e);
-        return out;
-    }
+    std::vector<Json> Events(const std::string& kind) { return h.Events(kind); }
 };
 
 }  // namespace

@@ -40,12 +40,7 @@ struct Screen {
         return loading;
     }
     static std::string Shown(const Ref<TUILabelLocalization>& label) { return label->uiLabel->text(); }
-    std::vector<Json> Events(const std::string& kind) {
-        std::vector<Json> out;
-        for (auto& e : h.world().events().emitted())
-            if (e["event"] == kind) out.push_back(e);
-        return out;
-    }
+    std::vector<Json> Events(const std::string& kind) { return h.Events(kind); }
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/core/EventLog.h"
 #include "engine/core/StaticState.h"
 
 namespace prelude::test {
@@ -31,6 +32,13 @@ void Harness::Step(int frames) {
 
 bool Harness::RunUntil(const std::function<bool()>& condition, int maxFrames) {
     return world_->RunUntil(condition, maxFrames);
+}
+
+std::vector<Json> Harness::Events(const std::string& kind) const {
+    std::vector<Json> out;
+    for (auto& e : world_->events().emitted())
+        if (e.value("event", "") == kind) out.push_back(e);
+    return out;
 }
 
 void Harness::WritePackageFile(const std::string& relative, const std::string& content) {

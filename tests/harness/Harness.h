@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "tests/support/TempDir.h"
@@ -33,6 +34,9 @@ public:
     bool RunUntil(const std::function<bool()>& condition, int maxFrames = 100000);
     double time() const { return world_->time().time; }
     std::int64_t frame() const { return world_->time().frameCount; }
+
+    // The events emitted so far whose "event" is `kind`, in order.
+    std::vector<Json> Events(const std::string& kind) const;
 
     // Writes a file into the package (for scenes, templates, resources).
     void WritePackageFile(const std::string& relative, const std::string& content);

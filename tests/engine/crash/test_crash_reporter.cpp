@@ -14,9 +14,12 @@
 #include "engine/crash/CrashReport.h"
 #include "engine/crash/CrashReporter.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/CrashingChild.h"
 
 using namespace prelude;
 using prelude::test::TempDir;
+using prelude::test::RunChild;
+using prelude::test::WriteToGuardPage;
 
 namespace {
 
@@ -30,28 +33,6 @@ struct CrashReporterTest : ::testing::Test {
     }
     void TearDown() override { ResetStaticState(); }
 };
-
-// Runs `body` in a child process and answers its wait status. The child's stderr goes to
-// `stderrFile` so that a crash does not clutter the test output.
-int RunChild(const std::filesystem::path& stderrFile, const std::function<void()>& body) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        FILE* err = std::freopen(stderrFile.c_str(), "w", stderr);
-        (void)err;
-        body();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
-
-[[gnu::noinline]] void WriteToGuardPage() {
-    // A real fault that no sanitizer claims first: the page is mapped but not accessible.
-    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    *static_cast<volatile int*>(page) = 1;
-}
 
 [[gnu::noinline]] void Throw() { throw std::runtime_error("bundle table broken\nsecond line"); }
 
