@@ -100,7 +100,9 @@ TEST(SdkStandIn, InitialisationAnswersAfterItsDelayOfGameTimeOrNever) {
         g.Run(100);
         EXPECT_EQ(g.answers, row.answers) << row.config;
         // Delivered in the first frame at or after the delay.
-        if (!g.times.empty()) EXPECT_NEAR(g.times[0], row.at + 1.0 / 120, 1.0 / 120 + 1e-9) << row.config;
+        if (!g.times.empty()) {
+            EXPECT_NEAR(g.times[0], row.at + 1.0 / 120, 1.0 / 120 + 1e-9) << row.config;
+        }
     }
 }
 
