@@ -15,17 +15,22 @@ struct AsyncOperationState;
 
 // What the scheduler knows of one running frame task. Code outside the engine holds it through
 // TaskHandle; it outlives the coroutine so that a finished or stopped task can still be asked.
+// While a task runs or waits, the scheduler holds it once through `hold`, and the place it waits
+// in (a queue, another task's waiters) keeps a plain pointer: resuming costs no reference counting.
 struct TaskState : std::enable_shared_from_this<TaskState> {
     std::coroutine_handle<> handle;
+    Scheduler* scheduler = nullptr;
     Ref<Component> owner;
     bool hasOwner = false;
     std::string name;
     bool running = false;
     bool stopRequested = false;
     bool finished = false;
-    std::vector<std::shared_ptr<TaskState>> waiters;
+    bool waiting = false;  // some queue or waiters list still points at it
+    std::vector<TaskState*> waiters;
     std::shared_ptr<TaskState> child;  // a nested routine this task is awaiting
     std::weak_ptr<TaskState> parent;
+    std::shared_ptr<TaskState> hold;  // dropped once finished and no longer waiting anywhere
 };
 
 using TaskHandle = std::shared_ptr<TaskState>;

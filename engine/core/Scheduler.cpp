@@ -18,27 +18,32 @@ TaskHandle Scheduler::Start(FrameTask task, Component* owner, std::string name) 
     if (!handle) return nullptr;
     auto state = std::make_shared<TaskState>();
     state->handle = handle;
+    state->scheduler = this;
     state->owner = owner;
     state->hasOwner = owner != nullptr;
     state->name = std::move(name);
+    state->hold = state;
     handle.promise().state = state.get();
     if (owner) owner->tasks_.push_back(state);
-    Resume(state);
+    Resume(state.get());
     return state;
 }
 
-void Scheduler::Stop(const TaskHandle& task) {
+void Scheduler::Stop(TaskState* task) {
     if (!task || task->finished) return;
     if (task->running) {
         task->stopRequested = true;
-        if (task->child) Stop(task->child);
+        if (task->child) Stop(task->child.get());
         return;
     }
     Finish(task);
 }
 
-void Scheduler::Resume(const TaskHandle& task) {
-    if (task->finished) return;
+void Scheduler::Resume(TaskState* task) {
+    if (task->finished) {
+        Release(task);
+        return;
+    }
     if (task->stopRequested || (task->hasOwner && !task->owner)) {
         Finish(task);
         return;
@@ -49,7 +54,7 @@ void Scheduler::Resume(const TaskHandle& task) {
     if (task->stopRequested || task->handle.done()) Finish(task);
 }
 
-void Scheduler::Finish(const TaskHandle& task) {
+void Scheduler::Finish(TaskState* task) {
     if (task->finished) return;
     task->finished = true;
     if (task->handle) {
@@ -57,92 +62,112 @@ void Scheduler::Finish(const TaskHandle& task) {
         task->handle = {};
         h.destroy();
     }
-    if (auto* owner = task->owner.Get()) owner->ForgetTask(task.get());
+    if (auto* owner = task->owner.Get()) owner->ForgetTask(task);
     if (auto child = std::move(task->child)) {
-        std::erase(child->waiters, task);
-        Stop(child);
+        if (std::erase(child->waiters, task) > 0) task->waiting = false;
+        Stop(child.get());
     }
     auto waiters = std::move(task->waiters);
-    for (auto& w : waiters) {
-        if (w->child == task) w->child.reset();
-        if (tearingDown_) Stop(w);
-        else Resume(w);
+    for (TaskState* w : waiters) {
+        w->waiting = false;
+        if (w->child.get() == task) w->child.reset();
+        if (!tearingDown_) Resume(w);
+        else if (w->finished) Release(w);
+        else Stop(w);
+    }
+    Release(task);
+}
+
+void Scheduler::Release(TaskState* task) {
+    if (task->finished && !task->waiting) {
+        auto last = std::move(task->hold);  // may free the task: nothing touches it afterwards
     }
 }
 
-void Scheduler::WaitNextFrame(TaskState* task) { nextFrame_.push_back(Share(task)); }
-void Scheduler::WaitEndOfFrame(TaskState* task) { endOfFrame_.push_back(Share(task)); }
-void Scheduler::WaitFixedUpdate(TaskState* task) { fixed_.push_back(Share(task)); }
-void Scheduler::WaitSeconds(TaskState* task, double seconds) { timed_.push_back({Share(task), time_.time + seconds, false}); }
+void Scheduler::WaitSeconds(TaskState* task, double seconds) {
+    task->waiting = true;
+    timed_.push_back({task, time_.time + seconds, false});
+}
 void Scheduler::WaitSecondsRealtime(TaskState* task, double seconds) {
-    timed_.push_back({Share(task), time_.unscaledTime + seconds, true});
+    task->waiting = true;
+    timed_.push_back({task, time_.unscaledTime + seconds, true});
 }
 void Scheduler::WaitOperation(TaskState* task, std::shared_ptr<AsyncOperationState> op) {
-    operations_.push_back({Share(task), std::move(op)});
+    task->waiting = true;
+    operations_.push_back({task, std::move(op)});
 }
 void Scheduler::WaitTask(TaskState* task, const TaskHandle& other) {
     if (!other) {
         WaitNextFrame(task);
         return;
     }
-    other->waiters.push_back(Share(task));
+    Enqueue(other->waiters, task);
 }
 
-void Scheduler::Drain(std::vector<TaskHandle>& queue) {
-    auto batch = std::move(queue);
-    queue.clear();
-    for (auto& task : batch) Resume(task);
+void Scheduler::Drain(Queue& queue) {
+    // A nested drain of the same queue borrows an empty spare rather than the batch being run.
+    std::vector<TaskState*> batch;
+    batch.swap(queue.spare);
+    batch.swap(queue.waiting);
+    for (TaskState* task : batch) {
+        task->waiting = false;
+        Resume(task);
+    }
+    batch.clear();
+    queue.spare.swap(batch);
 }
 
-void Scheduler::ResumeFixedUpdate() { Drain(fixed_); }
+template <class Entry, class IsDue>
+void Scheduler::TakeDue(std::vector<Entry>& entries, IsDue isDue) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        TaskState* task = entries[i].task;
+        if (task->finished) {
+            task->waiting = false;
+            Release(task);
+        } else if (isDue(entries[i])) {
+            due_.waiting.push_back(task);
+        } else {
+            if (kept != i) entries[kept] = std::move(entries[i]);
+            ++kept;
+        }
+    }
+    entries.erase(entries.begin() + std::ptrdiff_t(kept), entries.end());
+}
 
 void Scheduler::ResumeAfterUpdate() {
     Drain(nextFrame_);
-
-    std::vector<TaskHandle> due;
-    std::erase_if(timed_, [&](const Timed& t) {
-        if (t.task->finished) return true;
-        double now = t.realtime ? time_.unscaledTime : time_.time;
-        if (now + kTimeEpsilon < t.due) return false;
-        due.push_back(t.task);
-        return true;
-    });
-    for (auto& task : due) Resume(task);
-
-    std::vector<TaskHandle> ready;
-    std::erase_if(operations_, [&](const OnOperation& w) {
-        if (w.task->finished) return true;
-        if (!w.op->isDone) return false;
-        ready.push_back(w.task);
-        return true;
-    });
-    for (auto& task : ready) Resume(task);
+    TakeDue(timed_, [this](const Timed& t) { return (t.realtime ? time_.unscaledTime : time_.time) + kTimeEpsilon >= t.due; });
+    Drain(due_);
+    TakeDue(operations_, [](const OnOperation& w) { return w.op->isDone; });
+    Drain(due_);
 }
 
-void Scheduler::ResumeEndOfFrame() { Drain(endOfFrame_); }
-
 std::size_t Scheduler::WaitingCount() const {
-    return nextFrame_.size() + endOfFrame_.size() + fixed_.size() + timed_.size() + operations_.size();
+    return nextFrame_.waiting.size() + endOfFrame_.waiting.size() + fixed_.waiting.size() + timed_.size() + operations_.size();
 }
 
 void Scheduler::StopAll() {
     tearingDown_ = true;
-    std::vector<TaskHandle> all;
+    std::vector<TaskState*> all;
     for (;;) {
         all.clear();
-        for (auto* q : {&nextFrame_, &endOfFrame_, &fixed_}) {
-            all.insert(all.end(), q->begin(), q->end());
-            q->clear();
+        for (Queue* q : {&nextFrame_, &endOfFrame_, &fixed_, &due_}) {
+            all.insert(all.end(), q->waiting.begin(), q->waiting.end());
+            q->waiting.clear();
         }
         for (auto& t : timed_) all.push_back(t.task);
         for (auto& o : operations_) all.push_back(o.task);
         timed_.clear();
         operations_.clear();
         if (all.empty()) break;
-        for (auto& task : all) Stop(task);
+        for (TaskState* task : all) {
+            task->waiting = false;
+            if (task->finished) Release(task);
+            else Stop(task);
+        }
     }
     tearingDown_ = false;
 }
 
 }  // namespace prelude
-

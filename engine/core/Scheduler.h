@@ -17,20 +17,20 @@ public:
     // Starts a task (running it up to its first wait) owned by `owner` or by nobody.
     TaskHandle Start(FrameTask task, Component* owner, std::string name);
     // Stops a task and the nested routine it awaits; a running task stops at its next wait.
-    void Stop(const TaskHandle& task);
+    void Stop(const TaskHandle& task) { Stop(task.get()); }
 
-    void WaitNextFrame(TaskState* task);
-    void WaitEndOfFrame(TaskState* task);
-    void WaitFixedUpdate(TaskState* task);
+    void WaitNextFrame(TaskState* task) { Enqueue(nextFrame_.waiting, task); }
+    void WaitEndOfFrame(TaskState* task) { Enqueue(endOfFrame_.waiting, task); }
+    void WaitFixedUpdate(TaskState* task) { Enqueue(fixed_.waiting, task); }
     void WaitSeconds(TaskState* task, double seconds);
     void WaitSecondsRealtime(TaskState* task, double seconds);
     void WaitOperation(TaskState* task, std::shared_ptr<AsyncOperationState> op);
     void WaitTask(TaskState* task, const TaskHandle& other);
 
     // Frame points (called by World::Step).
-    void ResumeFixedUpdate();
+    void ResumeFixedUpdate() { Drain(fixed_); }
     void ResumeAfterUpdate();  // next frame, timed waits, finished operations
-    void ResumeEndOfFrame();
+    void ResumeEndOfFrame() { Drain(endOfFrame_); }
 
     std::size_t WaitingCount() const;
     // Stops and destroys every task (world teardown).
@@ -39,23 +39,39 @@ public:
     static TaskHandle Share(TaskState* task);
 
 private:
-    void Resume(const TaskHandle& task);
-    void Finish(const TaskHandle& task);
-    void Drain(std::vector<TaskHandle>& queue);
-
+    // The tasks waiting for one point of the frame. Draining swaps the two buffers, so that tasks
+    // waiting again while the batch runs land in the other one, and neither gives up its capacity.
+    struct Queue {
+        std::vector<TaskState*> waiting, spare;
+    };
     struct Timed {
-        TaskHandle task;
+        TaskState* task;
         double due;
         bool realtime;
     };
     struct OnOperation {
-        TaskHandle task;
+        TaskState* task;
         std::shared_ptr<AsyncOperationState> op;
     };
 
+    static void Enqueue(std::vector<TaskState*>& where, TaskState* task) {
+        task->waiting = true;
+        where.push_back(task);
+    }
+    void Stop(TaskState* task);
+    // Resumes a task just taken from the place it waited in.
+    void Resume(TaskState* task);
+    void Finish(TaskState* task);
+    // Drops the scheduler's hold on a finished task that nothing points at any more.
+    static void Release(TaskState* task);
+    void Drain(Queue& queue);
+    // Moves the entries that are due into due_, forgetting those whose task has finished.
+    template <class Entry, class IsDue>
+    void TakeDue(std::vector<Entry>& entries, IsDue isDue);
+
     const Time& time_;
     bool tearingDown_ = false;
-    std::vector<TaskHandle> nextFrame_, endOfFrame_, fixed_;
+    Queue nextFrame_, endOfFrame_, fixed_, due_;
     std::vector<Timed> timed_;
     std::vector<OnOperation> operations_;
 };
