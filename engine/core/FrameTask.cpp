@@ -46,9 +46,6 @@ bool FrameTask::NestedAwaiter::await_suspend(std::coroutine_handle<promise_type>
     return true;
 }
 
-void WaitNextFrame::await_suspend(std::coroutine_handle<TaskPromise> h) { SchedulerOf(h).WaitNextFrame(h.promise().state); }
-void WaitForEndOfFrame::await_suspend(std::coroutine_handle<TaskPromise> h) { SchedulerOf(h).WaitEndOfFrame(h.promise().state); }
-void WaitForFixedUpdate::await_suspend(std::coroutine_handle<TaskPromise> h) { SchedulerOf(h).WaitFixedUpdate(h.promise().state); }
 void WaitForSeconds::await_suspend(std::coroutine_handle<TaskPromise> h) { SchedulerOf(h).WaitSeconds(h.promise().state, seconds); }
 void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<TaskPromise> h) {
     SchedulerOf(h).WaitSecondsRealtime(h.promise().state, seconds);

@@ -11,26 +11,44 @@ namespace prelude {
 
 class Component;
 class Scheduler;
+struct FrameQueues;
 struct AsyncOperationState;
 
 // What the scheduler knows of one running frame task. Code outside the engine holds it through
 // TaskHandle; it outlives the coroutine so that a finished or stopped task can still be asked.
 // While a task runs or waits, the scheduler holds it once through `hold`, and the place it waits
 // in (a queue, another task's waiters) keeps a plain pointer: resuming costs no reference counting.
+// What a resume reads comes first.
 struct TaskState : std::enable_shared_from_this<TaskState> {
     std::coroutine_handle<> handle;
-    Scheduler* scheduler = nullptr;
+    FrameQueues* queues = nullptr;
     Ref<Component> owner;
     bool hasOwner = false;
-    std::string name;
     bool running = false;
     bool stopRequested = false;
     bool finished = false;
     bool waiting = false;  // some queue or waiters list still points at it
+    Scheduler* scheduler = nullptr;
+    std::string name;
     std::vector<TaskState*> waiters;
     std::shared_ptr<TaskState> child;  // a nested routine this task is awaiting
     std::weak_ptr<TaskState> parent;
     std::shared_ptr<TaskState> hold;  // dropped once finished and no longer waiting anywhere
+};
+
+// The tasks waiting for one point of the frame. Draining swaps the two buffers, so that tasks
+// waiting again while the batch runs land in the other one, and neither gives up its capacity.
+struct TaskQueue {
+    std::vector<TaskState*> waiting, spare;
+    void Push(TaskState* task) {
+        task->waiting = true;
+        waiting.push_back(task);
+    }
+};
+
+// The queues that the plain waits below fill, inline: a wait for the next frame is the hot path.
+struct FrameQueues {
+    TaskQueue nextFrame, endOfFrame, fixed;
 };
 
 using TaskHandle = std::shared_ptr<TaskState>;
@@ -80,19 +98,19 @@ using TaskPromise = FrameTask::promise_type;
 // Waits. Each resumes the task at its own point of the frame (see World::Step).
 struct WaitNextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<TaskPromise> h);
+    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().state->queues->nextFrame.Push(h.promise().state); }
     void await_resume() const noexcept {}
 };
 
 struct WaitForEndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<TaskPromise> h);
+    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().state->queues->endOfFrame.Push(h.promise().state); }
     void await_resume() const noexcept {}
 };
 
 struct WaitForFixedUpdate {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<TaskPromise> h);
+    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().state->queues->fixed.Push(h.promise().state); }
     void await_resume() const noexcept {}
 };
 

@@ -19,6 +19,7 @@ TaskHandle Scheduler::Start(FrameTask task, Component* owner, std::string name) 
     auto state = std::make_shared<TaskState>();
     state->handle = handle;
     state->scheduler = this;
+    state->queues = &queues_;
     state->owner = owner;
     state->hasOwner = owner != nullptr;
     state->name = std::move(name);
@@ -39,7 +40,7 @@ void Scheduler::Stop(TaskState* task) {
     Finish(task);
 }
 
-void Scheduler::Resume(TaskState* task) {
+inline void Scheduler::Resume(TaskState* task) {
     if (task->finished) {
         Release(task);
         return;
@@ -101,10 +102,11 @@ void Scheduler::WaitTask(TaskState* task, const TaskHandle& other) {
         WaitNextFrame(task);
         return;
     }
-    Enqueue(other->waiters, task);
+    task->waiting = true;
+    other->waiters.push_back(task);
 }
 
-void Scheduler::Drain(Queue& queue) {
+void Scheduler::Drain(TaskQueue& queue) {
     // A nested drain of the same queue borrows an empty spare rather than the batch being run.
     std::vector<TaskState*> batch;
     batch.swap(queue.spare);
@@ -136,7 +138,7 @@ void Scheduler::TakeDue(std::vector<Entry>& entries, IsDue isDue) {
 }
 
 void Scheduler::ResumeAfterUpdate() {
-    Drain(nextFrame_);
+    Drain(queues_.nextFrame);
     TakeDue(timed_, [this](const Timed& t) { return (t.realtime ? time_.unscaledTime : time_.time) + kTimeEpsilon >= t.due; });
     Drain(due_);
     TakeDue(operations_, [](const OnOperation& w) { return w.op->isDone; });
@@ -144,7 +146,8 @@ void Scheduler::ResumeAfterUpdate() {
 }
 
 std::size_t Scheduler::WaitingCount() const {
-    return nextFrame_.waiting.size() + endOfFrame_.waiting.size() + fixed_.waiting.size() + timed_.size() + operations_.size();
+    return queues_.nextFrame.waiting.size() + queues_.endOfFrame.waiting.size() + queues_.fixed.waiting.size() + timed_.size() +
+           operations_.size();
 }
 
 void Scheduler::StopAll() {
@@ -152,7 +155,7 @@ void Scheduler::StopAll() {
     std::vector<TaskState*> all;
     for (;;) {
         all.clear();
-        for (Queue* q : {&nextFrame_, &endOfFrame_, &fixed_, &due_}) {
+        for (TaskQueue* q : {&queues_.nextFrame, &queues_.endOfFrame, &queues_.fixed, &due_}) {
             all.insert(all.end(), q->waiting.begin(), q->waiting.end());
             q->waiting.clear();
         }

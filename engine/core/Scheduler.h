@@ -19,18 +19,16 @@ public:
     // Stops a task and the nested routine it awaits; a running task stops at its next wait.
     void Stop(const TaskHandle& task) { Stop(task.get()); }
 
-    void WaitNextFrame(TaskState* task) { Enqueue(nextFrame_.waiting, task); }
-    void WaitEndOfFrame(TaskState* task) { Enqueue(endOfFrame_.waiting, task); }
-    void WaitFixedUpdate(TaskState* task) { Enqueue(fixed_.waiting, task); }
+    void WaitNextFrame(TaskState* task) { queues_.nextFrame.Push(task); }
     void WaitSeconds(TaskState* task, double seconds);
     void WaitSecondsRealtime(TaskState* task, double seconds);
     void WaitOperation(TaskState* task, std::shared_ptr<AsyncOperationState> op);
     void WaitTask(TaskState* task, const TaskHandle& other);
 
     // Frame points (called by World::Step).
-    void ResumeFixedUpdate() { Drain(fixed_); }
+    void ResumeFixedUpdate() { Drain(queues_.fixed); }
     void ResumeAfterUpdate();  // next frame, timed waits, finished operations
-    void ResumeEndOfFrame() { Drain(endOfFrame_); }
+    void ResumeEndOfFrame() { Drain(queues_.endOfFrame); }
 
     std::size_t WaitingCount() const;
     // Stops and destroys every task (world teardown).
@@ -39,11 +37,6 @@ public:
     static TaskHandle Share(TaskState* task);
 
 private:
-    // The tasks waiting for one point of the frame. Draining swaps the two buffers, so that tasks
-    // waiting again while the batch runs land in the other one, and neither gives up its capacity.
-    struct Queue {
-        std::vector<TaskState*> waiting, spare;
-    };
     struct Timed {
         TaskState* task;
         double due;
@@ -54,24 +47,21 @@ private:
         std::shared_ptr<AsyncOperationState> op;
     };
 
-    static void Enqueue(std::vector<TaskState*>& where, TaskState* task) {
-        task->waiting = true;
-        where.push_back(task);
-    }
     void Stop(TaskState* task);
     // Resumes a task just taken from the place it waited in.
     void Resume(TaskState* task);
     void Finish(TaskState* task);
     // Drops the scheduler's hold on a finished task that nothing points at any more.
     static void Release(TaskState* task);
-    void Drain(Queue& queue);
+    void Drain(TaskQueue& queue);
     // Moves the entries that are due into due_, forgetting those whose task has finished.
     template <class Entry, class IsDue>
     void TakeDue(std::vector<Entry>& entries, IsDue isDue);
 
     const Time& time_;
     bool tearingDown_ = false;
-    Queue nextFrame_, endOfFrame_, fixed_, due_;
+    FrameQueues queues_;
+    TaskQueue due_;
     std::vector<Timed> timed_;
     std::vector<OnOperation> operations_;
 };
