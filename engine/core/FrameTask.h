@@ -18,16 +18,16 @@ struct AsyncOperationState;
 // TaskHandle; it outlives the coroutine so that a finished or stopped task can still be asked.
 // While a task runs or waits, the scheduler holds it once through `hold`, and the place it waits
 // in (a queue, another task's waiters) keeps a plain pointer: resuming costs no reference counting.
-// What a resume reads comes first.
+// Every waiting task is in exactly one such place, so the scheduler notes only what a finished
+// task leaves behind. What a resume reads comes first.
 struct TaskState : std::enable_shared_from_this<TaskState> {
     std::coroutine_handle<> handle;
-    FrameQueues* queues = nullptr;
     Ref<Component> owner;
     bool hasOwner = false;
     bool running = false;
     bool stopRequested = false;
     bool finished = false;
-    bool waiting = false;  // some queue or waiters list still points at it
+    bool waiting = false;  // finished, and a queue or waiters list still points at it
     Scheduler* scheduler = nullptr;
     std::string name;
     std::vector<TaskState*> waiters;
@@ -39,10 +39,14 @@ struct TaskState : std::enable_shared_from_this<TaskState> {
 // The tasks waiting for one point of the frame. Draining swaps the two buffers, so that tasks
 // waiting again while the batch runs land in the other one, and neither gives up its capacity.
 struct TaskQueue {
-    std::vector<TaskState*> waiting, spare;
-    void Push(TaskState* task) {
-        task->waiting = true;
-        waiting.push_back(task);
+    // The coroutine beside its task, so that a resume does not wait for one to find the other.
+    struct Entry {
+        TaskState* task;
+        std::coroutine_handle<> handle;
+    };
+    std::vector<Entry> waiting, spare;
+    void Push(TaskState* task, std::coroutine_handle<> handle) {
+        waiting.push_back({task, handle});
     }
 };
 
@@ -59,6 +63,7 @@ class [[nodiscard]] FrameTask {
 public:
     struct promise_type {
         TaskState* state = nullptr;
+        FrameQueues* queues = nullptr;  // beside the state, so that a wait reads the coroutine frame only
         FrameTask get_return_object() { return FrameTask(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -98,19 +103,19 @@ using TaskPromise = FrameTask::promise_type;
 // Waits. Each resumes the task at its own point of the frame (see World::Step).
 struct WaitNextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().state->queues->nextFrame.Push(h.promise().state); }
+    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->nextFrame.Push(h.promise().state, h); }
     void await_resume() const noexcept {}
 };
 
 struct WaitForEndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().state->queues->endOfFrame.Push(h.promise().state); }
+    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->endOfFrame.Push(h.promise().state, h); }
     void await_resume() const noexcept {}
 };
 
 struct WaitForFixedUpdate {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().state->queues->fixed.Push(h.promise().state); }
+    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->fixed.Push(h.promise().state, h); }
     void await_resume() const noexcept {}
 };
 

@@ -19,45 +19,50 @@ TaskHandle Scheduler::Start(FrameTask task, Component* owner, std::string name) 
     auto state = std::make_shared<TaskState>();
     state->handle = handle;
     state->scheduler = this;
-    state->queues = &queues_;
     state->owner = owner;
     state->hasOwner = owner != nullptr;
     state->name = std::move(name);
     state->hold = state;
     handle.promise().state = state.get();
+    handle.promise().queues = &queues_;
     if (owner) owner->tasks_.push_back(state);
-    Resume(state.get());
+    Resume(state.get(), handle);
     return state;
 }
 
-void Scheduler::Stop(TaskState* task) {
+void Scheduler::Stop(TaskState* task, bool waiting) {
     if (!task || task->finished) return;
     if (task->running) {
         task->stopRequested = true;
-        if (task->child) Stop(task->child.get());
+        if (task->child) Stop(task->child.get(), true);
         return;
     }
-    Finish(task);
+    Finish(task, waiting);
 }
 
-inline void Scheduler::Resume(TaskState* task) {
+// The hot path. It reads nothing of the owner: destroying or deactivating a component stops its
+// tasks before the component is marked dead, so a task whose owner is gone has stopped already.
+inline void Scheduler::Resume(TaskState* task, std::coroutine_handle<> handle) {
     if (task->finished) {
+        task->waiting = false;
         Release(task);
         return;
     }
-    if (task->stopRequested || (task->hasOwner && !task->owner)) {
-        Finish(task);
+    if (task->stopRequested) {
+        Finish(task, false);
         return;
     }
     task->running = true;
-    task->handle.resume();
+    handle.resume();
     task->running = false;
-    if (task->stopRequested || task->handle.done()) Finish(task);
+    // Stopped while it ran: it may be waiting somewhere again already.
+    if (task->stopRequested || handle.done()) Finish(task, !handle.done());
 }
 
-void Scheduler::Finish(TaskState* task) {
+void Scheduler::Finish(TaskState* task, bool waiting) {
     if (task->finished) return;
     task->finished = true;
+    task->waiting = waiting;
     if (task->handle) {
         auto h = task->handle;
         task->handle = {};
@@ -66,15 +71,19 @@ void Scheduler::Finish(TaskState* task) {
     if (auto* owner = task->owner.Get()) owner->ForgetTask(task);
     if (auto child = std::move(task->child)) {
         if (std::erase(child->waiters, task) > 0) task->waiting = false;
-        Stop(child.get());
+        Stop(child.get(), true);
     }
     auto waiters = std::move(task->waiters);
     for (TaskState* w : waiters) {
-        w->waiting = false;
         if (w->child.get() == task) w->child.reset();
-        if (!tearingDown_) Resume(w);
-        else if (w->finished) Release(w);
-        else Stop(w);
+        if (!tearingDown_) {
+            Resume(w, w->handle);
+        } else if (w->finished) {
+            w->waiting = false;
+            Release(w);
+        } else {
+            Stop(w, false);
+        }
     }
     Release(task);
 }
@@ -85,16 +94,11 @@ void Scheduler::Release(TaskState* task) {
     }
 }
 
-void Scheduler::WaitSeconds(TaskState* task, double seconds) {
-    task->waiting = true;
-    timed_.push_back({task, time_.time + seconds, false});
-}
+void Scheduler::WaitSeconds(TaskState* task, double seconds) { timed_.push_back({task, time_.time + seconds, false}); }
 void Scheduler::WaitSecondsRealtime(TaskState* task, double seconds) {
-    task->waiting = true;
     timed_.push_back({task, time_.unscaledTime + seconds, true});
 }
 void Scheduler::WaitOperation(TaskState* task, std::shared_ptr<AsyncOperationState> op) {
-    task->waiting = true;
     operations_.push_back({task, std::move(op)});
 }
 void Scheduler::WaitTask(TaskState* task, const TaskHandle& other) {
@@ -102,19 +106,15 @@ void Scheduler::WaitTask(TaskState* task, const TaskHandle& other) {
         WaitNextFrame(task);
         return;
     }
-    task->waiting = true;
     other->waiters.push_back(task);
 }
 
 void Scheduler::Drain(TaskQueue& queue) {
     // A nested drain of the same queue borrows an empty spare rather than the batch being run.
-    std::vector<TaskState*> batch;
+    std::vector<TaskQueue::Entry> batch;
     batch.swap(queue.spare);
     batch.swap(queue.waiting);
-    for (TaskState* task : batch) {
-        task->waiting = false;
-        Resume(task);
-    }
+    for (auto [task, handle] : batch) Resume(task, handle);
     batch.clear();
     queue.spare.swap(batch);
 }
@@ -128,7 +128,7 @@ void Scheduler::TakeDue(std::vector<Entry>& entries, IsDue isDue) {
             task->waiting = false;
             Release(task);
         } else if (isDue(entries[i])) {
-            due_.waiting.push_back(task);
+            due_.Push(task, task->handle);
         } else {
             if (kept != i) entries[kept] = std::move(entries[i]);
             ++kept;
@@ -156,7 +156,7 @@ void Scheduler::StopAll() {
     for (;;) {
         all.clear();
         for (TaskQueue* q : {&queues_.nextFrame, &queues_.endOfFrame, &queues_.fixed, &due_}) {
-            all.insert(all.end(), q->waiting.begin(), q->waiting.end());
+            for (auto& entry : q->waiting) all.push_back(entry.task);
             q->waiting.clear();
         }
         for (auto& t : timed_) all.push_back(t.task);
@@ -165,9 +165,12 @@ void Scheduler::StopAll() {
         operations_.clear();
         if (all.empty()) break;
         for (TaskState* task : all) {
-            task->waiting = false;
-            if (task->finished) Release(task);
-            else Stop(task);
+            if (task->finished) {
+                task->waiting = false;
+                Release(task);
+            } else {
+                Stop(task, false);
+            }
         }
     }
     tearingDown_ = false;

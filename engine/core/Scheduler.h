@@ -17,9 +17,9 @@ public:
     // Starts a task (running it up to its first wait) owned by `owner` or by nobody.
     TaskHandle Start(FrameTask task, Component* owner, std::string name);
     // Stops a task and the nested routine it awaits; a running task stops at its next wait.
-    void Stop(const TaskHandle& task) { Stop(task.get()); }
+    void Stop(const TaskHandle& task) { Stop(task.get(), true); }
 
-    void WaitNextFrame(TaskState* task) { queues_.nextFrame.Push(task); }
+    void WaitNextFrame(TaskState* task) { queues_.nextFrame.Push(task, task->handle); }
     void WaitSeconds(TaskState* task, double seconds);
     void WaitSecondsRealtime(TaskState* task, double seconds);
     void WaitOperation(TaskState* task, std::shared_ptr<AsyncOperationState> op);
@@ -47,10 +47,11 @@ private:
         std::shared_ptr<AsyncOperationState> op;
     };
 
-    void Stop(TaskState* task);
+    // `waiting`: a queue or waiters list still points at the task (it was not just taken from one).
+    void Stop(TaskState* task, bool waiting);
     // Resumes a task just taken from the place it waited in.
-    void Resume(TaskState* task);
-    void Finish(TaskState* task);
+    void Resume(TaskState* task, std::coroutine_handle<> handle);
+    void Finish(TaskState* task, bool waiting);
     // Drops the scheduler's hold on a finished task that nothing points at any more.
     static void Release(TaskState* task);
     void Drain(TaskQueue& queue);
