@@ -324,6 +324,7 @@ void World::DestroyNow(SceneObject* top) {
         for (auto& c : object->components_) comps.push_back(c.get());
         for (auto* c : comps)
             if (c->IsAlive()) DestroyNow(c);
+        if (!object->IsAlive()) continue;  // a hook of its own destroyed it meanwhile
         object->Kill();
         ++deadObjects_;
         // A parent that is going too drops all its children at once, which keeps teardown linear.
