@@ -31,6 +31,7 @@ struct TaskState : std::enable_shared_from_this<TaskState> {
     Scheduler* scheduler = nullptr;
     std::string name;
     std::vector<TaskState*> waiters;
+    TaskState* awaiting = nullptr;     // the task whose waiters list holds this one
     std::shared_ptr<TaskState> child;  // a nested routine this task is awaiting
     std::weak_ptr<TaskState> parent;
     std::shared_ptr<TaskState> hold;  // dropped once finished and no longer waiting anywhere

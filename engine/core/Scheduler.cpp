@@ -69,12 +69,14 @@ void Scheduler::Finish(TaskState* task, bool waiting) {
         h.destroy();
     }
     if (auto* owner = task->owner.Get()) owner->ForgetTask(task);
-    if (auto child = std::move(task->child)) {
-        if (std::erase(child->waiters, task) > 0) task->waiting = false;
-        Stop(child.get(), true);
+    if (TaskState* awaited = std::exchange(task->awaiting, nullptr)) {
+        std::erase(awaited->waiters, task);
+        task->waiting = false;
     }
+    if (auto child = std::move(task->child)) Stop(child.get(), true);
     auto waiters = std::move(task->waiters);
     for (TaskState* w : waiters) {
+        w->awaiting = nullptr;
         if (w->child.get() == task) w->child.reset();
         if (!tearingDown_) {
             Resume(w, w->handle);
@@ -107,6 +109,7 @@ void Scheduler::WaitTask(TaskState* task, const TaskHandle& other) {
         return;
     }
     other->waiters.push_back(task);
+    task->awaiting = other.get();
 }
 
 void Scheduler::Drain(TaskQueue& queue) {
