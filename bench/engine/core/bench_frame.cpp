@@ -3,6 +3,8 @@
 //   BM_Frame/N: one whole frame (10,000 objects, 1,000 updating components, N waiting tasks,
 //     one fixed step), against a bare loop making the same calls: FixedUpdate, Update and
 //     LateUpdate through the components' virtual table, then N std::function calls.
+//   BM_DeepFrame/D: one frame of a chain of D nested objects, each with an updating component,
+//     against the bare loop making the same calls: the frame stays linear in the depth.
 #include <functional>
 #include <vector>
 
@@ -91,6 +93,27 @@ void BM_Frame(benchmark::State& state) {
     benchmark::DoNotOptimize(calls);
 }
 BENCHMARK(BM_Frame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_DeepFrame(benchmark::State& state) {
+    World world;
+    world.time().fixedDeltaTime = 1.0 / 60.0;
+    std::vector<Component*> components;
+    SceneObject* parent = nullptr;
+    for (long i = 0; i < state.range(0); ++i) {
+        parent = world.CreateObject("level", parent);
+        components.push_back(parent->AddComponent<Ticker>());
+    }
+    benchmark::DoNotOptimize(components.data());
+    world.Step();
+    bench::Compare(
+        state, [&] { world.Step(); },
+        [&] {
+            for (auto* c : components) Hooks::Fixed(c);
+            for (auto* c : components) Hooks::Frame(c);
+            for (auto* c : components) Hooks::Late(c);
+        });
+}
+BENCHMARK(BM_DeepFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 
