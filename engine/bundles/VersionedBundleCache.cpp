@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 
 #include "engine/bundles/BundleNames.h"
+#include "engine/bundles/FileFetch.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/crypto/Crypto.h"
 
 namespace prelude {
@@ -16,7 +18,35 @@ bool IsHexDigest(const std::string& hash) {
     return hash.size() == 64 && hash.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+FrameTask Fetch(VersionedBundleCache cache, std::string url, std::string bundle, std::string hash, std::shared_ptr<AsyncOperationState> op,
+                std::shared_ptr<std::optional<std::string>> error, std::shared_ptr<std::shared_ptr<AssetBundle>> out) {
+    if (!cache.IsCached(bundle, hash)) {
+        FileFetch fetch = FileFetch::Get(url);
+        co_await fetch;
+        std::string stored;
+        if (fetch.error()) *error = *fetch.error();
+        else if (!cache.Store(bundle, hash, fetch.bytes(), stored)) *error = stored;
+    } else {
+        co_await WaitNextFrame{};
+    }
+    if (!*error) {
+        *out = cache.Load(bundle, hash);
+        if (!*out) *error = fmt::format("{} is not a valid asset bundle.", bundle);
+    }
+    AsyncOperation(op).Complete(error->value_or(""));
+}
+
 }  // namespace
+
+BundleDownloadRequest VersionedBundleCache::Download(const std::string& url, const std::string& bundle, const std::string& hash) {
+    BundleDownloadRequest request;
+    auto& s = request.state_;
+    s->url = url;
+    World::Current().scheduler().Start(Fetch(*this, url, bundle, hash, s->op.state(), std::shared_ptr<std::optional<std::string>>(s, &s->error),
+                                             std::shared_ptr<std::shared_ptr<AssetBundle>>(s, &s->bundle)),
+                                       nullptr, "VersionedBundleCache " + bundle);
+    return request;
+}
 
 std::filesystem::path VersionedBundleCache::Path(const std::string& bundle, const std::string& hash) const {
     if (!IsSafeBundleName(bundle) || !IsHexDigest(hash)) return {};

@@ -1,0 +1,76 @@
+#include "engine/bundles/FileFetch.h"
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+#include <fmt/format.h>
+
+#include "engine/core/World.h"
+
+namespace prelude {
+
+struct FileFetchState {
+    std::string url;
+    AsyncOperation op;
+    std::optional<std::string> error;
+    std::string data;
+};
+
+namespace {
+
+struct ReadResult {
+    std::optional<std::string> error;
+    std::string data;
+};
+
+ReadResult ReadWhole(const std::string& path, std::uint64_t maxBytes) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) return {fmt::format("Cannot read file {}: {}", path, ec.message()), {}};
+    if (size > maxBytes) return {fmt::format("Cannot read file {}: {} bytes, more than the {} allowed", path, size, maxBytes), {}};
+    std::ifstream in(path, std::ios::binary);
+    std::string data(static_cast<std::size_t>(size), '\0');
+    if (!in.read(data.data(), static_cast<std::streamsize>(size))) return {fmt::format("Cannot read file {}", path), {}};
+    return {std::nullopt, std::move(data)};
+}
+
+FrameTask Deliver(std::shared_ptr<FileFetchState> state, std::future<ReadResult> result) {
+    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitNextFrame{};
+    auto r = result.get();
+    state->error = std::move(r.error);
+    state->data = std::move(r.data);
+    state->op.Complete(state->error.value_or(""));
+}
+
+}  // namespace
+
+std::optional<std::string> FileFetch::PathOf(const std::string& url) {
+    constexpr std::string_view scheme = "file://";
+    if (url.rfind(scheme, 0) == 0) return url.substr(scheme.size());
+    if (url.find("://") != std::string::npos) return std::nullopt;
+    return url;
+}
+
+FileFetch FileFetch::Get(std::string url, std::uint64_t maxBytes) {
+    auto state = std::make_shared<FileFetchState>();
+    state->url = url;
+    auto path = PathOf(url);
+    if (!path) {
+        state->error = fmt::format("Unsupported address {}", url);
+        state->op.Complete(*state->error);
+        return FileFetch(state);
+    }
+    auto result = std::async(std::launch::async, ReadWhole, *path, maxBytes);
+    World::Current().scheduler().Start(Deliver(state, std::move(result)), nullptr, "FileFetch " + url);
+    return FileFetch(state);
+}
+
+bool FileFetch::isDone() const { return state_->op.isDone(); }
+const std::optional<std::string>& FileFetch::error() const { return state_->error; }
+const std::string& FileFetch::text() const { return state_->data; }
+std::vector<std::uint8_t> FileFetch::bytes() const { return {state_->data.begin(), state_->data.end()}; }
+const std::string& FileFetch::url() const { return state_->url; }
+AsyncOperation::Awaiter FileFetch::operator co_await() const { return state_->op.operator co_await(); }
+
+}  // namespace prelude
