@@ -18,6 +18,7 @@ std::map<std::string, BundleDownloadRequest> BundleHub::downloads;
 std::map<std::string, std::string> BundleHub::downloadErrors;
 std::vector<std::shared_ptr<BundleLoadOperation>> BundleHub::operations;
 std::map<std::string, std::vector<std::string>> BundleHub::dependencies;
+std::map<std::string, int> BundleHub::pendingReferences;
 
 namespace {
 
@@ -31,6 +32,7 @@ StaticReset reset([] {
     BundleHub::downloadErrors.clear();
     BundleHub::operations.clear();
     BundleHub::dependencies.clear();
+    BundleHub::pendingReferences.clear();
 });
 
 std::string FirstPiece(const std::string& name) { return name.substr(0, name.find('.')); }
@@ -122,7 +124,14 @@ bool BundleHub::LoadAssetBundleInternal(const std::string& name, bool isManifest
         ++it->second.m_ReferencedCount;
         return true;
     }
-    if (downloads.count(name)) return true;
+    // Each request while the download runs is a reference too, so that one holder's unload does
+    // not close the bundle under another.
+    if (downloads.count(name)) {
+        ++pendingReferences[name];
+        return true;
+    }
+    // A failed download is not tried again; its error answers every later load.
+    if (downloadErrors.count(name)) return true;
     downloads.emplace(name, Cache().Download(baseDownloadingURL + name, name, manifest->GetAssetBundleHash(name)));
     return false;
 }
@@ -215,7 +224,8 @@ void BundleHub::Update() {
         }
         if (request.error()) downloadErrors[name] = fmt::format("Failed downloading bundle {0} from {1}: {2}", name, request.url(), *request.error());
         else if (!request.assetBundle()) downloadErrors[name] = fmt::format("{0} is not a valid asset bundle.", name);
-        else loadedBundles[name] = LoadedBundle{request.assetBundle(), 1};
+        else loadedBundles[name] = LoadedBundle{request.assetBundle(), 1 + pendingReferences[name]};
+        pendingReferences.erase(name);
         it = downloads.erase(it);
     }
     for (std::size_t i = 0; i < operations.size();) {

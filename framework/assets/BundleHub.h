@@ -72,6 +72,7 @@ public:
     static std::map<std::string, std::string> downloadErrors;
     static std::vector<std::shared_ptr<BundleLoadOperation>> operations;
     static std::map<std::string, std::vector<std::string>> dependencies;
+    static std::map<std::string, int> pendingReferences;  // requests made while a download runs
 
     // Opens the manifest bundle `manifestBundleName` from the installed file and loads its
     // manifest. When that file is missing or unreadable the operation finishes at once with the
