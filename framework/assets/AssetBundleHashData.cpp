@@ -1,6 +1,7 @@
 #include "framework/assets/AssetBundleHashData.h"
 
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -91,13 +92,18 @@ std::vector<AssetBundleHashData> ChangedBundles(const AssetBundleHashDataWrapper
                                                 const std::function<const AssetBundleHashData*(const std::string& name)>& downloaded) {
     std::vector<AssetBundleHashData> result;
     if (local.version >= cdn.version) return result;
-    // Name and hash joined by a character no name may hold.
-    auto key = [](const AssetBundleHashData& e) { return e.name + '\n' + e.hash; };
-    std::unordered_set<std::string> unchanged;
+    // Views into `local`, which outlives the call: no copies of names or hashes.
+    std::unordered_multimap<std::string_view, std::string_view> unchanged;
     unchanged.reserve(local.datas.size());
-    for (auto& e : local.datas) unchanged.insert(key(e));
+    for (auto& e : local.datas) unchanged.emplace(e.name, e.hash);
+    auto isUnchanged = [&](const AssetBundleHashData& e) {
+        auto [from, to] = unchanged.equal_range(e.name);
+        for (auto it = from; it != to; ++it)
+            if (it->second == e.hash) return true;
+        return false;
+    };
     for (auto& e : cdn.datas) {
-        if (unchanged.count(key(e))) continue;
+        if (isUnchanged(e)) continue;
         const AssetBundleHashData* done = downloaded(e.name);
         if (done && done->hash == e.hash) continue;
         result.push_back(e);
