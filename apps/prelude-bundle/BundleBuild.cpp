@@ -26,14 +26,14 @@ namespace {
 std::vector<std::uint8_t> ReadFile(const ContentSource& source, const SourceAsset& asset) {
     std::error_code ec;
     auto size = fs::file_size(asset.file, ec);
-    if (ec) throw ContentError(source.description, asset.line, fmt::format("'{}' cannot be read", asset.file.string()));
+    if (ec) throw ContentError(asset.description, asset.line, fmt::format("'{}' cannot be read", asset.file.string()));
     if (size > BundleBudget::kMaxAssetBytes)
-        throw ContentError(source.description, asset.line,
+        throw ContentError(asset.description, asset.line,
                            fmt::format("'{}' has {} bytes, more than the {} a bundle asset may have", asset.file.string(), size, BundleBudget::kMaxAssetBytes));
     std::ifstream in(asset.file, std::ios::binary);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-        throw ContentError(source.description, asset.line, fmt::format("'{}' cannot be read", asset.file.string()));
+        throw ContentError(asset.description, asset.line, fmt::format("'{}' cannot be read", asset.file.string()));
     return bytes;
 }
 
@@ -56,7 +56,7 @@ void Check(const ContentSource& source, const SourceAsset& asset, const std::vec
            SourceBundle& bundle, std::vector<std::string>& dependencies) {
     if (asset.isCode()) return;
     auto fail = [&](const std::string& why) {
-        throw ContentError(source.description, asset.line, fmt::format("'{}' {}", fs::relative(asset.file, source.root).string(), why));
+        throw ContentError(asset.description, asset.line, fmt::format("'{}' {}", fs::relative(asset.file, source.root).string(), why));
     };
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     switch (*asset.type) {
@@ -130,7 +130,7 @@ BuildResult Build(const BuildOptions& options) {
     }
     BuildResult result;
     result.packageRoot = options.out / "package";
-    result.serverFolder = options.out / "server" / options.platform / std::to_string(source.version) / kBundleFolder;
+    result.serverFolder = (options.serverRoot.empty() ? options.out / "server" : options.serverRoot) / options.platform / std::to_string(source.version) / kBundleFolder;
     std::error_code ec;
     fs::remove_all(result.packageRoot, ec);
     fs::remove_all(result.serverFolder, ec);
@@ -159,9 +159,9 @@ BuildResult Build(const BuildOptions& options) {
             std::vector<std::uint8_t> signature;
             if (asset.isCode() && signer) signature = signer->Sign(bytes);
             if (!writer.Add(asset.name, asset.isCode() ? AssetType::Bytes : *asset.type, std::move(bytes), error))
-                throw ContentError(source.description, asset.line, error);
+                throw ContentError(asset.description, asset.line, error);
             if (!signature.empty() && !writer.Add(asset.name + ".sig", AssetType::Bytes, std::move(signature), error))
-                throw ContentError(source.description, asset.line, error);
+                throw ContentError(asset.description, asset.line, error);
         }
         if (!writer.Write(result.serverFolder / bundle.name, error)) throw std::runtime_error(error);
         record(bundle.name);

@@ -12,6 +12,7 @@ namespace prelude::bundletool {
 struct BuildOptions {
     std::filesystem::path description;
     std::filesystem::path out;
+    std::filesystem::path serverRoot;  // empty: <out>/server
     std::filesystem::path signingKey;  // empty: code modules are packed unsigned
     std::string platform = "android";
     std::function<void(const std::string&)> progress;  // one line per step
@@ -22,7 +23,9 @@ struct BuildOptions {
 //                                                 folder bundle_1/ (every bundle, the manifest
 //                                                 bundle, assetHashSnapshot) and the shipped
 //                                                 bundles as resources/GameAsset/bundle_1/<name>.bytes
-//   <out>/server/<platform>/<version>/bundle_1/   the same bundles for the content server
+//   <server>/<platform>/<version>/bundle_1/       the same bundles for the content server
+//                                                 (<server> is <out>/server unless given), so
+//                                                 several versions can share one tree
 struct BuildResult {
     std::filesystem::path packageRoot;
     std::filesystem::path serverFolder;

@@ -1,5 +1,6 @@
 #include "apps/prelude-bundle/ContentSource.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -38,31 +39,43 @@ public:
     }
 
     ContentSource Read() {
-        std::ifstream in(source_.description);
-        if (!in) throw ContentError(source_.description, 0, "cannot be read");
+        ReadFile(source_.description);
+        if (!source_.versionLine) throw ContentError(source_.description, line_, "no \"version\" line");
+        for (auto& b : source_.bundles)
+            for (auto& d : b.dependencies)
+                if (!names_.count(d)) throw ContentError(b.file, b.line, fmt::format("bundle '{}' depends on '{}', which is not built", b.name, d));
+        return std::move(source_);
+    }
+
+private:
+    static constexpr int kMaxIncludeDepth = 8;
+
+    void ReadFile(const fs::path& file) {
+        std::ifstream in(file);
+        if (!in) throw ContentError(file, line_, "cannot be read");
+        fs::path outerFile = file_;
+        int outerLine = line_;
+        file_ = file;
+        line_ = 0;
         std::string text;
         while (std::getline(in, text)) {
             ++line_;
             auto words = Words(text);
             if (!words.empty()) Statement(words);
         }
-        if (!source_.versionLine) throw ContentError(source_.description, line_, "no \"version\" line");
-        for (auto& b : source_.bundles)
-            for (auto& d : b.dependencies)
-                if (!names_.count(d)) throw ContentError(source_.description, b.line, fmt::format("bundle '{}' depends on '{}', which is not built", b.name, d));
-        return std::move(source_);
+        file_ = outerFile;
+        line_ = outerLine;
     }
 
-private:
-    [[noreturn]] void Fail(const std::string& message) const { throw ContentError(source_.description, line_, message); }
+    [[noreturn]] void Fail(const std::string& message) const { throw ContentError(file_, line_, message); }
 
     void Expect(const std::vector<std::string>& w, std::size_t count, const char* form) const {
         if (w.size() != count) Fail(fmt::format("expected \"{}\"", form));
     }
 
     SourceBundle& Current(const std::string& keyword) {
-        if (source_.bundles.empty()) Fail(fmt::format("\"{}\" outside a bundle", keyword));
-        return source_.bundles.back();
+        if (!current_) Fail(fmt::format("\"{}\" outside a bundle", keyword));
+        return source_.bundles[*current_];
     }
 
     fs::path Inside(const std::string& relative) const {
@@ -91,6 +104,17 @@ private:
             }
             if (source_.versionLine) Fail(fmt::format("a second \"version\" (the first is on line {})", source_.versionLine));
             source_.versionLine = line_;
+        } else if (k == "include") {
+            Expect(w, 2, "include FILE");
+            if (++depth_ > kMaxIncludeDepth) Fail(fmt::format("includes nest deeper than {}", kMaxIncludeDepth));
+            ReadFile(Inside(w[1]));
+            --depth_;
+        } else if (k == "patch") {
+            Expect(w, 2, "patch category.name");
+            auto it = std::find_if(source_.bundles.begin(), source_.bundles.end(), [&](auto& b) { return b.name == w[1]; });
+            if (it == source_.bundles.end()) Fail(fmt::format("bundle '{}' is not defined before this patch", w[1]));
+            current_ = static_cast<std::size_t>(it - source_.bundles.begin());
+            patching_ = true;
         } else if (k == "files") {
             Expect(w, 2, "files FOLDER");
             auto folder = Inside(w[1]);
@@ -101,8 +125,9 @@ private:
             if (!IsBundleName(w[1])) Fail(fmt::format("'{}' is not a bundle name (category.name, lower case, no separators)", w[1]));
             if (w[1] == "bundle_1") Fail("'bundle_1' is the manifest bundle's name");
             if (!names_.insert(w[1]).second) Fail(fmt::format("bundle '{}' is defined twice", w[1]));
-            source_.bundles.push_back({w[1], line_, false, false, {}, {}});
-            assetNames_.clear();
+            source_.bundles.push_back({w[1], file_, line_, false, false, {}, {}});
+            current_ = source_.bundles.size() - 1;
+            patching_ = false;
         } else if (k == "ship") {
             Expect(w, 1, "ship");
             Current(k).shipped = true;
@@ -117,17 +142,23 @@ private:
             if ((!type || *type == AssetType::Manifest) && k != "code") Fail(fmt::format("unknown statement or asset type '{}'", k));
             auto& bundle = Current(k);
             Expect(w, 3, "TYPE NAME FILE");
-            if (!assetNames_.insert(ToLowerAscii(w[1])).second) Fail(fmt::format("asset '{}' is already in bundle '{}'", w[1], bundle.name));
             auto file = Inside(w[2]);
             if (!fs::is_regular_file(file)) Fail(fmt::format("'{}' is not a file", w[2]));
-            bundle.assets.push_back({type, w[1], file, line_});
+            SourceAsset asset{type, w[1], file, file_, line_};
+            auto existing = std::find_if(bundle.assets.begin(), bundle.assets.end(), [&](auto& a) { return ToLowerAscii(a.name) == ToLowerAscii(w[1]); });
+            if (existing == bundle.assets.end()) bundle.assets.push_back(std::move(asset));
+            else if (patching_) *existing = std::move(asset);
+            else Fail(fmt::format("asset '{}' is already in bundle '{}'", w[1], bundle.name));
         }
     }
 
     ContentSource source_;
+    fs::path file_;
     int line_ = 0;
+    int depth_ = 0;
+    std::optional<std::size_t> current_;
+    bool patching_ = false;
     std::set<std::string> names_;
-    std::set<std::string> assetNames_;
 };
 
 }  // namespace

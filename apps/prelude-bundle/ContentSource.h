@@ -20,12 +20,14 @@ struct SourceAsset {
     std::optional<AssetType> type;  // none for a code module
     std::string name;
     std::filesystem::path file;     // resolved, inside the source folder
+    std::filesystem::path description;  // where it was named, for messages
     int line = 0;
     bool isCode() const { return !type; }
 };
 
 struct SourceBundle {
     std::string name;  // category.name, lower case
+    std::filesystem::path file;  // the description that defines it
     int line = 0;
     bool shipped = false;   // also a built-in resource of the package
     bool hasVariants = false;
@@ -36,6 +38,9 @@ struct SourceBundle {
 // What one content description asks to build. The description is a text file, one statement a
 // line, "#" starting a comment:
 //   version 1                      resource version of the build
+//   include common.bundles         the statements of another description, read in place
+//   patch ui.common                reopens a bundle defined earlier; its asset lines replace
+//                                  the assets of the same name
 //   files package                  a folder copied into the package as it is
 //   bundle ui.common               starts a bundle (category.name, lower case)
 //     ship                         the package also carries it as a built-in resource

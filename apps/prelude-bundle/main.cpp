@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     auto* buildCmd = app.add_subcommand("build", "build a content description into a package and a content-server tree");
     buildCmd->add_option("description", build.description, "the content description file")->required()->check(CLI::ExistingFile);
     buildCmd->add_option("--out", build.out, "output folder (package/ and server/ are made in it)")->required();
+    buildCmd->add_option("--server", build.serverRoot, "root of the content-server tree (default: OUT/server)");
     buildCmd->add_option("--key", build.signingKey, "Ed25519 private key (PEM) that signs code modules")->check(CLI::ExistingFile);
     buildCmd->add_option("--platform", build.platform, "platform folder of the content-server tree")->capture_default_str();
     buildCmd->add_flag("--quiet", quiet, "no progress lines");
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     auto* keygen = app.add_subcommand("keygen", "make an Ed25519 key pair for signing code modules");
     keygen->add_option("--private", privateKey, "private key file to write (PEM, owner-only)")->required();
     keygen->add_option("--public", publicKey, "public key file to write (hex)")->required();
+    bool ifMissing = false;
+    keygen->add_flag("--if-missing", ifMissing, "keep an existing key pair instead of refusing");
 
     std::filesystem::path first, second;
     auto* inspect = app.add_subcommand("inspect", "list a bundle, print a snapshot, or diff two snapshots");
@@ -60,6 +63,8 @@ int main(int argc, char** argv) {
         }
     }
     if (*keygen) {
+        std::error_code ec;
+        if (ifMissing && std::filesystem::exists(privateKey, ec)) return 0;
         std::string error;
         if (!ModuleSigner::Generate(privateKey, publicKey, error)) {
             std::cerr << error << "\n";

@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "framework/assets/AssetBundleLoader.h"
 #include "framework/assets/BundleHub.h"
+#include "framework/assets/FontAssets.h"
 #include "framework/services/QualitySettingManager.h"
 
 namespace prelude {
@@ -12,6 +13,7 @@ void RegisterAssetsComponents() {
     RegisterComponent<AssetBundleLoader>("AssetBundleLoader");
     RegisterComponent<AssetBundleGoLoader>("AssetBundleGoLoader");
     RegisterComponent<TQualitySetting>("TQualitySetting");
+    RegisterFontAssetDecoder();
 }
 
 }  // namespace prelude

@@ -137,6 +137,34 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"ReferenceToUnbuiltBundle", "bundle x.y\n  template t ref.json\n", "20: 'ref.json' refers to bundle 'ghost.bundle', which this build does not make"}),
     [](const auto& info) { return info.param.label; });
 
+TEST(BundleBuild, IncludedDescriptionsAndPatchesMakeASecondVersion) {
+    Harness h;
+    ContentFolder content;
+    content.temp.Write("src/common.bundles", "bundle art.hd\n  text quality hd.txt\n  text other sd.txt\n");
+    content.temp.Write("src/v2.bundles", "version 2\ninclude common.bundles\npatch art.hd\n  text quality sd.txt\n");
+    bundletool::BuildOptions options{content.temp / "src/v2.bundles", content.temp / "v2"};
+    auto result = bundletool::Build(options);
+    auto bundle = AssetBundle::LoadFromFile(result.serverFolder / "art.hd");
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->GetAllAssetNames(), (std::vector<std::string>{"quality", "other"}));
+    EXPECT_EQ(bundle->LoadAsset<TextAsset>("quality", AssetType::Text)->text, "low");
+    EXPECT_EQ(result.serverFolder, content.temp / "v2/server/android/2/bundle_1");
+
+    content.temp.Write("src/common.bundles", "bundle art.hd\n  text quality hd.txt\n  hologram x hd.txt\n");
+    EXPECT_THROW(
+        {
+            try {
+                bundletool::Build(options);
+            } catch (const bundletool::ContentError& e) {
+                EXPECT_EQ(std::string(e.what()), (content.temp / "src/common.bundles").string() + ":3: unknown statement or asset type 'hologram'");
+                throw;
+            }
+        },
+        bundletool::ContentError);
+    content.temp.Write("src/v2.bundles", "version 2\npatch art.hd\n");
+    EXPECT_THROW(bundletool::Build(options), bundletool::ContentError);
+}
+
 TEST(BundleInspect, DiffListsTheChangedBundlesAndTheirSize) {
     Harness h;
     ContentFolder content;
