@@ -22,10 +22,10 @@ CLI::Validator PositiveSeconds() {
 
 const char* kExitCodes = R"(Exit codes:
   0   the game quit itself (a Quit button, closing the window)
-  2   the command line was wrong
+  2   the command line was wrong (also: an --events file that cannot be written; no HOME and no --data)
   3   the package or its boot scene cannot be used (missing, not valid JSON, unknown component, ...)
   4   --max-seconds of game time passed before the game quit
-  5   the data folder or the preferences database cannot be used
+  5   the data folder or the preferences database cannot be used (the error names the file)
   70  an unexpected internal error
 )";
 }
@@ -34,7 +34,8 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
     CLI::App app{"prelude: runs a game package from its boot scene until the game quits."};
     app.footer(kExitCodes);
     app.add_option("--package", options.package, "the game package folder (holds package.json)")->capture_default_str();
-    app.add_option("--data", options.data, "the persistent data folder (preferences, installed bundles, logs)");
+    app.add_option("--data", options.data, "the persistent data folder (preferences, installed bundles, logs, crash reports); "
+                   "default: ~/.local/share/prelude/<product name>, none without HOME");
     app.add_flag("--fast", options.fast, "fast clock: every frame advances 1/60 s of game time without sleeping");
     app.add_option("--max-seconds", options.maxSeconds,
                    "stop after this many seconds of game time (exit code 4); a finite number above 0 (0 is refused: "
