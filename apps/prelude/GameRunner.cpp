@@ -117,7 +117,7 @@ int RunGame(const ClientOptions& options) {
     }
     auto data = options.data.empty() ? DefaultDataFolder(info->productName) : options.data;
     if (!data) {
-        std::cerr << "prelude: HOME is not set, so there is no data folder of your own; give one with --data DIR\n";
+        std::cerr << "prelude: HOME is not set (or not an absolute path), so there is no data folder of your own; give one with --data DIR\n";
         return kExitUsage;
     }
     std::error_code ec;

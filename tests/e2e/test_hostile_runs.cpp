@@ -222,6 +222,15 @@ bool WaitForPendingFile(const std::filesystem::path& data, pid_t pid) {
 
 }  // namespace
 
+TEST(HostileRuns, ARunThatEndsNormallyLeavesNoReportFile) {
+    // The demo's launcher starts the game's crash service too; neither may leave its file.
+    Case c;
+    auto run = RunClient(c.Standard(), c.dir / "run");
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    EXPECT_TRUE(std::filesystem::is_directory(c.data / "CrashReports"));
+    EXPECT_EQ(ReportFiles(c.data), std::vector<std::string>{});
+}
+
 TEST(HostileRuns, AReportFileOfARunKilledWithoutCrashingGoesAtTheNextStart) {
     Case c;
     pid_t pid = StartClient(c.BarePackage("Demo"), c.data, c.dir / "killed.txt");
