@@ -213,11 +213,15 @@ pid_t StartClient(const std::filesystem::path& package, const std::filesystem::p
     return pid;
 }
 
-// Waits (a bounded while) until the client has its report file open.
+// Waits (a bounded while) until the client has its report file open. A client that never opens
+// one is ended, so that no run outlives the test.
 bool WaitForPendingFile(const std::filesystem::path& data, pid_t pid) {
     auto file = data / "CrashReports" / (".pending-" + std::to_string(pid) + ".report");
     for (int i = 0; i < 600 && !std::filesystem::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return std::filesystem::exists(file);
+    if (std::filesystem::exists(file)) return true;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return false;
 }
 
 }  // namespace

@@ -285,8 +285,11 @@ TEST_F(CrashReporterTest, AFileLeftUnderOurOwnPidByAnEarlierProcessIsTidiedToo) 
 }
 
 TEST_F(CrashReporterTest, ASecondInitForTheSameFolderOnlyTakesTheNewId) {
+    CrashReporter::SetDebugMode(true);
     ASSERT_TRUE(CrashReporter::Init("", folder));
     CrashReporter::EnableExceptionHandler();
+    ASSERT_TRUE(CrashReporter::Init("0a1b2c3d4e", folder));
+    EXPECT_EQ(Log::Count("CrashReporter: started; reports are kept in " + folder.string()), 1u) << "not started over";
     int status = RunChild(temp / "stderr", [&] {
         CrashReporter::Init("0a1b2c3d4e", folder);
         std::abort();
