@@ -11,11 +11,17 @@
 namespace prelude {
 namespace {
 
+// Where a failure happened: the database, what was being done and with which key.
+std::string Place(const std::filesystem::path& file, const char* doing, std::string_view key) {
+    return "preferences " + file.string() + ": " + doing + " \"" + std::string(key) + "\"";
+}
+
 // Binds parameters and steps one statement; finalised on every way out. Errors name the
 // database and what was being done with it.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql, std::string place) : db_(db), place_(std::move(place)) {
+    Statement(sqlite3* db, const char* sql, const std::filesystem::path& file, const char* doing, std::string_view key)
+        : db_(db), file_(file), doing_(doing), key_(key) {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail();
     }
     ~Statement() { sqlite3_finalize(stmt_); }
@@ -31,10 +37,12 @@ public:
     sqlite3_stmt* get() { return stmt_; }
 
 private:
-    [[noreturn]] void Fail() { throw PreferencesError(place_ + ": " + sqlite3_errmsg(db_)); }
+    [[noreturn]] void Fail() { throw PreferencesError(Place(file_, doing_, key_) + ": " + sqlite3_errmsg(db_)); }
 
     sqlite3* db_;
-    std::string place_;
+    const std::filesystem::path& file_;
+    const char* doing_;
+    std::string_view key_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -86,7 +94,7 @@ void Preferences::Exec(const char* sql) {
 }
 
 void Preferences::CheckTableShape() {
-    Statement st(db_, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", "reading the shape of table \"prefs\"");
+    Statement st(db_, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", file_, "reading the shape of table", "prefs");
     std::vector<std::string> found;
     bool same = true;
     while (st.Step()) {
@@ -105,15 +113,11 @@ void Preferences::CheckTableShape() {
     throw PreferencesError("table \"prefs\" has another shape (" + columns + "); expected key TEXT PRIMARY KEY, kind INTEGER, number REAL, text TEXT");
 }
 
-std::string Preferences::Place(const char* doing, const std::string& key) const {
-    return "preferences " + file_.string() + ": " + doing + " \"" + key + "\"";
-}
-
 void Preferences::Put(const std::string& key, Kind kind, const std::string* text, double number) {
     Statement st(db_,
                  "INSERT INTO prefs (key, kind, number, text) VALUES (?1, ?2, ?3, ?4) "
                  "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, number = excluded.number, text = excluded.text",
-                 Place("writing", key));
+                 file_, "writing", key);
     st.Bind(1, key);
     st.Bind(2, int(kind));
     st.Bind(3, number);
@@ -122,7 +126,7 @@ void Preferences::Put(const std::string& key, Kind kind, const std::string* text
 }
 
 std::optional<Preferences::Row> Preferences::Get(const std::string& key) const {
-    Statement st(db_, "SELECT kind, number, text FROM prefs WHERE key = ?1", Place("reading", key));
+    Statement st(db_, "SELECT kind, number, text FROM prefs WHERE key = ?1", file_, "reading", key);
     st.Bind(1, key);
     if (!st.Step()) return std::nullopt;
     Row row{Kind(sqlite3_column_int(st.get(), 0)), sqlite3_column_double(st.get(), 1), {}};
@@ -150,7 +154,7 @@ T Preferences::GetNumber(const std::string& key, Kind kind, T defaultValue) cons
     auto row = Get(key);
     if (!row || row->kind != kind) return defaultValue;
     if (auto value = Fits<T>(row->number)) return *value;
-    Log::Warning(Place("reading", key) + ": the stored value " + std::to_string(row->number) + " does not fit; using " +
+    Log::Warning(Place(file_, "reading", key) + ": the stored value " + std::to_string(row->number) + " does not fit; using " +
                  std::to_string(defaultValue));
     return defaultValue;
 }
@@ -169,7 +173,7 @@ std::string Preferences::GetString(const std::string& key, const std::string& de
 bool Preferences::HasKey(const std::string& key) const { return Get(key).has_value(); }
 
 void Preferences::DeleteKey(const std::string& key) {
-    Statement st(db_, "DELETE FROM prefs WHERE key = ?1", Place("deleting", key));
+    Statement st(db_, "DELETE FROM prefs WHERE key = ?1", file_, "deleting", key);
     st.Bind(1, key);
     st.Step();
 }

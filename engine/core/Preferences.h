@@ -52,7 +52,6 @@ private:
     std::optional<Row> Get(const std::string& key) const;
     template <class T>
     T GetNumber(const std::string& key, Kind kind, T defaultValue) const;
-    std::string Place(const char* doing, const std::string& key) const;
     void CheckTableShape();
     void Exec(const char* sql);
 
