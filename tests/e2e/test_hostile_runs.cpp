@@ -131,15 +131,16 @@ TEST(HostileRuns, EachClassGetsItsExitCodeAndAMessageNamingThePlace) {
              return c.Standard();
          },
          5, {"preferences.sqlite", "kind TEXT"}},
+        // Readers go on in WAL mode; the launcher's first write (the frame rate) waits and fails.
         {"a preferences database another process holds locked (WAL)",
          [](Case& c) {
              { Preferences(c.prefs).SetInt("fps_setting", 30); }
              sqlite3* holder = OpenDatabase(c.prefs);
-             EXPECT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; UPDATE prefs SET number = 31", nullptr, nullptr, nullptr), SQLITE_OK);
              c.keepAlive = std::shared_ptr<sqlite3>(holder, sqlite3_close);
              return c.Standard();
          },
-         5, {"preferences.sqlite", "locked"}},
+         5, {"preferences.sqlite", "writing \"fps_setting\"", "locked"}},
         {"--events under a regular file",
          [](Case& c) {
              c.dir.Write("plain", "a file, not a folder");
