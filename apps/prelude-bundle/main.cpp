@@ -45,7 +45,12 @@ int main(int argc, char** argv) {
     diff->add_option("old", first)->required();
     diff->add_option("new", second)->required();
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help is a parse "error" that exits 0; every real one is a wrong command line.
+        return app.exit(e) == 0 ? 0 : 2;
+    }
 
     if (*buildCmd) {
         if (!quiet) build.progress = [](const std::string& line) { std::cerr << line << "\n"; };
