@@ -112,6 +112,8 @@ void BundleHub::LoadAssetBundle(const std::string& name, bool isManifest) {
 
 bool BundleHub::LoadAssetBundleInternal(const std::string& name, bool isManifest) {
     if (isManifest) {
+        // A retry after a failed start tries the file again.
+        downloadErrors.erase(name);
         if (!loadedBundles.count(name)) {
             auto path = AssetBundleDownload::GetLocalath(name);
             auto bundle = AssetBundle::LoadFromFile(path);

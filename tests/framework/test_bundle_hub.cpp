@@ -41,6 +41,12 @@ TEST_F(BundleHubTest, AMissingManifestBundleEndsTheWaitWithAnError) {
     EXPECT_FALSE(BundleHub::manifest);
     EXPECT_FALSE(op->GetAsset());
     EXPECT_TRUE(LoggedLine("[BundleHub] The manifest bundle bundle_1 cannot be opened from", LogLevel::Error));
+
+    c.Install();
+    auto retry = BundleHub::Initialize("bundle_1");
+    ASSERT_TRUE(c.h.RunUntil([&] { return retry->IsDone(); }, 20));
+    c.h.Step();
+    EXPECT_TRUE(BundleHub::manifest);
 }
 
 TEST_F(BundleHubTest, TwoLoadsShareOneDownloadAndTwoUnloadsCloseIt) {
