@@ -35,8 +35,11 @@ ReadResult ReadWhole(const std::string& path, std::uint64_t maxBytes) {
     return {std::nullopt, std::move(data)};
 }
 
+// The read overlaps one frame of work and is delivered in the next one, waiting there for the rest
+// of it if need be: a local file is quick, and every run, fast clock or not, sees it done on the
+// same frame.
 FrameTask Deliver(std::shared_ptr<FileFetchState> state, std::future<ReadResult> result) {
-    while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitNextFrame{};
+    co_await WaitNextFrame{};
     auto r = result.get();
     state->error = std::move(r.error);
     state->data = std::move(r.data);

@@ -12,9 +12,9 @@ namespace prelude {
 struct FileFetchState;
 
 // Reads a file named by a file:// address (or a plain path) on a worker thread; the result
-// arrives on the main thread at the point of the frame where finished operations are resumed, so
-// a frame task polls `isDone()` or awaits it. It answers like a network request: an error text,
-// or the bytes. Files larger than `maxBytes` are refused before they are read.
+// arrives on the main thread in the next frame, at the point where finished operations are
+// resumed, so a frame task polls `isDone()` or awaits it. It answers like a network request: an
+// error text, or the bytes. Files larger than `maxBytes` are refused before they are read.
 class FileFetch {
 public:
     FileFetch() = default;  // none

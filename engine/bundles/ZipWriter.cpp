@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/compress/Compression.h"
+
 namespace prelude {
 
 namespace {
@@ -12,6 +14,15 @@ namespace {
 // the local time zone of the build machine does not enter the bytes.
 constexpr zip_uint16_t kDosTime = 0;
 constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
+
+// Data that deflate barely shrinks (pictures, sound, archives) is stored as it is, so reading it
+// back costs a copy rather than an inflate. Decided from a fast trial compression, so the choice
+// depends on the bytes alone.
+bool WorthDeflating(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < 64) return true;
+    std::size_t packed = CompressBuffer(bytes, 1).size() - kPackedHeaderSize;
+    return packed < bytes.size() - bytes.size() / 16;
+}
 
 }  // namespace
 
@@ -48,7 +59,8 @@ bool ZipWriter::Write(const std::filesystem::path& file, std::string& error) con
             zip_source_free(source);
             return fail(name);
         }
-        if (zip_set_file_compression(z, index, ZIP_CM_DEFLATE, 9) != 0 ||
+        bool deflate = WorthDeflating(bytes);
+        if (zip_set_file_compression(z, index, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflate ? 9 : 0) != 0 ||
             zip_file_set_dostime(z, index, kDosTime, kDosDate, 0) != 0 ||
             zip_file_set_external_attributes(z, index, 0, ZIP_OPSYS_UNIX, 0100644u << 16) != 0)
             return fail(name);
