@@ -21,15 +21,15 @@ std::set<std::weak_ptr<Resource>, std::owner_less<>>& Destroyed() {
     return destroyed;
 }
 
-FrameTask FinishLater(std::weak_ptr<AssetBundle> bundle, std::string assetName, std::optional<AssetType> type,
-                      std::shared_ptr<AsyncOperationState> op, std::shared_ptr<std::shared_ptr<Resource>> out) {
+}  // namespace
+
+FrameTask AssetBundleRequest::State::Finish(std::shared_ptr<State> self, std::weak_ptr<AssetBundle> bundle, std::string assetName,
+                                            std::optional<AssetType> type) {
     co_await WaitNextFrame{};
     auto b = bundle.lock();
-    if (b && !b->isUnloaded()) *out = type ? b->LoadAsset(assetName, *type) : b->LoadAsset(assetName);
-    AsyncOperation(op).Complete(*out ? "" : "asset '" + assetName + "' could not be loaded");
+    if (b && !b->isUnloaded()) self->asset = type ? b->LoadAsset(assetName, *type) : b->LoadAsset(assetName);
+    self->op.Complete(self->asset ? "" : "asset '" + assetName + "' could not be loaded");
 }
-
-}  // namespace
 
 AssetBundle::~AssetBundle() = default;
 
@@ -166,9 +166,8 @@ AssetBundleRequest AssetBundle::LoadAssetAsync(const std::string& assetName) { r
 
 AssetBundleRequest AssetBundle::StartAsync(const std::string& assetName, std::optional<AssetType> type) {
     AssetBundleRequest request;
-    auto out = std::shared_ptr<std::shared_ptr<Resource>>(request.state_, &request.state_->asset);
-    World::Current().scheduler().Start(FinishLater(weak_from_this(), assetName, type, request.state_->op.state(), out), nullptr,
-                                       "AssetBundle.LoadAssetAsync");
+    auto& s = request.state_;
+    World::Current().scheduler().Start(s->Finish(s, weak_from_this(), assetName, type), nullptr, "AssetBundle.LoadAssetAsync");
     return request;
 }
 

@@ -21,6 +21,8 @@ struct BundleBudget {
     static constexpr std::uint64_t kMaxAssetBytes = 256ull << 20;
 };
 
+class AssetBundle;
+
 // The asynchronous load of one asset: done on the frame after it was asked for; `asset()` is
 // none when it failed.
 class AssetBundleRequest {
@@ -36,6 +38,8 @@ private:
     struct State {
         AsyncOperation op;
         std::shared_ptr<Resource> asset;
+        // A member, not a free coroutine: clang 14 cannot build those with fuzzing instrumentation.
+        FrameTask Finish(std::shared_ptr<State> self, std::weak_ptr<AssetBundle> bundle, std::string assetName, std::optional<AssetType> type);
     };
     std::shared_ptr<State> state_;
 };

@@ -10,19 +10,23 @@
 
 namespace prelude {
 
+struct ReadResult {
+    std::optional<std::string> error;
+    std::string data;
+};
+
+// Coroutines here are member functions: clang 14 cannot build free coroutines with the fuzzing
+// instrumentation.
 struct FileFetchState {
     std::string url;
     AsyncOperation op;
     std::optional<std::string> error;
     std::string data;
+
+    FrameTask Deliver(std::shared_ptr<FileFetchState> self, std::future<ReadResult> result);
 };
 
 namespace {
-
-struct ReadResult {
-    std::optional<std::string> error;
-    std::string data;
-};
 
 ReadResult ReadWhole(const std::string& path, std::uint64_t maxBytes) {
     std::error_code ec;
@@ -38,15 +42,15 @@ ReadResult ReadWhole(const std::string& path, std::uint64_t maxBytes) {
 // The read overlaps one frame of work and is delivered in the next one, waiting there for the rest
 // of it if need be: a local file is quick, and every run, fast clock or not, sees it done on the
 // same frame.
-FrameTask Deliver(std::shared_ptr<FileFetchState> state, std::future<ReadResult> result) {
+}  // namespace
+
+FrameTask FileFetchState::Deliver(std::shared_ptr<FileFetchState> self, std::future<ReadResult> result) {
     co_await WaitNextFrame{};
     auto r = result.get();
-    state->error = std::move(r.error);
-    state->data = std::move(r.data);
-    state->op.Complete(state->error.value_or(""));
+    self->error = std::move(r.error);
+    self->data = std::move(r.data);
+    self->op.Complete(self->error.value_or(""));
 }
-
-}  // namespace
 
 std::optional<std::string> FileFetch::PathOf(const std::string& url) {
     constexpr std::string_view scheme = "file://";
@@ -65,7 +69,7 @@ FileFetch FileFetch::Get(std::string url, std::uint64_t maxBytes) {
         return FileFetch(state);
     }
     auto result = std::async(std::launch::async, ReadWhole, *path, maxBytes);
-    World::Current().scheduler().Start(Deliver(state, std::move(result)), nullptr, "FileFetch " + url);
+    World::Current().scheduler().Start(state->Deliver(state, std::move(result)), nullptr, "FileFetch " + url);
     return FileFetch(state);
 }
 

@@ -18,33 +18,30 @@ bool IsHexDigest(const std::string& hash) {
     return hash.size() == 64 && hash.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-FrameTask Fetch(VersionedBundleCache cache, std::string url, std::string bundle, std::string hash, std::shared_ptr<AsyncOperationState> op,
-                std::shared_ptr<std::optional<std::string>> error, std::shared_ptr<std::shared_ptr<AssetBundle>> out) {
-    if (!cache.IsCached(bundle, hash)) {
-        FileFetch fetch = FileFetch::Get(url);
+}  // namespace
+
+FrameTask BundleDownloadRequest::State::Fetch(std::shared_ptr<State> self, VersionedBundleCache cache, std::string bundleName, std::string hash) {
+    if (!cache.IsCached(bundleName, hash)) {
+        FileFetch fetch = FileFetch::Get(self->url);
         co_await fetch;
         std::string stored;
-        if (fetch.error()) *error = *fetch.error();
-        else if (!cache.Store(bundle, hash, fetch.bytes(), stored)) *error = stored;
+        if (fetch.error()) self->error = *fetch.error();
+        else if (!cache.Store(bundleName, hash, fetch.bytes(), stored)) self->error = stored;
     } else {
         co_await WaitNextFrame{};
     }
-    if (!*error) {
-        *out = cache.Load(bundle, hash);
-        if (!*out) *error = fmt::format("{} is not a valid asset bundle.", bundle);
+    if (!self->error) {
+        self->bundle = cache.Load(bundleName, hash);
+        if (!self->bundle) self->error = fmt::format("{} is not a valid asset bundle.", bundleName);
     }
-    AsyncOperation(op).Complete(error->value_or(""));
+    self->op.Complete(self->error.value_or(""));
 }
-
-}  // namespace
 
 BundleDownloadRequest VersionedBundleCache::Download(const std::string& url, const std::string& bundle, const std::string& hash) {
     BundleDownloadRequest request;
     auto& s = request.state_;
     s->url = url;
-    World::Current().scheduler().Start(Fetch(*this, url, bundle, hash, s->op.state(), std::shared_ptr<std::optional<std::string>>(s, &s->error),
-                                             std::shared_ptr<std::shared_ptr<AssetBundle>>(s, &s->bundle)),
-                                       nullptr, "VersionedBundleCache " + bundle);
+    World::Current().scheduler().Start(s->Fetch(s, *this, bundle, hash), nullptr, "VersionedBundleCache " + bundle);
     return request;
 }
 

@@ -10,6 +10,8 @@
 
 namespace prelude {
 
+class VersionedBundleCache;
+
 // A bundle fetched through the versioned cache: done with an error text, or with the bundle.
 class BundleDownloadRequest {
 public:
@@ -26,6 +28,8 @@ private:
         AsyncOperation op;
         std::optional<std::string> error;
         std::shared_ptr<AssetBundle> bundle;
+        // A member, not a free coroutine: clang 14 cannot build those with fuzzing instrumentation.
+        FrameTask Fetch(std::shared_ptr<State> self, VersionedBundleCache cache, std::string bundleName, std::string hash);
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };

@@ -25,15 +25,14 @@ AssetBundleBuildMap* RegisteredBuildMap() {
     return setting ? setting->assetBundleBuildMap.get() : nullptr;
 }
 
-FrameTask FinishCaching(std::string key, AssetBundleRequest request) {
-    co_await request;
-    auto* cache = AssetBundleCache::Instance();
-    if (!cache->objectCache.count(key)) cache->objectCache[key] = request.asset();
-    cache->cachings.erase(key);
-    cache->cachingTasks.erase(key);
-}
-
 }  // namespace
+
+FrameTask AssetBundleCache::FinishCaching(std::string key, AssetBundleRequest request) {
+    co_await request;
+    if (!objectCache.count(key)) objectCache[key] = request.asset();
+    cachings.erase(key);
+    cachingTasks.erase(key);
+}
 
 std::optional<std::vector<std::string>> AssetBundleCache::Split(const std::string& lowerKey) {
     std::vector<std::string> parts;

@@ -50,6 +50,8 @@ public:
     static constexpr const char* kActorKey = "bundle_1/model.common/TActor";
 
 private:
+    // A member, not a free coroutine: clang 14 cannot build those with fuzzing instrumentation.
+    FrameTask FinishCaching(std::string key, AssetBundleRequest request);
     // The installed file, else the shipped copy; none with the log lines when neither opens.
     std::shared_ptr<AssetBundle> Open(const std::string& bundleVersion, const std::string& bundle, bool logged);
     static std::optional<std::vector<std::string>> Split(const std::string& lowerKey);

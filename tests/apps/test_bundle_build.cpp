@@ -142,7 +142,9 @@ TEST(BundleBuild, IncludedDescriptionsAndPatchesMakeASecondVersion) {
     ContentFolder content;
     content.temp.Write("src/common.bundles", "bundle art.hd\n  text quality hd.txt\n  text other sd.txt\n");
     content.temp.Write("src/v2.bundles", "version 2\ninclude common.bundles\npatch art.hd\n  text quality sd.txt\n");
-    bundletool::BuildOptions options{content.temp / "src/v2.bundles", content.temp / "v2"};
+    bundletool::BuildOptions options;
+    options.description = content.temp / "src/v2.bundles";
+    options.out = content.temp / "v2";
     auto result = bundletool::Build(options);
     auto bundle = AssetBundle::LoadFromFile(result.serverFolder / "art.hd");
     ASSERT_TRUE(bundle);

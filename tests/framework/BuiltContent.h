@@ -9,13 +9,19 @@
 
 namespace prelude::test {
 
+inline HarnessOptions PackageAt(const std::filesystem::path& package) {
+    HarnessOptions options;
+    options.packagePath = package;
+    return options;
+}
+
 // Content built by the content tool, and a world running the package it made. `Install` copies
 // the streaming bundles into the data folder as the first run does; `LoadManifest` gives the
 // bundle manager the manifest without running its frames.
 struct BuiltContent {
     ContentFolder content;
     bundletool::BuildResult built = content.Build("out");
-    Harness h{HarnessOptions{built.packageRoot}};
+    Harness h{PackageAt(built.packageRoot)};
 
     std::filesystem::path Installed(const std::string& bundle) const { return h.dataPath() / "bundle_1" / bundle; }
 

@@ -26,10 +26,13 @@ class DemoContent : public ::testing::Test {
 protected:
     TempDir out;
     bundletool::BuildResult v1 = Build("v1");
-    Harness h{HarnessOptions{v1.packageRoot}};
+    Harness h{PackageAt(v1.packageRoot)};
 
     bundletool::BuildResult Build(const std::string& version) {
-        bundletool::BuildOptions options{SourcePath("content/demo/" + version + ".bundles"), out / version, out / "server"};
+        bundletool::BuildOptions options;
+        options.description = SourcePath("content/demo/" + version + ".bundles");
+        options.out = out / version;
+        options.serverRoot = out / "server";
         return bundletool::Build(options);
     }
 
