@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/EventLog.h"
 #include "engine/image/Texture.h"
 #include "framework/Registration.h"
@@ -108,6 +110,10 @@ TEST(TUILoading, ThePercentageIsTheFlooredProgressAndStoreReviewHidesMarkedProgr
     const Row rows[] = {
         {0.999f, 0, false, 0.999f, "99%"}, {1.0f, 0, false, 1.0f, "100%"}, {0.29f, 1, false, 0.29f, "29%"},
         {0.5f, 1, true, 0.0f, ""},         {0.5f, 0, true, 0.5f, "50%"},
+        // Out of range the text follows the clamped bar.
+        {1.5f, 0, false, 1.0f, "100%"},    {-0.2f, 1, false, 0.0f, "0%"},
+        {std::numeric_limits<float>::quiet_NaN(), 0, false, 0.0f, "0%"},
+        {std::numeric_limits<float>::infinity(), 0, false, 1.0f, "100%"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.shown);
@@ -150,6 +156,11 @@ TEST(TUILoading, TheMarkerTravelsAlongTheActiveBar) {
     EXPECT_EQ(loading->distanceEffectX, 301);
     loading->UpdateProgress(0.5f, 0);
     EXPECT_EQ(loading->loadingEffect->localPosition(), (Vec3{-150 + 150.5f, -300, 0}));
+    loading->UpdateProgress(1.5f, 0);
+    EXPECT_EQ(loading->loadingEffect->localPosition().x, 151) << "the marker stops at the bar's end";
+    loading->UpdateProgress(-1.0f, 0);
+    EXPECT_EQ(loading->loadingEffect->localPosition().x, -150);
+    loading->UpdateProgress(0.5f, 0);
     loading->loadingEffect->SetActive(false);
     loading->UpdateProgress(1.0f, 0);
     EXPECT_EQ(loading->loadingEffect->localPosition().x, -150 + 150.5f) << "a hidden marker stays";
