@@ -85,6 +85,36 @@ TEST(TUILoading, AWideScreenFitsTheHeight) {
     }
 }
 
+TEST(TUILoadingEffect, TheSpinnerIsWhollyOnScreenAtEveryAspectRatio) {
+    struct Row {
+        int width, height;
+    };
+    for (const Row& row : {Row{1024, 768}, Row{1280, 720}, Row{1920, 1080}, Row{2340, 1080}, Row{2400, 1080}, Row{1080, 1080}}) {
+        SCOPED_TRACE(testing::Message() << row.width << "x" << row.height);
+        Screen s(row.width, row.height);
+        TUILoadingEffect* effect = TUILoadingEffect::current();
+        ASSERT_NE(effect, nullptr);
+        effect->uiRotationLoadingIcon->Show(true);
+        s.h.Step();
+        auto* spinner = effect->uiRotationLoadingIcon->loadingImage->GetComponent<UIWidget>();
+        auto* root = effect->sceneObject()->GetComponent<UIRoot>();
+        ASSERT_TRUE(spinner && root);
+        const RectF screen = root->screenRect();
+        const Vec3 origin = effect->sceneObject()->position();
+        for (Vec2 corner : spinner->worldCorners()) {
+            const Vec2 local{corner.x - origin.x, corner.y - origin.y};
+            EXPECT_GE(local.x, screen.xMin);
+            EXPECT_LE(local.x, screen.xMax);
+            EXPECT_GE(local.y, screen.yMin);
+            EXPECT_LE(local.y, screen.yMax);
+        }
+        EXPECT_EQ(spinner->width(), 56) << "the spinner keeps its size";
+        const std::array<Vec2, 4> corners = spinner->worldCorners();
+        EXPECT_NEAR(corners[2].x - origin.x, screen.xMax - 28, 0.5f) << "in the bottom right corner";
+        EXPECT_NEAR(corners[0].y - origin.y, screen.yMin + 28, 0.5f);
+    }
+}
+
 TEST(TUILoading, WithoutItsTemplateThereIsNoScreenAndAnError) {
     Harness h;
     RegisterDialogComponents();
