@@ -178,6 +178,8 @@ void TweenRunner::ApplyAxis(Slot& s, std::size_t i, float k) {
 void TweenRunner::Capture(std::size_t i) {
     Slot& s = slots_[i];
     s.started = true;
+    s.rate = s.duration > 0 ? 1.0 / s.duration : 0.0;
+    s.end = s.delay + s.duration - kCompletionEpsilon;
     switch (s.kind) {
         case Kind::Scale:
         case Kind::Move: s.from = cold_[i].get(); break;
@@ -243,12 +245,11 @@ void TweenRunner::Advance(float scaledDeltaTime) {
             Capture(i);
             if (s.finished || !Alive(s.life)) continue;
         }
-        const double run = s.elapsed - s.delay;
-        if (run + kCompletionEpsilon >= s.duration) {
+        if (s.elapsed >= s.end) {
             Finish(s, cold_[i], true);
             continue;
         }
-        const float k = EaseValue(s.ease, static_cast<float>(run / s.duration));
+        const float k = EaseValue(s.ease, static_cast<float>((s.elapsed - s.delay) * s.rate));
         if (IsAxis(s.kind)) ApplyAxis(s, i, k);
         else s.set(Lerp(s.from, s.to, k));
     }

@@ -115,6 +115,9 @@ private:
         double elapsed = 0;
         double delay = 0;
         double duration = 0;
+        // Once started: the time at which it completes, and 1 / duration.
+        double end = 0;
+        double rate = 0;
         Vec3 from, to;  // axis and value tweens use only x
         Ease ease = Ease::Unset;
         Kind kind = Kind::Value;

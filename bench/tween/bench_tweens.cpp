@@ -23,11 +23,13 @@ constexpr float kFrame = 1.0f / 60.0f;
 // each tween.
 float Duration(int i) { return 1e6f + static_cast<float>(i); }
 
+// A tween's values as a plain loop keeps them. It divides by the duration each frame, as such a loop
+// naturally does; the runner takes the reciprocal once, when a tween starts.
 template <class T>
 struct Plain {
     T from, to;
     double elapsed = 0;
-    float duration = 0;
+    double duration = 0;
     Ease ease = Ease::InOutQuad;
 };
 
