@@ -18,6 +18,9 @@ struct SelfAsking : Singleton<SelfAsking> {
         createdObjects = static_cast<int>(world().Objects().size() - before);
     }
 };
+struct Unregistered : Singleton<Unregistered> {};
+template <class T>
+struct Holder : Singleton<Holder<T>> {};
 struct Cache : SingletonN<Cache> {
     int value = 0;
 };
@@ -39,6 +42,12 @@ TEST(Singleton, FirstUseCreatesOnePersistentObjectAndLaterUsesReuseIt) {
     EXPECT_EQ(Manager::Instance(), first);
     EXPECT_EQ(f.h.world().Objects().size(), 1u);
     EXPECT_TRUE(Manager::CheckInstance());
+}
+
+TEST(Singleton, UnregisteredTypesAreNamedByTheirReadableClassName) {
+    Fixture f;
+    EXPECT_EQ(Unregistered::Instance()->sceneObject()->name(), "(singleton) Unregistered");
+    EXPECT_EQ(Holder<Manager>::Instance()->sceneObject()->name(), "(singleton) Holder<(anonymous namespace)::Manager>");
 }
 
 TEST(Singleton, PlacedComponentsAreFoundAndDuplicatesLogged) {
