@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/json/JsonParseSupport.h"
-#include "engine/json/JsonQuotes.h"
 
 namespace prelude {
 
@@ -119,16 +118,9 @@ private:
 
 }  // namespace
 
-OrderedJson ParseOrderedJson(std::string_view text) {
-    DoubleQuotedText strict(text);
-    std::string_view input = strict.text();
+OrderedJson ParseOrderedJson(std::string_view text, std::string_view origin) {
     OrderedBuilder builder;
-    if (!nlohmann::json::sax_parse(input.begin(), input.end(), &builder)) {
-        if (builder.tooDeep)
-            throw JsonParseError::At(text, strict.SourceOffset(json_detail::OffsetOfDepth(input, JsonValue::MaxDepth + 1)),
-                                     json_detail::DepthReason(JsonValue::MaxDepth));
-        throw JsonParseError::At(text, strict.SourceOffset(builder.errorOffset), builder.errorReason);
-    }
+    json_detail::SaxParse(text, builder, JsonValue::MaxDepth, origin);
     return std::move(builder.root);
 }
 

@@ -59,7 +59,7 @@ template <>
 struct FieldCodec<UIPanel::RenderQueue> : NamedEnumCodec<UIPanel::RenderQueue> {};
 
 inline void UIPanel::DescribeFields(FieldList<UIPanel>& f) {
-    f("depth", &UIPanel::depth_)("alpha", &UIPanel::alpha_)("renderQueue", &UIPanel::renderQueue)(
+    f("depth", &UIPanel::depth_)("alpha", &UIPanel::alpha_, &UIPanel::set_alpha)("renderQueue", &UIPanel::renderQueue)(
         "startingRenderQueue", &UIPanel::startingRenderQueue)("sortingOrder", &UIPanel::sortingOrder_);
 }
 

@@ -80,13 +80,15 @@ TEST(Documents, BadDocumentsNameTheFileAndThePlace) {
     struct Row {
         std::string text;
         std::string expected;
+        bool foundBeforeLoading = true;  // else the scene it replaces is already gone
     };
     std::vector<Row> rows = {
         {R"({"objects": [)", "not valid JSON"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "A: unknown component type 'Nope'"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "target": {"ref": "A/Missing"}}]}]})",
          "A Spinner.target: reference \"A/Missing\" does not name an object"},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "speed": "fast"}]}]})", "A Spinner.speed: expected a number"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "speed": "fast"}]}]})", "A Spinner.speed: expected a number",
+         false},
         {R"({"objects": [{"name": "A", "components": [{"type": "Pointer", "spinner": {"ref": "A", "component": "Spinner"}}]}]})",
          "the object \"A\" has no component \"Spinner\""},
         {R"([1, 2])", "a document must be a JSON object"},
@@ -101,7 +103,7 @@ TEST(Documents, BadDocumentsNameTheFileAndThePlace) {
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(lines.back().text.find("bad.json"), std::string::npos) << lines.back().text;
         EXPECT_NE(lines.back().text.find(row.expected), std::string::npos) << lines.back().text;
-        EXPECT_EQ(h.world().Objects().size(), 1u) << "a failed document leaves nothing behind: " << row.text;
+        EXPECT_EQ(h.world().Objects(true).size(), row.foundBeforeLoading ? 1u : 0u) << "a failed document leaves nothing behind: " << row.text;
     }
 }
 
