@@ -1,5 +1,7 @@
 #include "apps/prelude/GameRunner.h"
 
+#include "apps/prelude/PackageInfo.h"
+
 #include <cstdlib>
 #include <set>
 #include <iostream>
@@ -9,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
+#include "engine/image/Png.h"
 #include "engine/window/Window.h"
 #include "framework/Registration.h"
 #include "framework/ui/DialogAutomation.h"
@@ -17,34 +20,6 @@
 
 namespace prelude {
 namespace {
-
-struct PackageInfo {
-    std::string productName;
-    std::string version;
-    std::string bootScene;
-};
-
-// package.json names the product, its version and the scene the engine loads first.
-std::optional<PackageInfo> ReadPackageInfo(const std::filesystem::path& package, std::string& error) {
-    auto file = package / "package.json";
-    auto text = ReadTextFile(file);
-    if (!text) {
-        error = "cannot read " + file.string() + " (is --package a game package?)";
-        return std::nullopt;
-    }
-    try {
-        auto json = Json::parse(*text);
-        PackageInfo info{json.value("productName", "Prelude"), json.value("version", "0.0.0"), json.value("bootScene", "")};
-        if (info.bootScene.empty()) {
-            error = file.string() + ": \"bootScene\" is missing";
-            return std::nullopt;
-        }
-        return info;
-    } catch (const Json::exception& e) {
-        error = file.string() + ": " + e.what();
-        return std::nullopt;
-    }
-}
 
 std::filesystem::path DefaultDataFolder(const std::string& productName) {
     const char* home = std::getenv("HOME");
@@ -63,6 +38,7 @@ int RunGame(const ClientOptions& options) {
         std::cerr << "prelude: " << error << "\n";
         return kExitPackage;
     }
+    if (info->decodedImageBudget) SetDecodedImageBudget(*info->decodedImageBudget);
     auto data = options.data.empty() ? DefaultDataFolder(info->productName) : options.data;
     std::error_code ec;
     std::filesystem::create_directories(data / "logs", ec);

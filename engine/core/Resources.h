@@ -33,15 +33,18 @@ public:
     std::string text;
 };
 
-// The package's built-in resources, looked up by path without extension ("Table/NetworkSetting").
-// A resource type R provides `static std::vector<std::string> Extensions()` and
-// `static std::shared_ptr<R> FromFile(const std::filesystem::path&)` (none when unreadable).
+// The package's built-in resources, looked up by path without extension ("Table/NetworkSetting")
+// in a folder of the package. A resource type R provides `static std::vector<std::string>
+// Extensions()` and `static std::shared_ptr<R> FromFile(const std::filesystem::path&)` (none
+// when unreadable).
 class Resources {
 public:
-    explicit Resources(std::filesystem::path root) : root_(std::move(root)) {}
+    // No package (an empty root) holds no resources.
+    Resources(std::filesystem::path package, std::string folder) : package_(std::move(package)), folder_(std::move(folder)) {}
 
-    const std::filesystem::path& root() const { return root_; }
-    // The file a path names with one of the extensions, if there is one.
+    std::filesystem::path root() const { return package_.empty() ? package_ : package_ / folder_; }
+    // The file a path names with one of the extensions, if there is one. A path that would lead
+    // out of the package is refused with an error line naming it.
     std::optional<std::filesystem::path> Locate(const std::string& path, const std::vector<std::string>& extensions) const;
 
     template <class R>
@@ -65,8 +68,8 @@ public:
     std::size_t loadedCount() const { return cache_.size(); }
 
 private:
-    static bool SafePath(const std::string& path);
-    std::filesystem::path root_;
+    std::filesystem::path package_;
+    std::string folder_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Resource>> cache_;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/image/Png.h"
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -23,15 +24,39 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "engine/core/StaticState.h"
+
 namespace prelude {
 
 static_assert(STBI_MAX_DIMENSIONS == kMaxImageSide);
 
-std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) return std::nullopt;
+namespace {
+
+std::atomic<std::size_t> budget{kDefaultDecodedImageBudget};
+StaticReset resetBudget([] { budget = kDefaultDecodedImageBudget; });
+
+std::string Mebibytes(std::size_t bytes) { return std::to_string((bytes + (std::size_t(1) << 20) - 1) >> 20) + " MiB"; }
+
+std::optional<Image> Refuse(std::string* error, std::string why) {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::size_t DecodedImageBudget() { return budget; }
+void SetDecodedImageBudget(std::size_t bytes) { budget = bytes; }
+
+std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string* error) {
+    if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) return Refuse(error, "is not a readable PNG");
     int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels)) return Refuse(error, "is not a readable PNG");
+    std::size_t needed = std::size_t(w) * std::size_t(h) * 4;
+    if (needed > DecodedImageBudget())
+        return Refuse(error, "is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, " + Mebibytes(needed) +
+                                 " decoded, over the budget of " + Mebibytes(DecodedImageBudget()) + " for one picture");
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
-    if (!pixels) return std::nullopt;
+    if (!pixels) return Refuse(error, "is not a readable PNG");
     Image image;
     image.Resize(w, h);
     std::memcpy(image.data(), pixels, image.byteSize());
@@ -39,11 +64,11 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-std::optional<Image> ReadPng(const std::filesystem::path& file) {
+std::optional<Image> ReadPng(const std::filesystem::path& file, std::string* error) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) return Refuse(error, "cannot be read");
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return DecodePng(bytes);
+    return DecodePng(bytes, error);
 }
 
 std::vector<std::uint8_t> EncodePng(const Image& image) {
