@@ -60,7 +60,7 @@ ObjectHeader ReadHeader(const Json& object, const std::string& prefix, const std
     if (!object.is_object()) throw DocumentError(Describe(origin, prefix, "an object must be a JSON object, found " + object.dump()));
     ObjectHeader h;
     if (auto it = object.find("name"); it != object.end()) {
-        if (!it->is_string()) throw DocumentError(Describe(origin, Join(prefix, "?") + " name", "expected a string, found " + it->dump()));
+        if (!it->is_string()) throw DocumentError(Describe(origin, Join(prefix, "(object)") + " name", "expected a string, found " + it->dump()));
         h.name = it->get<std::string>();
     }
     h.path = Join(prefix, h.name);
