@@ -24,13 +24,15 @@ struct ClientRun {
     }
 };
 
-// Runs `prelude` with the arguments (headless, quiet unless asked), waiting for it to end.
-inline ClientRun RunClient(const std::vector<std::string>& args, const std::filesystem::path& workDir) {
+// Runs `prelude` with the arguments (headless, quiet unless asked), waiting for it to end; with a
+// kill time, a run that has not ended by then is killed and reads as exit code 128 + 9.
+inline ClientRun RunClient(const std::vector<std::string>& args, const std::filesystem::path& workDir, int killAfterSeconds = 0) {
     std::filesystem::create_directories(workDir);
     auto events = workDir / "events.jsonl";
     auto output = workDir / "output.txt";
     std::filesystem::remove(events);
-    std::string command = std::string("'") + PRELUDE_CLIENT + "' --headless --events '" + events.string() + "'";
+    std::string command = killAfterSeconds > 0 ? "timeout -s KILL " + std::to_string(killAfterSeconds) + " " : "";
+    command += std::string("'") + PRELUDE_CLIENT + "' --headless --events '" + events.string() + "'";
     for (auto& a : args) command += " '" + a + "'";
     command += " > '" + output.string() + "' 2>&1";
     int status = std::system(command.c_str());
