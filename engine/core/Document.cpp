@@ -180,7 +180,8 @@ struct Instantiation {
 
     void Build(const Json& roots, SceneObject* parent) {
         WalkObjects(roots, parent, [&](const Json& object, SceneObject* const& above) {
-            ObjectHeader h = ReadHeader(object, above == parent ? std::string() : above->path(), origin);
+            // Parse has checked every header already, so no message needs the parent's path here.
+            ObjectHeader h = ReadHeader(object, std::string(), origin);
             SceneObject* o = world.CreateObject(h.name, above);
             created.push_back(o);
             if (above == parent) this->roots.push_back(o);

@@ -35,7 +35,10 @@ namespace {
 std::atomic<std::size_t> budget{kDefaultDecodedImageBudget};
 StaticReset resetBudget([] { budget = kDefaultDecodedImageBudget; });
 
-std::string Mebibytes(std::size_t bytes) { return std::to_string((bytes + (std::size_t(1) << 20) - 1) >> 20) + " MiB"; }
+std::string Size(std::size_t bytes) {
+    constexpr std::size_t MiB = std::size_t(1) << 20;
+    return bytes % MiB == 0 ? std::to_string(bytes / MiB) + " MiB" : std::to_string(bytes >> 10) + " KiB";
+}
 
 std::optional<Image> Refuse(std::string* error, std::string why) {
     if (error) *error = std::move(why);
@@ -53,8 +56,8 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string*
     if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels)) return Refuse(error, "is not a readable PNG");
     std::size_t needed = std::size_t(w) * std::size_t(h) * 4;
     if (needed > DecodedImageBudget())
-        return Refuse(error, "is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, " + Mebibytes(needed) +
-                                 " decoded, over the budget of " + Mebibytes(DecodedImageBudget()) + " for one picture");
+        return Refuse(error, "is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, " + Size(needed) +
+                                 " decoded, over the budget of " + Size(DecodedImageBudget()) + " for one picture");
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
     if (!pixels) return Refuse(error, "is not a readable PNG");
     Image image;

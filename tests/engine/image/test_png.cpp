@@ -35,6 +35,23 @@ TEST(Png, AForgedHugeHeaderIsRefusedBeforeAllocating) {
     EXPECT_FALSE(DecodePng(bytes));
 }
 
+TEST(Png, PicturesOverTheDecodedImageBudgetAreRefusedFromTheirHeader) {
+    auto bytes = EncodePng(Image(512, 256));  // 512 KiB decoded
+    std::string error;
+    SetDecodedImageBudget(std::size_t(512) * 256 * 4);
+    EXPECT_TRUE(DecodePng(bytes, &error)) << "a picture exactly at the budget decodes";
+    SetDecodedImageBudget(std::size_t(256) << 10);
+    EXPECT_FALSE(DecodePng(bytes, &error));
+    EXPECT_EQ(error, "is 512 x 256 pixels, 512 KiB decoded, over the budget of 256 KiB for one picture");
+    // The header alone decides: a 16384 x 16384 claim in a few bytes is refused at the default.
+    SetDecodedImageBudget(kDefaultDecodedImageBudget);
+    auto forged = EncodePng(Image(1, 1));
+    forged[18] = 0x40, forged[19] = 0x00;  // width 16384
+    forged[22] = 0x40, forged[23] = 0x00;  // height 16384
+    EXPECT_FALSE(DecodePng(forged, &error));
+    EXPECT_NE(error.find("16384 x 16384 pixels, 1024 MiB decoded, over the budget of 64 MiB"), std::string::npos) << error;
+}
+
 TEST(Png, WritesWholeFilesOnly) {
     test::TempDir dir;
     auto file = dir / "shots/frame.png";
