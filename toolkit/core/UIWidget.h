@@ -95,16 +95,12 @@ public:
     static RectF TargetRect(const SceneObject& target, const SceneObject* space);
 
 protected:
-    // The largest width or height a document may give: far beyond any screen, yet small enough
-    // that layout and drawing arithmetic cannot overflow.
-    static constexpr int kMaxDocumentSize = 1 << 16;
-
     template <class T>
     static void DescribeWidgetFields(FieldList<T>& f) {
-        BaseField(f, "depth", &UIWidget::depth_);
+        f.Within("depth", static_cast<int T::*>(&UIWidget::depth_), -kDocumentDepthLimit, kDocumentDepthLimit);
         BaseField(f, "color", &UIWidget::color_);
-        f.Within("width", static_cast<int T::*>(&UIWidget::width_), 0, kMaxDocumentSize);
-        f.Within("height", static_cast<int T::*>(&UIWidget::height_), 0, kMaxDocumentSize);
+        f.Within("width", static_cast<int T::*>(&UIWidget::width_), 0, kDocumentSizeLimit);
+        f.Within("height", static_cast<int T::*>(&UIWidget::height_), 0, kDocumentSizeLimit);
         BaseField(f, "pivot", &UIWidget::pivot_);
         BaseField(f, "collider", &UIWidget::collider);
         BaseField(f, "leftAnchor", &UIWidget::leftAnchor);
