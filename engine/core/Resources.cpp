@@ -16,6 +16,20 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& file) {
     return out.str();
 }
 
+std::optional<Json> ReadJsonFile(const std::filesystem::path& file) {
+    auto text = ReadTextFile(file);
+    if (!text) {
+        Log::Error("Cannot read " + file.string());
+        return std::nullopt;
+    }
+    try {
+        return ParseOrderedJson(*text, file.string());
+    } catch (const JsonParseError& e) {
+        Log::Error(e.what());
+        return std::nullopt;
+    }
+}
+
 std::shared_ptr<TextAsset> TextAsset::FromFile(const std::filesystem::path& file) {
     auto text = ReadTextFile(file);
     if (!text) return nullptr;

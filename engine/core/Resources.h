@@ -13,6 +13,9 @@
 namespace prelude {
 
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file);
+// A JSON file parsed with the depth limit; none, with an error line naming the file, when it
+// cannot be read or is not JSON.
+std::optional<Json> ReadJsonFile(const std::filesystem::path& file);
 
 // Something loaded from the package's resources folder.
 class Resource {

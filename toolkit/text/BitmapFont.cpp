@@ -7,14 +7,9 @@
 namespace prelude {
 
 std::shared_ptr<BitmapFont> BitmapFont::FromFile(const std::filesystem::path& file) {
-    auto text = ReadTextFile(file);
-    Json json;
-    try {
-        json = text ? ParseOrderedJson(*text, file.string()) : Json();
-    } catch (const JsonParseError& e) {
-        Log::Error(e.what());
-        return nullptr;
-    }
+    auto read = ReadJsonFile(file);
+    if (!read) return nullptr;
+    const Json& json = *read;
     if (!json.is_object() || !json.contains("texture") || !json["texture"].is_string()) {
         Log::Error("Bitmap font '" + file.string() + "' must be a JSON object with a \"texture\"");
         return nullptr;

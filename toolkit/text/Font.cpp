@@ -85,14 +85,9 @@ std::shared_ptr<Font> Font::Open(const std::filesystem::path& fontFile, int face
 
 std::shared_ptr<Font> Font::FromFile(const std::filesystem::path& file) {
     if (file.extension() != ".font") return Open(file);
-    auto text = ReadTextFile(file);
-    Json json;
-    try {
-        json = text ? ParseOrderedJson(*text, file.string()) : Json();
-    } catch (const JsonParseError& e) {
-        Log::Error(e.what());
-        return nullptr;
-    }
+    auto read = ReadJsonFile(file);
+    if (!read) return nullptr;
+    const Json& json = *read;
     if (!json.is_object() || !json.contains("file") || !json["file"].is_string()) {
         Log::Error("Font descriptor '" + file.string() + "' must be {\"file\": \"path of a font file\"}");
         return nullptr;
