@@ -107,8 +107,9 @@ TEST(HostilePackages, EachKindOfBadInputGetsItsExitCodeAndNamesTheFileAndThePlac
         dir.Write("pkg/package.json", Package());
         row.make(dir, "pkg");
         auto data = dir / "data";
+        // A run that does not end is killed, and its exit code (128 + 9) fails the row.
         auto run = RunClient({"--package", (dir / "pkg").string(), "--data", data.string(), "--fast", "--max-seconds", "2"}, dir / "run",
-                             60);
+                             "timeout -s KILL 60");
         EXPECT_EQ(run.exitCode, row.code) << run.output;
         for (auto& part : row.message) EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
         EXPECT_EQ(run.output.find("internal error"), std::string::npos) << run.output;
