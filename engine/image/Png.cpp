@@ -45,6 +45,25 @@ std::optional<Image> Refuse(std::string* error, std::string why) {
     return std::nullopt;
 }
 
+// The decoder copies each IDAT chunk into a buffer that does not exist before the first non-empty
+// one: an empty first chunk makes it copy nothing from a null pointer, which is undefined. Empty
+// chunks carry no pixels, so they are left out; none is the common case and costs no copy.
+std::vector<std::uint8_t> WithoutEmptyDataChunks(std::span<const std::uint8_t> png) {
+    std::vector<std::uint8_t> out;
+    std::size_t at = 8, copied = 0;  // past the signature
+    while (at + 12 <= png.size()) {
+        const std::uint8_t* chunk = png.data() + at;
+        std::size_t length = std::size_t(chunk[0]) << 24 | std::size_t(chunk[1]) << 16 | std::size_t(chunk[2]) << 8 | chunk[3];
+        if (length == 0 && std::memcmp(chunk + 4, "IDAT", 4) == 0) {
+            out.insert(out.end(), png.begin() + std::ptrdiff_t(copied), png.begin() + std::ptrdiff_t(at));
+            copied = at + 12;
+        }
+        at += 12 + length;
+    }
+    if (copied != 0) out.insert(out.end(), png.begin() + std::ptrdiff_t(copied), png.end());
+    return out;
+}
+
 }  // namespace
 
 std::size_t DecodedImageBudget() { return budget; }
@@ -58,6 +77,8 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string*
     if (needed > DecodedImageBudget())
         return Refuse(error, "is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, " + Size(needed) +
                                  " decoded, over the budget of " + Size(DecodedImageBudget()) + " for one picture");
+    auto cleaned = WithoutEmptyDataChunks(bytes);
+    if (!cleaned.empty()) bytes = cleaned;
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
     if (!pixels) return Refuse(error, "is not a readable PNG");
     Image image;

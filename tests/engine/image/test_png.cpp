@@ -52,6 +52,19 @@ TEST(Png, PicturesOverTheDecodedImageBudgetAreRefusedFromTheirHeader) {
     EXPECT_NE(error.find("16384 x 16384 pixels, 1024 MiB decoded, over the budget of 64 MiB"), std::string::npos) << error;
 }
 
+TEST(Png, AnEmptyDataChunkBeforeThePixelsChangesNothing) {
+    Image image(2, 2, 0x11223344);
+    image.SetPixel(1, 0, 0xff00ff80);
+    auto bytes = EncodePng(image);
+    // Signature (8) and IHDR (25), then an empty IDAT chunk: length 0, "IDAT", its CRC.
+    const std::uint8_t empty[] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+    bytes.insert(bytes.begin() + 33, std::begin(empty), std::end(empty));
+    auto back = DecodePng(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Pixel(0, 0), 0x11223344u);
+    EXPECT_EQ(back->Pixel(1, 0), 0xff00ff80u);
+}
+
 TEST(Png, WritesWholeFilesOnly) {
     test::TempDir dir;
     auto file = dir / "shots/frame.png";
