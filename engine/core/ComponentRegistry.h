@@ -195,6 +195,14 @@ struct FieldCodec<std::vector<V>> {
     }
 };
 
+// Field types whose value is filled once every object of the document exists.
+template <class V>
+inline constexpr bool kResolvedLater = false;
+template <class R>
+inline constexpr bool kResolvedLater<Ref<R>> = true;
+template <class R>
+inline constexpr bool kResolvedLater<std::vector<Ref<R>>> = true;
+
 // The declarative field list of a component type:
 //   static void DescribeFields(FieldList<Foo>& f) { f("speed", &Foo::speed)("target", &Foo::target); }
 // A member whose setter checks or clamps binds through it, so a document gets the same checks as
@@ -252,6 +260,8 @@ private:
     }
     template <class S>
     static Load LoadThrough(void (T::*setter)(S)) {
+        // A reference is filled once every object exists, long after a setter would have run.
+        static_assert(!kResolvedLater<std::remove_cvref_t<S>>, "references bind to their member, not through a setter");
         return [setter](Component& c, const Json& j, LoadContext& ctx) {
             std::remove_cvref_t<S> value{};
             FieldCodec<std::remove_cvref_t<S>>::Load(value, j, ctx);
