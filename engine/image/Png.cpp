@@ -45,23 +45,27 @@ std::optional<Image> Refuse(std::string* error, std::string why) {
     return std::nullopt;
 }
 
-// The decoder copies each IDAT chunk into a buffer that does not exist before the first non-empty
-// one: an empty first chunk makes it copy nothing from a null pointer, which is undefined. Empty
-// chunks carry no pixels, so they are left out; none is the common case and costs no copy.
-std::vector<std::uint8_t> WithoutEmptyDataChunks(std::span<const std::uint8_t> png) {
-    std::vector<std::uint8_t> out;
+// The decoder trusts the chunks too much, so they are walked first. It grows its buffer to the
+// length an IDAT chunk claims before reading it: a chunk that claims more bytes than the file
+// holds is refused (a small file would make it allocate gigabytes). It copies each IDAT chunk into
+// a buffer that does not exist before the first non-empty one: an empty first chunk makes it copy
+// nothing from a null pointer, which is undefined; empty chunks carry no pixels, so they are left
+// out of `cleaned` (which stays empty, costing no copy, when there is none).
+bool WalkChunks(std::span<const std::uint8_t> png, std::vector<std::uint8_t>& cleaned) {
     std::size_t at = 8, copied = 0;  // past the signature
     while (at + 12 <= png.size()) {
         const std::uint8_t* chunk = png.data() + at;
         std::size_t length = std::size_t(chunk[0]) << 24 | std::size_t(chunk[1]) << 16 | std::size_t(chunk[2]) << 8 | chunk[3];
+        if (length > png.size() - at - 12) return false;
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0) break;
         if (length == 0 && std::memcmp(chunk + 4, "IDAT", 4) == 0) {
-            out.insert(out.end(), png.begin() + std::ptrdiff_t(copied), png.begin() + std::ptrdiff_t(at));
+            cleaned.insert(cleaned.end(), png.begin() + std::ptrdiff_t(copied), png.begin() + std::ptrdiff_t(at));
             copied = at + 12;
         }
         at += 12 + length;
     }
-    if (copied != 0) out.insert(out.end(), png.begin() + std::ptrdiff_t(copied), png.end());
-    return out;
+    if (copied != 0) cleaned.insert(cleaned.end(), png.begin() + std::ptrdiff_t(copied), png.end());
+    return true;
 }
 
 }  // namespace
@@ -77,7 +81,8 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string*
     if (needed > DecodedImageBudget())
         return Refuse(error, "is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, " + Size(needed) +
                                  " decoded, over the budget of " + Size(DecodedImageBudget()) + " for one picture");
-    auto cleaned = WithoutEmptyDataChunks(bytes);
+    std::vector<std::uint8_t> cleaned;
+    if (!WalkChunks(bytes, cleaned)) return Refuse(error, "is not a readable PNG (a chunk is longer than the file)");
     if (!cleaned.empty()) bytes = cleaned;
     stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
     if (!pixels) return Refuse(error, "is not a readable PNG");

@@ -65,6 +65,16 @@ TEST(Png, AnEmptyDataChunkBeforeThePixelsChangesNothing) {
     EXPECT_EQ(back->Pixel(1, 0), 0xff00ff80u);
 }
 
+TEST(Png, AChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeAllocating) {
+    auto bytes = EncodePng(Image(1, 1));
+    // The first chunk after IHDR is the IDAT; its length claims 2 GiB.
+    ASSERT_EQ(std::string(bytes.begin() + 37, bytes.begin() + 41), "IDAT");
+    bytes[33] = 0x80, bytes[34] = 0, bytes[35] = 0, bytes[36] = 0;
+    std::string error;
+    EXPECT_FALSE(DecodePng(bytes, &error));
+    EXPECT_EQ(error, "is not a readable PNG (a chunk is longer than the file)");
+}
+
 TEST(Png, WritesWholeFilesOnly) {
     test::TempDir dir;
     auto file = dir / "shots/frame.png";
