@@ -1,12 +1,30 @@
 #include "engine/image/Png.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
+namespace prelude {
+namespace {
+
+std::atomic<std::size_t> budget{kDefaultDecodedImageBudget};
+
+// No single block of the decoder's may pass four times the budget: the header check bounds the
+// picture, this bounds what the compressed data expands to (a small file can inflate a
+// thousandfold) while leaving room for the rows of 16-bit pictures, twice as wide.
+void* DecoderMalloc(std::size_t size) { return size / 4 > budget ? nullptr : std::malloc(size); }
+void* DecoderRealloc(void* p, std::size_t size) { return size / 4 > budget ? nullptr : std::realloc(p, size); }
+
+}  // namespace
+}  // namespace prelude
+
 // The stb implementations are compiled here with internal linkage, so no other library that
 // brings its own copy can clash with ours.
+#define STBI_MALLOC(size) prelude::DecoderMalloc(size)
+#define STBI_REALLOC(p, size) prelude::DecoderRealloc(p, size)
+#define STBI_FREE(p) std::free(p)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wsign-compare"
@@ -32,7 +50,6 @@ static_assert(STBI_MAX_DIMENSIONS == kMaxImageSide);
 
 namespace {
 
-std::atomic<std::size_t> budget{kDefaultDecodedImageBudget};
 StaticReset resetBudget([] { budget = kDefaultDecodedImageBudget; });
 
 std::string Size(std::size_t bytes) {
