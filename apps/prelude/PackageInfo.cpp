@@ -13,7 +13,7 @@ bool ReadString(const Json& json, const char* name, std::string& out, std::strin
     auto it = json.find(name);
     if (it == json.end()) return true;
     if (!it->is_string()) {
-        problem = std::string("\"") + name + "\" must be a string, found " + it->dump();
+        problem = std::string("\"") + name + "\" must be a string, found " + JsonExcerpt(*it);
         return false;
     }
     out = it->get<std::string>();
@@ -31,7 +31,7 @@ std::string Check(const Json& json, const std::filesystem::path& package, Packag
     if (auto it = json.find("decodedImageBudgetMB"); it != json.end()) {
         auto mib = WholeNumber<std::size_t>(*it);
         if (!mib || *mib < 1 || *mib > kMaxImageBudgetMiB)
-            return "\"decodedImageBudgetMB\" must be a whole number from 1 to " + std::to_string(kMaxImageBudgetMiB) + ", found " + it->dump();
+            return "\"decodedImageBudgetMB\" must be a whole number from 1 to " + std::to_string(kMaxImageBudgetMiB) + ", found " + JsonExcerpt(*it);
         info.decodedImageBudget = *mib << 20;
     }
     return {};

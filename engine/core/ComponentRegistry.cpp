@@ -61,7 +61,7 @@ static void LoadFloats(float* out, std::size_t min, std::size_t max, const Json&
     if (!j.is_array() || j.size() < min || j.size() > max) ctx.Fail("expected a list of " + std::to_string(min) + " to " + std::to_string(max) + " numbers");
     for (std::size_t i = 0; i < j.size(); ++i) {
         auto v = FiniteNumber<float>(j[i]);
-        if (!v) ctx.Fail("expected numbers that fit a float, found " + j[i].dump());
+        if (!v) ctx.Fail("expected numbers that fit a float, found " + JsonExcerpt(j[i]));
         out[i] = *v;
     }
 }

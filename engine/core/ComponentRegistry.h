@@ -78,21 +78,21 @@ template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_enum_v<V>>> {
     static void Load(V& out, const Json& j, LoadContext& ctx) {
         if constexpr (std::is_same_v<V, bool>) {
-            if (!j.is_boolean()) ctx.Fail("expected true or false, found " + j.dump());
+            if (!j.is_boolean()) ctx.Fail("expected true or false, found " + JsonExcerpt(j));
             out = j.get<bool>();
         } else if constexpr (std::is_enum_v<V>) {
             auto v = WholeNumber<std::underlying_type_t<V>>(j);
-            if (!v) ctx.Fail("expected a whole number, found " + j.dump());
+            if (!v) ctx.Fail("expected a whole number, found " + JsonExcerpt(j));
             out = static_cast<V>(*v);
         } else if constexpr (std::is_integral_v<V>) {
             auto v = WholeNumber<V>(j);
             if (!v)
                 ctx.Fail("expected a whole number from " + std::to_string(std::numeric_limits<V>::min()) + " to " +
-                         std::to_string(std::numeric_limits<V>::max()) + ", found " + j.dump());
+                         std::to_string(std::numeric_limits<V>::max()) + ", found " + JsonExcerpt(j));
             out = *v;
         } else {
             auto v = FiniteNumber<V>(j);
-            if (!v) ctx.Fail("expected a number that fits a " + std::string(sizeof(V) == 4 ? "float" : "double") + ", found " + j.dump());
+            if (!v) ctx.Fail("expected a number that fits a " + std::string(sizeof(V) == 4 ? "float" : "double") + ", found " + JsonExcerpt(j));
             out = *v;
         }
     }
@@ -105,7 +105,7 @@ struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_enum_v<
 template <>
 struct FieldCodec<std::string> {
     static void Load(std::string& out, const Json& j, LoadContext& ctx) {
-        if (!j.is_string()) ctx.Fail("expected a string, found " + j.dump());
+        if (!j.is_string()) ctx.Fail("expected a string, found " + JsonExcerpt(j));
         out = j.get<std::string>();
     }
     static Json Save(const std::string& v, SaveContext&) { return v; }
@@ -241,7 +241,7 @@ public:
             V value{};
             FieldCodec<V>::Load(value, j, ctx);
             if (value < min || value > max)
-                ctx.Fail("expected a value from " + std::to_string(min) + " to " + std::to_string(max) + ", found " + j.dump());
+                ctx.Fail("expected a value from " + std::to_string(min) + " to " + std::to_string(max) + ", found " + JsonExcerpt(j));
             static_cast<T&>(c).*member = value;
         }, SaveMember(member));
     }

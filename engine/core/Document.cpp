@@ -52,26 +52,26 @@ std::vector<float> ReadFloats(const Json& value, std::size_t min, std::size_t ma
         for (auto& n : value)
             if (auto v = FiniteNumber<float>(n)) out.push_back(*v);
     if (out.size() != value.size() || out.empty())
-        throw DocumentError(Describe(origin, place, std::string("expected ") + shape + " of numbers, found " + value.dump()));
+        throw DocumentError(Describe(origin, place, std::string("expected ") + shape + " of numbers, found " + JsonExcerpt(value)));
     return out;
 }
 
 ObjectHeader ReadHeader(const Json& object, const std::string& prefix, const std::string& origin) {
-    if (!object.is_object()) throw DocumentError(Describe(origin, prefix, "an object must be a JSON object, found " + object.dump()));
+    if (!object.is_object()) throw DocumentError(Describe(origin, prefix, "an object must be a JSON object, found " + JsonExcerpt(object)));
     ObjectHeader h;
     if (auto it = object.find("name"); it != object.end()) {
-        if (!it->is_string()) throw DocumentError(Describe(origin, Join(prefix, "(object)") + " name", "expected a string, found " + it->dump()));
+        if (!it->is_string()) throw DocumentError(Describe(origin, Join(prefix, "(object)") + " name", "expected a string, found " + JsonExcerpt(*it)));
         h.name = it->get<std::string>();
     }
     h.path = Join(prefix, h.name);
     auto place = [&](const char* field) { return h.path + " " + field; };
     if (auto it = object.find("active"); it != object.end()) {
-        if (!it->is_boolean()) throw DocumentError(Describe(origin, place("active"), "expected true or false, found " + it->dump()));
+        if (!it->is_boolean()) throw DocumentError(Describe(origin, place("active"), "expected true or false, found " + JsonExcerpt(*it)));
         h.active = it->get<bool>();
     }
     if (auto it = object.find("layer"); it != object.end()) {
         auto layer = WholeNumber<int>(*it);
-        if (!layer) throw DocumentError(Describe(origin, place("layer"), "expected a whole number that fits 32 bits, found " + it->dump()));
+        if (!layer) throw DocumentError(Describe(origin, place("layer"), "expected a whole number that fits 32 bits, found " + JsonExcerpt(*it)));
         h.layer = *layer;
     }
     auto vec3 = [&](const char* field, Vec3 fallback) {
@@ -104,7 +104,7 @@ const ComponentType& ReadComponentType(const Json& comp, const std::string& path
     const ComponentType* registered = ComponentRegistry::Find(type->get<std::string>());
     if (!registered) throw DocumentError(Describe(origin, path, "unknown component type '" + type->get<std::string>() + "'"));
     if (auto en = comp.find("enabled"); en != comp.end() && !en->is_boolean())
-        throw DocumentError(Describe(origin, path + " " + registered->name + ".enabled", "expected true or false, found " + en->dump()));
+        throw DocumentError(Describe(origin, path + " " + registered->name + ".enabled", "expected true or false, found " + JsonExcerpt(*en)));
     return *registered;
 }
 
@@ -126,15 +126,15 @@ PathTypes CollectPaths(const Json& roots, const std::string& origin) {
 void CheckReference(const Json& value, const PathTypes& paths, const std::string& origin, const std::string& place, bool strict) {
     auto ref = value.find("ref");
     if (!ref->is_string() || !paths.contains(ref->get<std::string>())) {
-        std::string problem = Describe(origin, place, "reference " + ref->dump() + " does not name an object of this document");
+        std::string problem = Describe(origin, place, "reference " + JsonExcerpt(*ref) + " does not name an object of this document");
         if (strict) throw DocumentError(problem);
         return;  // reported once, when the template is built
     }
     if (auto comp = value.find("component"); comp != value.end()) {
         if (!comp->is_string() || !ComponentRegistry::Find(comp->get<std::string>()))
-            throw DocumentError(Describe(origin, place, "reference to unknown component type " + comp->dump()));
+            throw DocumentError(Describe(origin, place, "reference to unknown component type " + JsonExcerpt(*comp)));
         if (!paths.at(ref->get<std::string>()).contains(comp->get<std::string>()) && strict)
-            throw DocumentError(Describe(origin, place, "the object " + ref->dump() + " has no component " + comp->dump()));
+            throw DocumentError(Describe(origin, place, "the object " + JsonExcerpt(*ref) + " has no component " + JsonExcerpt(*comp)));
     }
 }
 

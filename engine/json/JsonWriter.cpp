@@ -44,6 +44,16 @@ std::string WriteJson(const OrderedJson& value, int indent) {
     return value.dump(indent, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
+std::string JsonExcerpt(const OrderedJson& value) {
+    constexpr std::size_t kLongest = 60;
+    std::string text = WriteJson(value);
+    if (text.size() <= kLongest) return text;
+    // Cut at a character boundary, not inside one.
+    std::size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
+
 namespace {
 
 // Builds an ordered_json from the strict parser's events. nlohmann's own builder would do,

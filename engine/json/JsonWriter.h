@@ -60,6 +60,10 @@ std::optional<F> FiniteNumber(const OrderedJson& j) {
     return static_cast<F>(v);
 }
 
+// A value as it appears in a message: its compact text, cut short when long, so that an error
+// about a huge or deeply nested value stays one readable line.
+std::string JsonExcerpt(const OrderedJson& value);
+
 // JSON text; compact for a negative indent. Bytes that are not UTF-8 are written as U+FFFD
 // rather than failing, since strings may come from outside.
 std::string WriteJson(const OrderedJson& value, int indent = -1);

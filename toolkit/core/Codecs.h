@@ -24,7 +24,7 @@ struct NamedEnumCodec {
         const auto& names = EnumNames<E>::names;
         if (j.is_number_integer()) {
             auto v = j.get<std::int64_t>();
-            if (v < 0 || v >= std::int64_t(names.size())) ctx.Fail("value " + j.dump() + " is out of range");
+            if (v < 0 || v >= std::int64_t(names.size())) ctx.Fail("value " + JsonExcerpt(j) + " is out of range");
             out = static_cast<E>(v);
             return;
         }

@@ -94,7 +94,7 @@ std::shared_ptr<Font> Font::FromFile(const std::filesystem::path& file) {
     }
     std::optional<int> faceIndex = json.contains("face") ? WholeNumber<int>(json["face"]) : 0;
     if (!faceIndex || *faceIndex < 0) {
-        Log::Error("Font descriptor '" + file.string() + "': \"face\" must be a face number from 0, found " + json["face"].dump());
+        Log::Error("Font descriptor '" + file.string() + "': \"face\" must be a face number from 0, found " + JsonExcerpt(json["face"]));
         return nullptr;
     }
     std::string named = json["file"].get<std::string>();

@@ -59,7 +59,7 @@ struct FieldCodec<SpriteBorder> {
         int v[4];
         for (int i = 0; i < 4; ++i) {
             auto n = WholeNumber<int>(j[i]);
-            if (!n || *n < 0) ctx.Fail("a border holds whole numbers of pixels from 0, found " + j[i].dump());
+            if (!n || *n < 0) ctx.Fail("a border holds whole numbers of pixels from 0, found " + JsonExcerpt(j[i]));
             v[i] = *n;
         }
         out = {v[0], v[1], v[2], v[3]};
