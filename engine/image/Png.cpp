@@ -70,11 +70,12 @@ std::optional<Image> Refuse(std::string* error, std::string why) {
 // out of `cleaned` (which stays empty, costing no copy, when there is none).
 bool WalkChunks(std::span<const std::uint8_t> png, std::vector<std::uint8_t>& cleaned) {
     std::size_t at = 8, copied = 0;  // past the signature
-    while (at + 12 <= png.size()) {
+    // The decoder takes a chunk whose length and type are there, even if its CRC is not.
+    while (at + 8 <= png.size()) {
         const std::uint8_t* chunk = png.data() + at;
         std::size_t length = std::size_t(chunk[0]) << 24 | std::size_t(chunk[1]) << 16 | std::size_t(chunk[2]) << 8 | chunk[3];
-        if (length > png.size() - at - 12) return false;
         if (std::memcmp(chunk + 4, "IEND", 4) == 0) break;
+        if (length + 12 > png.size() - at) return false;
         if (length == 0 && std::memcmp(chunk + 4, "IDAT", 4) == 0) {
             cleaned.insert(cleaned.end(), png.begin() + std::ptrdiff_t(copied), png.begin() + std::ptrdiff_t(at));
             copied = at + 12;
