@@ -6,18 +6,20 @@
 namespace prelude {
 
 std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file) {
-    auto image = ReadPng(file);
+    std::string error;
+    auto image = ReadPng(file, &error);
     if (!image) {
-        Log::Error("Texture '" + file.string() + "' is not a readable PNG");
+        Log::Error("Texture '" + file.string() + "' " + error);
         return nullptr;
     }
     return FromImage(std::move(*image), file.stem().string());
 }
 
 std::shared_ptr<Texture> Texture::FromBytes(std::span<const std::uint8_t> png, std::string name) {
-    auto image = DecodePng(png);
+    std::string error;
+    auto image = DecodePng(png, &error);
     if (!image) {
-        Log::Error("Texture '" + name + "' is not a readable PNG");
+        Log::Error("Texture '" + name + "' " + error);
         return nullptr;
     }
     return FromImage(std::move(*image), std::move(name));
@@ -37,7 +39,13 @@ std::shared_ptr<Material> Material::FromFile(const std::filesystem::path& file) 
 }
 
 std::shared_ptr<Material> Material::FromText(const std::string& text, const std::string& origin) {
-    Json json = Json::parse(text, nullptr, false);
+    Json json;
+    try {
+        json = ParseOrderedJson(text, origin);
+    } catch (const JsonParseError& e) {
+        Log::Error(e.what());
+        return nullptr;
+    }
     if (!json.is_object()) {
         Log::Error("Material '" + origin + "' is not a JSON object");
         return nullptr;

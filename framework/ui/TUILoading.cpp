@@ -10,6 +10,7 @@
 #include "engine/datetime/DateTime.h"
 #include "engine/image/Texture.h"
 #include "engine/text/CompositeFormat.h"
+#include "framework/assets/AssetBundleCache.h"
 #include "framework/assets/PrefabLoader.h"
 #include "framework/net/CommonCode.h"
 #include "framework/net/TServerTime.h"
@@ -23,14 +24,18 @@ namespace prelude {
 Ref<TUILoading> TUILoading::_current;
 TUILoading::Type TUILoading::currentLoadingType = TUILoading::Type::PreLoading;
 std::int64_t TUILoading::startTime = 0;
-TUILoading::AssetSource TUILoading::assetSource;
+namespace {
+std::shared_ptr<Resource> FromBundleCache(const std::string& key) { return AssetBundleCache::Instance()->Get(key, true); }
+}  // namespace
+
+TUILoading::AssetSource TUILoading::assetSource = FromBundleCache;
 TUILoading::RandomRange TUILoading::randomRange;
 
 const StaticReset TUILoading::resetClassState([] {
     _current = nullptr;
     currentLoadingType = Type::PreLoading;
     startTime = 0;
-    assetSource = nullptr;
+    assetSource = FromBundleCache;
     randomRange = nullptr;
 });
 
@@ -230,6 +235,8 @@ void TUILoading::UpdateProgress(float value, int mark) {
         if (percentLabel) percentLabel->SetStaticString("");
         return;
     }
+    // The bars clamp what they are given; the marker and the percentage show what the bars show.
+    value = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
     if (loadingBar) loadingBar->set_value(value);
     if (downloadBar) downloadBar->set_value(value);
     if (SceneObject* marker = loadingEffect.Get(); marker && marker->activeInHierarchy()) {
@@ -238,8 +245,7 @@ void TUILoading::UpdateProgress(float value, int mark) {
     }
     if (percentLabel) {
         // Single precision, as the value arrives: 0.999 shows 99%, and only a full 1 shows 100%.
-        const float percent = value * 100.0f;
-        const long shown = std::isfinite(percent) ? static_cast<long>(std::floor(percent)) : 0;
+        const long shown = static_cast<long>(std::floor(value * 100.0f));
         percentLabel->SetStaticString(std::to_string(shown) + "%");
     }
 }

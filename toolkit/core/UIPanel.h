@@ -59,8 +59,10 @@ template <>
 struct FieldCodec<UIPanel::RenderQueue> : NamedEnumCodec<UIPanel::RenderQueue> {};
 
 inline void UIPanel::DescribeFields(FieldList<UIPanel>& f) {
-    f("depth", &UIPanel::depth_)("alpha", &UIPanel::alpha_)("renderQueue", &UIPanel::renderQueue)(
-        "startingRenderQueue", &UIPanel::startingRenderQueue)("sortingOrder", &UIPanel::sortingOrder_);
+    f.Within("depth", &UIPanel::depth_, -kDocumentDepthLimit, kDocumentDepthLimit);
+    f("alpha", &UIPanel::alpha_, &UIPanel::set_alpha)("renderQueue", &UIPanel::renderQueue);
+    f.Within("startingRenderQueue", &UIPanel::startingRenderQueue, 0, kDocumentDepthLimit);
+    f.Within("sortingOrder", &UIPanel::sortingOrder_, -kDocumentDepthLimit, kDocumentDepthLimit);
 }
 
 }  // namespace prelude

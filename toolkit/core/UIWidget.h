@@ -97,10 +97,10 @@ public:
 protected:
     template <class T>
     static void DescribeWidgetFields(FieldList<T>& f) {
-        BaseField(f, "depth", &UIWidget::depth_);
+        f.Within("depth", static_cast<int T::*>(&UIWidget::depth_), -kDocumentDepthLimit, kDocumentDepthLimit);
         BaseField(f, "color", &UIWidget::color_);
-        BaseField(f, "width", &UIWidget::width_);
-        BaseField(f, "height", &UIWidget::height_);
+        f.Within("width", static_cast<int T::*>(&UIWidget::width_), 0, kDocumentSizeLimit);
+        f.Within("height", static_cast<int T::*>(&UIWidget::height_), 0, kDocumentSizeLimit);
         BaseField(f, "pivot", &UIWidget::pivot_);
         BaseField(f, "collider", &UIWidget::collider);
         BaseField(f, "leftAnchor", &UIWidget::leftAnchor);

@@ -131,8 +131,8 @@ struct FieldCodec<TextAlignment> : NamedEnumCodec<TextAlignment> {};
 inline void UILabel::DescribeFields(FieldList<UILabel>& f) {
     DescribeWidgetFields(f);
     f("text", &UILabel::text_)("trueTypeFont", &UILabel::trueTypeFont_)("bitmapFont", &UILabel::bitmapFont_)(
-        "fontSize", &UILabel::fontSize_)("alignment", &UILabel::alignment_)("overflowMethod", &UILabel::overflow_)(
-        "spacingX", &UILabel::spacingX_)("spacingY", &UILabel::spacingY_)("maxLineCount", &UILabel::maxLineCount_)(
+        "fontSize", &UILabel::fontSize_, &UILabel::set_fontSize)("alignment", &UILabel::alignment_)("overflowMethod", &UILabel::overflow_)(
+        "spacingX", &UILabel::spacingX_)("spacingY", &UILabel::spacingY_)("maxLineCount", &UILabel::maxLineCount_, &UILabel::set_maxLineCount)(
         "supportEncoding", &UILabel::supportEncoding_)("effectStyle", &UILabel::effect_)("effectColor", &UILabel::effectColor_)(
         "effectDistance", &UILabel::effectDistance_);
 }

@@ -58,8 +58,9 @@ struct FieldCodec<SpriteBorder> {
         if (!j.is_array() || j.size() != 4) ctx.Fail("a border is [left, bottom, right, top] in pixels");
         int v[4];
         for (int i = 0; i < 4; ++i) {
-            if (!j[i].is_number()) ctx.Fail("a border holds numbers");
-            v[i] = std::max(0, j[i].get<int>());
+            auto n = WholeNumber<int>(j[i]);
+            if (!n || *n < 0) ctx.Fail("a border holds whole numbers of pixels from 0, found " + JsonExcerpt(j[i]));
+            v[i] = *n;
         }
         out = {v[0], v[1], v[2], v[3]};
     }
