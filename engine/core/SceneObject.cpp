@@ -28,6 +28,7 @@ void SceneObject::RefreshActivity() {
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
+        if (!o->IsAlive()) continue;  // left in a dying parent's list, already detached
         bool a = o->activeSelf_ && o->parent_->activeInHierarchy_;
         if (a == o->activeInHierarchy_) continue;
         o->activeInHierarchy_ = a;

@@ -332,3 +332,25 @@ TEST(SceneGraph, TreesFarDeeperThanTheCallStack) {
     EXPECT_EQ(trace.back(), "deep:destroy");
     EXPECT_TRUE(h.world().Objects().empty());
 }
+
+TEST(SceneGraph, ADyingParentCanStillBeWalkedFromTheHooksOfItsLastChildren) {
+    Harness h;
+    struct Walker : Component {
+        std::function<void()> onDestroy;
+        void OnDestroy() override { onDestroy(); }
+    };
+    auto* root = h.world().CreateObject("root");
+    h.world().CreateObject("first", root)->AddComponent<Lifecycle>();
+    auto* second = h.world().CreateObject("second", root);
+    SceneObject* found = root;
+    std::size_t lifecycles = 99;
+    second->AddComponent<Walker>()->onDestroy = [&] {
+        root->SetActive(false);
+        root->SetActive(true);
+        found = root->Find("first");
+        lifecycles = root->GetComponentsInChildren<Lifecycle>(true).size();
+    };
+    h.world().DestroyImmediate(root);
+    EXPECT_EQ(found, nullptr) << "the first child is gone by then";
+    EXPECT_EQ(lifecycles, 0u);
+}
