@@ -1,6 +1,7 @@
 #include "toolkit/render/DrawList.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/core/World.h"
 #include "toolkit/core/UIPanel.h"
@@ -21,15 +22,28 @@ struct PanelGroup {
     std::vector<std::pair<UIWidget*, std::size_t>> widgets;  // with hierarchy order
 };
 
+struct GroupKey {
+    const UIPanel* panel;
+    const UIRoot* root;
+    bool operator==(const GroupKey&) const = default;
+};
+
+struct GroupKeyHash {
+    std::size_t operator()(const GroupKey& k) const {
+        return std::hash<const void*>()(k.panel) * 31 + std::hash<const void*>()(k.root);
+    }
+};
+
 struct Collector {
     std::vector<PanelGroup> groups;
+    // Where each panel's group is, so a frame costs the same however many panels there are.
+    std::unordered_map<GroupKey, std::size_t, GroupKeyHash> index;
     std::size_t counter = 0;
 
     PanelGroup& GroupOf(UIPanel* panel, UIRoot* root) {
-        for (auto& g : groups)
-            if (g.panel == panel && g.root == root) return g;
-        groups.push_back({panel, root, panel ? panel->depth() : 0, counter++, {}});
-        return groups.back();
+        auto [it, added] = index.try_emplace(GroupKey{panel, root}, groups.size());
+        if (added) groups.push_back({panel, root, panel ? panel->depth() : 0, counter++, {}});
+        return groups[it->second];
     }
 
     void Walk(SceneObject* o, UIRoot* root, UIPanel* panel) {
@@ -40,8 +54,9 @@ struct Collector {
             panel = p;
             GroupOf(panel, root);
         }
-        for (auto* w : o->GetComponents<UIWidget>())
-            if (w->enabled()) GroupOf(panel, root).widgets.push_back({w, counter++});
+        for (auto& c : o->components())
+            if (c->IsAlive())
+                if (auto* w = dynamic_cast<UIWidget*>(c.get()); w && w->enabled()) GroupOf(panel, root).widgets.push_back({w, counter++});
         for (auto* child : o->children())
             if (!child->GetComponent<UIRoot>()) Walk(child, root, panel);
     }
@@ -74,6 +89,8 @@ DrawList DrawList::Build(World& world, bool recordDrawCalls) {
             item.toScreen = rootToScreen * RelativeAffine(*w->sceneObject(), *g.root->sceneObject());
             item.parentAlpha = w->parentAlpha();
             item.finalAlpha = w->alpha() * item.parentAlpha;
+            item.pixelScale = g.root->pixelScale();
+            item.version = w->drawVersion();
             list.items_.push_back(item);
             if (!recordDrawCalls || !w->hasContent()) continue;
             if (calls.empty() || calls.back()->materialKey != w->materialKey()) {
