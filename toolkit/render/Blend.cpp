@@ -157,4 +157,49 @@ void Solid(std::uint8_t* dst, int n, Px color) {
 }
 
 }  // namespace blend
+
+namespace {
+
+// out[i] = Lerp(a, b, fraction of fx + i·stepX) for a run where both columns stay the same.
+void LerpRun(Px* out, int n, Px a, Px b, std::int32_t fx, std::int32_t stepX) {
+    if (a == b) {
+        std::fill_n(out, n, a);
+        return;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i va = _mm_unpacklo_epi8(_mm_set1_epi32(int(a)), zero), vb = _mm_unpacklo_epi8(_mm_set1_epi32(int(b)), zero);
+    __m128i f = _mm_set_epi32(fx + 3 * stepX, fx + 2 * stepX, fx + stepX, fx);
+    const __m128i step4 = _mm_set1_epi32(4 * stepX), byte = _mm_set1_epi32(255);
+    for (; i + 4 <= n; i += 4, f = _mm_add_epi32(f, step4)) {
+        __m128i w = _mm_and_si128(_mm_srli_epi32(f, 8), byte);
+        w = _mm_packs_epi32(w, w);
+        w = _mm_unpacklo_epi16(w, w);
+        __m128i lo = LerpLanes(va, vb, _mm_unpacklo_epi32(w, w)), hi = LerpLanes(va, vb, _mm_unpackhi_epi32(w, w));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    fx += stepX * i;
+#endif
+    for (; i < n; ++i, fx += stepX) out[i] = Lerp(a, b, Px((fx >> 8) & 255));
+}
+
+}  // namespace
+
+void StretchRow(Px* out, int n, const Px* columns, std::int32_t fx, std::int32_t stepX, int lo, int hi) {
+    // Stretched wider than the source, neighbouring pixels share their two columns: each run of
+    // them is one blend of two fixed colours.
+    for (int i = 0; i < n;) {
+        int ix = fx >> 16;
+        int run = 1;
+        if (stepX > 0 && stepX < 65536) {
+            std::int64_t untilNext = ((std::int64_t(ix) + 1) << 16) - fx;
+            run = int(std::min<std::int64_t>(n - i, (untilNext + stepX - 1) / stepX));
+        }
+        LerpRun(out + i, run, columns[std::clamp(ix, lo, hi)], columns[std::clamp(ix + 1, lo, hi)], fx, stepX);
+        fx += stepX * run;
+        i += run;
+    }
+}
+
 }  // namespace prelude

@@ -40,4 +40,8 @@ void Coverage(std::uint8_t* dst, const std::uint8_t* coverage, int n, const Tint
 void Solid(std::uint8_t* dst, int n, Px color);
 }  // namespace blend
 
+// One row of a picture stretched across: out[i] blends columns[ix] and columns[ix + 1] by the
+// fraction of fx + i·stepX (16.16 fixed point, ix its whole part), indices clamped to [lo, hi].
+void StretchRow(Px* out, int n, const Px* columns, std::int32_t fx, std::int32_t stepX, int lo, int hi);
+
 }  // namespace prelude

@@ -199,12 +199,7 @@ void DrawScaled(Image& target, const Plan& p, const UIQuad& q, const PixelRect& 
         int c0 = std::clamp(std::min(fxFirst, fxLast) >> 16, src.x0, src.x1);
         int c1 = std::clamp((std::max(fxFirst, fxLast) >> 16) + 1, src.x0, src.x1);
         for (int col = c0; col <= c1; ++col) columns[std::size_t(col - src.x0)] = Lerp(Load(r0 + col * 4), Load(r1 + col * 4), wy);
-        std::int32_t fx = fxFirst;
-        for (int x = from; x < to; ++x, fx += stepX) {
-            int ix = fx >> 16;
-            int a = std::clamp(ix, c0, c1) - src.x0, b = std::clamp(ix + 1, c0, c1) - src.x0;
-            line[std::size_t(x - from)] = Lerp(columns[std::size_t(a)], columns[std::size_t(b)], Px((fx >> 8) & 255));
-        }
+        StretchRow(line.data(), to - from, columns.data() - src.x0, fxFirst, stepX, c0, c1);
         blend(target.At(from, y), reinterpret_cast<const std::uint8_t*>(line.data()), to - from);
     }
 }
