@@ -202,4 +202,50 @@ void StretchRow(Px* out, int n, const Px* columns, std::int32_t fx, std::int32_t
     }
 }
 
+void LerpRows(Px* out, const std::uint8_t* a, const std::uint8_t* b, int n, Px w) {
+    if (w == 0) {
+        std::memcpy(out, a, std::size_t(n) * 4);
+        return;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weight = _mm_set1_epi16(short(w));
+    for (; i + 4 <= n; i += 4) {
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4 * i));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * i));
+        __m128i lo = LerpLanes(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero), weight);
+        __m128i hi = LerpLanes(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero), weight);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) out[i] = Lerp(Load(a + 4 * i), Load(b + 4 * i), w);
+}
+
+void StretchTaps(StretchTap* taps, int n, std::int32_t fx, std::int32_t stepX, int lo, int hi) {
+    for (int i = 0; i < n; ++i, fx += stepX) {
+        int ix = fx >> 16;
+        taps[i] = {std::clamp(ix, lo, hi), std::clamp(ix + 1, lo, hi), (fx >> 8) & 255};
+    }
+}
+
+void StretchRow(Px* out, int n, const Px* columns, const StretchTap* taps) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4) {
+        const StretchTap* t = taps + i;
+        __m128i va = _mm_set_epi32(int(columns[t[3].a]), int(columns[t[2].a]), int(columns[t[1].a]), int(columns[t[0].a]));
+        __m128i vb = _mm_set_epi32(int(columns[t[3].b]), int(columns[t[2].b]), int(columns[t[1].b]), int(columns[t[0].b]));
+        __m128i w = _mm_set_epi32(t[3].w, t[2].w, t[1].w, t[0].w);
+        w = _mm_packs_epi32(w, w);
+        w = _mm_unpacklo_epi16(w, w);
+        __m128i lo = LerpLanes(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero), _mm_unpacklo_epi32(w, w));
+        __m128i hi = LerpLanes(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero), _mm_unpackhi_epi32(w, w));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) out[i] = Lerp(columns[taps[i].a], columns[taps[i].b], Px(taps[i].w));
+}
+
 }  // namespace prelude

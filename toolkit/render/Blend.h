@@ -40,8 +40,21 @@ void Coverage(std::uint8_t* dst, const std::uint8_t* coverage, int n, const Tint
 void Solid(std::uint8_t* dst, int n, Px color);
 }  // namespace blend
 
+// out[i] = Lerp(a[i], b[i], w): the two source rows a row of a stretched picture lies between.
+void LerpRows(Px* out, const std::uint8_t* a, const std::uint8_t* b, int n, Px w);
+
 // One row of a picture stretched across: out[i] blends columns[ix] and columns[ix + 1] by the
 // fraction of fx + i·stepX (16.16 fixed point, ix its whole part), indices clamped to [lo, hi].
+// Made for large magnifications, where long runs of pixels share their two columns.
 void StretchRow(Px* out, int n, const Px* columns, std::int32_t fx, std::int32_t stepX, int lo, int hi);
+
+// The same with the columns and weights of each pixel worked out beforehand, for a row shape that
+// every row of a quad shares.
+struct StretchTap {
+    std::int32_t a, b;  // columns
+    std::int32_t w;     // weight of b, 0..255
+};
+void StretchTaps(StretchTap* taps, int n, std::int32_t fx, std::int32_t stepX, int lo, int hi);
+void StretchRow(Px* out, int n, const Px* columns, const StretchTap* taps);
 
 }  // namespace prelude

@@ -183,9 +183,16 @@ void DrawScaled(Image& target, const Plan& p, const UIQuad& q, const PixelRect& 
     const Source& src = p.src;
     const Affine2& t = p.toSource;
     thread_local std::vector<Px> columns, line;
+    thread_local std::vector<StretchTap> taps;
     columns.resize(std::size_t(src.x1 - src.x0 + 2));
     line.resize(std::size_t(area.x1 - area.x0));
+    taps.resize(line.size());
     const auto stepX = std::int32_t(std::lround(t.a * kFixed));
+    // Magnified four times or more, runs of pixels share their columns; below that, every row
+    // of the quad has the same shape, whose columns and weights are worked out once.
+    const bool runs = stepX > 0 && stepX < 16384;
+    std::int32_t tapsFrom = 0;
+    int tapsCount = -1;
     for (int y = area.y0; y < area.y1; ++y) {
         int start, from, to;
         if (!ClippedSpan(p, q.rect, y, area, start, from, to)) continue;
@@ -198,9 +205,20 @@ void DrawScaled(Image& target, const Plan& p, const UIQuad& q, const PixelRect& 
         std::int32_t fxFirst = fx0 + stepX * (from - start), fxLast = fxFirst + stepX * (to - from - 1);
         int c0 = std::clamp(std::min(fxFirst, fxLast) >> 16, src.x0, src.x1);
         int c1 = std::clamp((std::max(fxFirst, fxLast) >> 16) + 1, src.x0, src.x1);
-        for (int col = c0; col <= c1; ++col) columns[std::size_t(col - src.x0)] = Lerp(Load(r0 + col * 4), Load(r1 + col * 4), wy);
-        StretchRow(line.data(), to - from, columns.data() - src.x0, fxFirst, stepX, c0, c1);
-        blend(target.At(from, y), reinterpret_cast<const std::uint8_t*>(line.data()), to - from);
+        // Each output row blends the same two source rows: they are blended once per column.
+        LerpRows(columns.data() + (c0 - src.x0), r0 + 4 * c0, r1 + 4 * c0, c1 - c0 + 1, wy);
+        const int n = to - from;
+        if (runs) {
+            StretchRow(line.data(), n, columns.data(), fxFirst - (src.x0 << 16), stepX, c0 - src.x0, c1 - src.x0);
+        } else {
+            if (fxFirst != tapsFrom || n != tapsCount) {
+                StretchTaps(taps.data(), n, fxFirst - (src.x0 << 16), stepX, c0 - src.x0, c1 - src.x0);
+                tapsFrom = fxFirst;
+                tapsCount = n;
+            }
+            StretchRow(line.data(), n, columns.data(), taps.data());
+        }
+        blend(target.At(from, y), reinterpret_cast<const std::uint8_t*>(line.data()), n);
     }
 }
 
