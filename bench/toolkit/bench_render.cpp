@@ -1,5 +1,11 @@
-// Drawing a full loading-screen-like UI in software, against the floor of any renderer: clearing
-// the framebuffer and copying a full-screen picture into it. Reported as floor_ratio.
+// Drawing a loading-screen-like UI in software, against the floor of any renderer: clearing the
+// framebuffer and copying a full-screen picture into it (floor_ratio): the whole screen drawn, a
+// still frame (nothing changed, nothing drawn) and a frame where one label changes.
+//
+// Frame cost against the number of widgets and of panels: one headless frame (layout, anchors,
+// draw order and draw calls) of N widgets, against the same frame of N plain objects whose
+// component has the same late-update hook (object_ratio); and 5,000 widgets spread over more and
+// more panels, against the same widgets in one panel (one_panel_ratio).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +17,7 @@
 #include "toolkit/UISystem.h"
 #include "toolkit/core/UIPanel.h"
 #include "toolkit/core/UIRoot.h"
+#include "toolkit/render/UIRenderer.h"
 #include "toolkit/widgets/UILabel.h"
 #include "toolkit/widgets/UISprite.h"
 #include "toolkit/widgets/UITexture.h"
@@ -111,20 +118,129 @@ void BM_FillAndCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_FillAndCopy)->Unit(benchmark::kMillisecond);
 
-void BM_RenderScreen(benchmark::State& state) {
-    Screen screen;
-    double floor = SecondsPerFloor(screen.picture);
+template <class Draw>
+void AgainstFloor(benchmark::State& state, const Image& picture, Draw draw) {
+    double floor = SecondsPerFloor(picture);
     auto start = std::chrono::steady_clock::now();
     std::int64_t frames = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(screen.ui->Render().data());
+        draw();
         ++frames;
     }
     double perFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(frames);
     state.counters["floor_ratio"] = perFrame / floor;
-    state.counters["widgets"] = double(DrawList::Build(screen.world, false).items().size());
+}
+
+void BM_RenderScreen(benchmark::State& state) {
+    Screen screen;
+    DrawList list = DrawList::Build(screen.world);
+    Image target(kWidth, kHeight);
+    UIRenderer renderer;
+    AgainstFloor(state, screen.picture, [&] {
+        renderer.Invalidate();
+        renderer.Render(list, target, {0, 0, 0, 1});
+        benchmark::DoNotOptimize(target.data());
+    });
+    state.counters["widgets"] = double(list.items().size());
 }
 BENCHMARK(BM_RenderScreen)->Unit(benchmark::kMillisecond);
+
+void BM_RenderStillScreen(benchmark::State& state) {
+    Screen screen;
+    AgainstFloor(state, screen.picture, [&] { benchmark::DoNotOptimize(screen.ui->Render().data()); });
+}
+BENCHMARK(BM_RenderStillScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderOneLabelChanging(benchmark::State& state) {
+    Screen screen;
+    auto* label = screen.world.FindObject("Label0")->GetComponent<UILabel>();
+    int n = 0;
+    AgainstFloor(state, screen.picture, [&] {
+        label->set_text("正在加载资源 Loading resources " + std::to_string(n++ % 100) + ".50 MB / 100.0 MB");
+        benchmark::DoNotOptimize(screen.ui->Render().data());
+    });
+}
+BENCHMARK(BM_RenderOneLabelChanging)->Unit(benchmark::kMicrosecond);
+
+// The late-update hook every widget has, on a plain component.
+struct Plain : Component {
+    int frames = 0;
+    void LateUpdate() override { ++frames; }
+};
+
+struct Crowd {
+    World world;
+
+    // `widgets` small sprites spread over the screen in `panels` panels; without widgets, the same
+    // number of plain objects.
+    Crowd(int count, int panels, bool widgets) {
+        RegisterToolkitComponents();
+        world.screen().width = kWidth;
+        world.screen().height = kHeight;
+        SceneObject* root = world.CreateObject("UI Root");
+        root->AddComponent<UIRoot>();
+        std::vector<SceneObject*> groups;
+        for (int p = 0; p < panels; ++p) {
+            groups.push_back(world.CreateObject("Panel" + std::to_string(p), root));
+            if (widgets) groups.back()->AddComponent<UIPanel>()->set_depth(p % 7);
+        }
+        for (int i = 0; i < count; ++i) {
+            SceneObject* o = world.CreateObject("W", groups[std::size_t(i % panels)]);
+            o->set_localPosition({float(i % 64) * 20 - 640, float(i / 64 % 36) * 20 - 360, 0});
+            if (!widgets) {
+                o->AddComponent<Plain>();
+                continue;
+            }
+            auto* s = o->AddComponent<UISprite>();
+            s->SetDimensions(16, 16);
+            s->set_depth(i % 5);
+            s->set_color({0.2f, 0.3f, 0.5f, 0.8f});
+        }
+        UISystem::Install(world);
+        world.Step();
+    }
+};
+
+double SecondsPerFrame(World& world) {
+    constexpr int kFrames = 20;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFrames; ++i) world.Step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kFrames;
+}
+
+template <class Baseline>
+void Frames(benchmark::State& state, Crowd& crowd, const char* ratioName, Baseline baseline) {
+    const double base = baseline();
+    auto start = std::chrono::steady_clock::now();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        crowd.world.Step();
+        ++frames;
+    }
+    double perFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(frames);
+    state.counters[ratioName] = perFrame / base;
+    state.counters["ns_per_widget"] = perFrame * 1e9 / double(state.range(0));
+}
+
+void BM_FrameWidgets(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Crowd crowd(n, 10, true);
+    Frames(state, crowd, "object_ratio", [n] {
+        Crowd plain(n, 10, false);
+        return SecondsPerFrame(plain.world);
+    });
+}
+BENCHMARK(BM_FrameWidgets)->Arg(50)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+void BM_FramePanels(benchmark::State& state) {
+    constexpr int kWidgets = 5000;
+    Crowd crowd(kWidgets, int(state.range(1)), true);
+    Frames(state, crowd, "one_panel_ratio", [] {
+        Crowd one(kWidgets, 1, true);
+        return SecondsPerFrame(one.world);
+    });
+}
+BENCHMARK(BM_FramePanels)->Args({5000, 1})->Args({5000, 100})->Args({5000, 1000})->Args({5000, 5000})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
