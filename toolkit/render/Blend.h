@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -29,7 +30,8 @@ struct Tint {
 // One row of a quad blended into the framebuffer, straight-alpha source over the framebuffer
 // (the result's alpha is the usual "over" alpha). Each kind of source has its own loop, picked
 // once per quad: copying an opaque picture, blending a picture with or without a tint, a text
-// coverage mask in the tint's colour, and a solid colour.
+// coverage mask in the tint's colour, and a solid colour. They work on 8 pixels at a time with
+// AVX2 or 4 with SSE2, whichever the processor has, else one by one; all give the same bits.
 namespace blend {
 // Pixels the source covers fully: copied as they are.
 void Copy(std::uint8_t* dst, const std::uint8_t* src, int n);
@@ -50,11 +52,11 @@ void StretchRow(Px* out, int n, const Px* columns, std::int32_t fx, std::int32_t
 
 // The same with the columns and weights of each pixel worked out beforehand, for a row shape that
 // every row of a quad shares.
-struct StretchTap {
-    std::int32_t a, b;  // columns
-    std::int32_t w;     // weight of b, 0..255
+struct StretchTaps {
+    std::vector<std::int32_t> a, b;  // columns
+    std::vector<std::int32_t> w;     // weight of b, 0..255
+    void Make(int n, std::int32_t fx, std::int32_t stepX, int lo, int hi);
 };
-void StretchTaps(StretchTap* taps, int n, std::int32_t fx, std::int32_t stepX, int lo, int hi);
-void StretchRow(Px* out, int n, const Px* columns, const StretchTap* taps);
+void StretchRow(Px* out, int n, const Px* columns, const StretchTaps& taps);
 
 }  // namespace prelude

@@ -183,10 +183,9 @@ void DrawScaled(Image& target, const Plan& p, const UIQuad& q, const PixelRect& 
     const Source& src = p.src;
     const Affine2& t = p.toSource;
     thread_local std::vector<Px> columns, line;
-    thread_local std::vector<StretchTap> taps;
+    thread_local StretchTaps taps;
     columns.resize(std::size_t(src.x1 - src.x0 + 2));
     line.resize(std::size_t(area.x1 - area.x0));
-    taps.resize(line.size());
     const auto stepX = std::int32_t(std::lround(t.a * kFixed));
     // Magnified four times or more, runs of pixels share their columns; below that, every row
     // of the quad has the same shape, whose columns and weights are worked out once.
@@ -212,11 +211,11 @@ void DrawScaled(Image& target, const Plan& p, const UIQuad& q, const PixelRect& 
             StretchRow(line.data(), n, columns.data(), fxFirst - (src.x0 << 16), stepX, c0 - src.x0, c1 - src.x0);
         } else {
             if (fxFirst != tapsFrom || n != tapsCount) {
-                StretchTaps(taps.data(), n, fxFirst - (src.x0 << 16), stepX, c0 - src.x0, c1 - src.x0);
+                taps.Make(n, fxFirst - (src.x0 << 16), stepX, c0 - src.x0, c1 - src.x0);
                 tapsFrom = fxFirst;
                 tapsCount = n;
             }
-            StretchRow(line.data(), n, columns.data(), taps.data());
+            StretchRow(line.data(), n, columns.data(), taps);
         }
         blend(target.At(from, y), reinterpret_cast<const std::uint8_t*>(line.data()), n);
     }
