@@ -3,18 +3,19 @@
 # virtual display (Xvfb) at its real frame rate, and the process's CPU time is read from /proc over
 # two still stretches, the splash logo and the loading screen. Reported as % of one core, beside
 # the same run's busiest stretch (its first second: loading the package, drawing the first frames).
-#   bench/idle_cpu.sh [--screen WxH]      (after ./run build)
+#   bench/idle_cpu.sh [--screen WxH]      (after ./run build; PRELUDE_BUILD=DIR measures another build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"; fi
 
-client=build/apps/prelude/prelude
+build=${PRELUDE_BUILD:-build}
+client=$build/apps/prelude/prelude
 [ -x "$client" ] || { echo "build first: ./run build" >&2; exit 2; }
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 
-"$client" --package build/package --data "$data" --window --max-seconds 30 --quiet "$@" >/dev/null 2>&1 &
+"$client" --package "$build/package" --data "$data" --window --max-seconds 30 --quiet "$@" >/dev/null 2>&1 &
 pid=$!
 
 hz=$(getconf CLK_TCK)

@@ -1,17 +1,16 @@
 // The demo's real loading screen, as a headless run of the client leaves it after 30 s of game
-// time (its "end" screenshot), drawn whole, against the floor of any software frame: filling the
-// framebuffer and copying a full-screen picture into it (floor_ratio). BM_LoadingScreenStill is
-// the same screen drawn again with nothing changed, what a still frame costs the renderer.
+// time (its "end" screenshot), drawn whole, against the floor of any software frame at the same
+// size (AgainstFloor.h). BM_LoadingScreenStill is the same screen drawn again with nothing
+// changed, what a still frame costs the renderer.
 // Run from the source folder after a build (./run bench does), or set PRELUDE_BINARY_DIR, so
 // that the built package is found.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 
+#include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
 #include "framework/Registration.h"
@@ -19,6 +18,7 @@
 #include "framework/ui/DialogAutomation.h"
 #include "toolkit/UISystem.h"
 #include "toolkit/render/UIRenderer.h"
+#include "bench/toolkit/AgainstFloor.h"
 
 using namespace prelude;
 
@@ -35,6 +35,7 @@ struct LoadingScreen {
 
     LoadingScreen(int width, int height) {
         ResetStaticState();
+        Log::SetConsoleLevel(LogLevel::Warning);
         RegisterFrameworkComponents();
         WorldOptions options;
         options.clock = std::make_unique<FastClock>();
@@ -53,63 +54,26 @@ struct LoadingScreen {
     }
 };
 
-Image Picture(int w, int h) {
-    Image image(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.SetPixel(x, y, std::uint32_t(x & 255) << 24 | std::uint32_t(y & 255) << 16 | 0x8080ffu);
-    return image;
-}
-
-double SecondsPerFloor(int w, int h) {
-    Image picture = Picture(w, h), target(w, h);
-    constexpr int kRounds = 100;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i) {
-        target.Fill(0x000000ffu);
-        std::memcpy(target.data(), picture.data(), picture.byteSize());
-        benchmark::DoNotOptimize(target.data());
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
-}
-
 void BM_FillAndCopy(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
-    Image picture = Picture(w, h), target(w, h);
-    for (auto _ : state) {
-        target.Fill(0x000000ffu);
-        std::memcpy(target.data(), picture.data(), picture.byteSize());
-        benchmark::DoNotOptimize(target.data());
-    }
+    Image picture = bench::FloorPicture(w, h), target(w, h);
+    for (auto _ : state) bench::FillAndCopy(target, picture);
 }
 BENCHMARK(BM_FillAndCopy)->Args({1280, 720})->Args({2400, 1080})->Unit(benchmark::kMillisecond);
-
-// Times the loop and reports it against the floor measured in the same run.
-template <class Draw>
-void AgainstFloor(benchmark::State& state, int w, int h, Draw draw) {
-    const double floor = SecondsPerFloor(w, h);
-    auto start = std::chrono::steady_clock::now();
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        draw();
-        ++frames;
-    }
-    double perFrame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(frames);
-    state.counters["floor_ratio"] = perFrame / floor;
-}
 
 void BM_LoadingScreen(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
     LoadingScreen screen(w, h);
     Image target(w, h);
     UIRenderer renderer;
-    AgainstFloor(state, w, h, [&] {
+    bench::AgainstFloor(state, w, h, [&] {
         renderer.Invalidate();
         renderer.Render(screen.list, target, {0, 0, 0, 1});
         benchmark::DoNotOptimize(target.data());
     });
     state.counters["widgets"] = double(screen.list.items().size());
 }
-BENCHMARK(BM_LoadingScreen)->Args({1280, 720})->Args({2400, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadingScreen)->Args({1280, 720})->Args({2400, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LoadingScreenStill(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
@@ -117,7 +81,7 @@ void BM_LoadingScreenStill(benchmark::State& state) {
     Image target(w, h);
     UIRenderer renderer;
     renderer.Render(screen.list, target, {0, 0, 0, 1});
-    AgainstFloor(state, w, h, [&] { benchmark::DoNotOptimize(renderer.Render(screen.list, target, {0, 0, 0, 1}).size()); });
+    bench::StillAgainstFloor(state, w, h, [&] { benchmark::DoNotOptimize(renderer.Render(screen.list, target, {0, 0, 0, 1}).size()); });
 }
 BENCHMARK(BM_LoadingScreenStill)->Args({1280, 720})->Unit(benchmark::kMicrosecond);
 
