@@ -130,7 +130,9 @@ TEST(RenderChanges, RedrawingOnlyWhatChangedGivesTheFrameDrawnFromNothing) {
         change.apply(s);
         s.h.Step();
         const Image& after = s.Render();
-        if (after.width() == before.width()) EXPECT_FALSE(SamePixels(after, before)) << "the change did not show";
+        if (after.width() == before.width()) {
+            EXPECT_FALSE(SamePixels(after, before)) << "the change did not show";
+        }
         EXPECT_TRUE(SamePixels(after, s.Fresh()));
     }
 }

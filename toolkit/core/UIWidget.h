@@ -47,6 +47,7 @@ public:
     void set_color(Color color) { Change(color_, color); }
     float alpha() const override { return color_.a; }
     void set_alpha(float alpha) override;
+    bool isWidget() const override { return true; }
     int width() const { return width_; }
     void set_width(int width);
     int height() const { return height_; }

@@ -53,8 +53,12 @@ struct S {
 const Table* Sse2() { return &sse2::kTable; }
 
 // Compiled for AVX2 here alone and used only where the processor has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace avx2 {
 struct S {
     using V = __m256i;
@@ -99,7 +103,11 @@ struct S {
 };
 #include "toolkit/render/BlendSimd.inc"
 }  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 const Table* Avx2() { return __builtin_cpu_supports("avx2") ? &avx2::kTable : nullptr; }
 

@@ -48,18 +48,28 @@ struct Collector {
 
     void Walk(SceneObject* o, UIRoot* root, UIPanel* panel) {
         if (!o->IsAlive() || !o->activeSelf()) return;
-        if (auto* p = o->GetComponent<UIPanel>()) {
-            // A disabled panel hides its widgets; so does one of its own below it.
-            if (!p->enabled()) return;
-            panel = p;
-            GroupOf(panel, root);
-        }
+        // One cast per component: the object's first panel, and its widgets in order.
+        UIPanel* own = nullptr;
+        widgets.clear();
         for (auto& c : o->components())
             if (c->IsAlive())
-                if (auto* w = dynamic_cast<UIWidget*>(c.get()); w && w->enabled()) GroupOf(panel, root).widgets.push_back({w, counter++});
+                if (auto* r = dynamic_cast<UIRect*>(c.get())) {
+                    if (r->isWidget()) widgets.push_back(static_cast<UIWidget*>(r));
+                    else if (!own) own = static_cast<UIPanel*>(r);
+                }
+        if (own) {
+            // A disabled panel hides its widgets; so does one of its own below it.
+            if (!own->enabled()) return;
+            panel = own;
+            GroupOf(panel, root);
+        }
+        for (UIWidget* w : widgets)
+            if (w->enabled()) GroupOf(panel, root).widgets.push_back({w, counter++});
         for (auto* child : o->children())
             if (!child->GetComponent<UIRoot>()) Walk(child, root, panel);
     }
+
+    std::vector<UIWidget*> widgets;  // of the object being walked
 };
 
 }  // namespace
@@ -80,6 +90,7 @@ DrawList DrawList::Build(World& world, bool recordDrawCalls) {
             return a.first->depth() != b.first->depth() ? a.first->depth() < b.first->depth() : a.second < b.second;
         });
         Affine2 rootToScreen = g.root->RootToScreen();
+        const float pixelScale = g.root->pixelScale();
         std::vector<std::shared_ptr<UIDrawCall>> calls;
         for (auto& [w, order] : g.widgets) {
             DrawItem item;
@@ -89,7 +100,7 @@ DrawList DrawList::Build(World& world, bool recordDrawCalls) {
             item.toScreen = rootToScreen * RelativeAffine(*w->sceneObject(), *g.root->sceneObject());
             item.parentAlpha = w->parentAlpha();
             item.finalAlpha = w->alpha() * item.parentAlpha;
-            item.pixelScale = g.root->pixelScale();
+            item.pixelScale = pixelScale;
             item.version = w->drawVersion();
             list.items_.push_back(item);
             if (!recordDrawCalls || !w->hasContent()) continue;
