@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
@@ -54,6 +55,8 @@ protected:
 
 private:
     Ref<SceneObject> _uiRoot;
+    // The popups made so far, so that the next one goes above those still showing.
+    std::vector<Ref<CommonDialog>> popups_;
 };
 
 }  // namespace prelude
