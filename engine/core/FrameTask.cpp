@@ -1,6 +1,8 @@
 #include "engine/core/FrameTask.h"
 
+#include <algorithm>
 #include <exception>
+#include <new>
 
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/Log.h"
@@ -21,6 +23,28 @@ void FrameTask::promise_type::unhandled_exception() {
     } catch (...) {
         Log::Error("Frame task failed with an unknown exception");
     }
+}
+
+void* FrameTask::promise_type::operator new(std::size_t size) {
+    void* block = ::operator new(kTaskStateRoom + size);
+    new (block) TaskState;
+    return static_cast<char*>(block) + kTaskStateRoom;
+}
+
+void FrameTask::promise_type::operator delete(void* frame) noexcept {
+    TaskState* task = TaskStateOf(frame);
+    if (task->started) return;  // the TaskState goes later, and the block with it
+    task->~TaskState();
+    ::operator delete(task);
+}
+
+void TaskList::Grow() {
+    std::size_t count = size(), capacity = std::max<std::size_t>(16, 2 * count);
+    auto items = std::make_unique<TaskState*[]>(capacity);
+    std::copy(begin(), end_, items.get());
+    items_ = std::move(items);
+    end_ = items_.get() + count;
+    limit_ = items_.get() + capacity;
 }
 
 FrameTask& FrameTask::operator=(FrameTask&& other) noexcept {
