@@ -270,7 +270,6 @@ void DevServer::Handle(const httplib::Request& req, httplib::Response& res) {
         }
     }
 
-    res.status = 200;
     std::string_view path = req.path;
     if (path.ends_with("/version") || path.ends_with("/ios_check")) {
         res.set_content(answer.Body(), "application/json");
@@ -297,7 +296,8 @@ void DevServer::Handle(const httplib::Request& req, httplib::Response& res) {
                                      return false;
                                  });
     }
-    record.status = res.status;
+    // Left unset, cpp-httplib answers 200, or 206 for a range, itself.
+    record.status = res.status != -1 ? res.status : req.ranges.empty() ? 200 : 206;
     Record(std::move(record));
 }
 

@@ -9,8 +9,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
+#include "engine/net/OpenUrl.h"
+#include "engine/net/Reachability.h"
 #include "engine/window/Window.h"
 #include "framework/Registration.h"
+#include "framework/net/TNetworkData.h"
 #include "framework/ui/DialogAutomation.h"
 #include "framework/sdk/standin/SdkStandIn.h"
 #include "toolkit/UISystem.h"
@@ -117,6 +120,18 @@ int RunGame(const ClientOptions& options) {
         std::cerr << "prelude: " << e.what() << "\n";
         return kExitDataFolder;
     }
+
+    if (options.offline) Reachability::SetMode(Reachability::Mode::Offline);
+    if (!options.networkSetting.empty()) {
+        auto setting = TNetworkSetting::FromFile(options.networkSetting);
+        if (!setting) {
+            std::cerr << "prelude: --network-setting " << options.networkSetting.string() << " cannot be used (see the error above)\n";
+            return kExitUsage;
+        }
+        TNetworkData::UseNetworkSetting(std::move(setting));
+    }
+    // Only a person at a window is sent to a browser or store.
+    OpenUrl::SetDesktopOpener(window.isOpen());
 
     RegisterFrameworkComponents();
     // Installed before the boot scene, so it hears of the first dialog and loading status too.

@@ -74,6 +74,14 @@ const std::string& HttpRequest::text() const { return state_ ? state_->body : kN
 std::vector<std::uint8_t> HttpRequest::bytes() const { return {text().begin(), text().end()}; }
 const std::string& HttpRequest::url() const { return state_ ? state_->spec.url : kNoText; }
 
+HttpRequest& HttpRequest::operator=(HttpRequest&& other) noexcept {
+    if (this != &other) {
+        Dispose();
+        state_ = std::move(other.state_);
+    }
+    return *this;
+}
+
 void HttpRequest::Dispose() {
     if (!state_) return;
     if (!state_->op.isDone()) {

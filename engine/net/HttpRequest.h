@@ -34,9 +34,16 @@ struct HttpRequestState;
 // A finished request has either no error, or an error text from the vocabulary in
 // engine/net/README.md (transport failures, and statuses of 400 and more as "HTTP/1.1 <code>
 // <reason>"); the status and the answer's bytes are kept either way.
+//
+// One owner: a request that goes out of scope (a boot task that ends while it waits) is disposed.
 class HttpRequest {
 public:
     HttpRequest() = default;  // none
+    HttpRequest(HttpRequest&&) noexcept = default;
+    HttpRequest& operator=(HttpRequest&& other) noexcept;
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+    ~HttpRequest() { Dispose(); }
 
     static HttpRequest Send(HttpRequestSpec spec);
     static HttpRequest Get(std::string url);

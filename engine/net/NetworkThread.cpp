@@ -1,6 +1,7 @@
 #include "engine/net/NetworkThread.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <curl/curl.h>
 #include <deque>
@@ -99,6 +100,11 @@ public:
         return inFlight_;
     }
 
+    bool WaitUntilIdle(double seconds) {
+        std::unique_lock lock(mutex_);
+        return idle_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return inFlight_ == finished_.size(); });
+    }
+
 private:
     Engine() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -172,8 +178,11 @@ private:
     }
 
     void Deliver(std::shared_ptr<HttpRequestState> request, Result result) {
-        std::lock_guard lock(mutex_);
-        finished_.emplace_back(std::move(request), std::move(result));
+        {
+            std::lock_guard lock(mutex_);
+            finished_.emplace_back(std::move(request), std::move(result));
+        }
+        idle_.notify_all();
     }
 
     void Run() {
@@ -212,6 +221,7 @@ private:
 
     CURLM* multi_ = nullptr;
     std::mutex mutex_;
+    std::condition_variable idle_;
     std::thread thread_;
     bool stop_ = false;
     std::vector<std::shared_ptr<HttpRequestState>> incoming_;
@@ -230,6 +240,7 @@ World* attachedWorld = nullptr;
 void NetworkThread::Start(const std::shared_ptr<HttpRequestState>& request) { Engine::Get().Start(request); }
 void NetworkThread::Cancel(const std::shared_ptr<HttpRequestState>& request) { Engine::Get().Cancel(request); }
 std::size_t NetworkThread::InFlight() { return Engine::Get().InFlight(); }
+bool NetworkThread::WaitUntilIdle(double seconds) { return Engine::Get().WaitUntilIdle(seconds); }
 
 void NetworkThread::DeliverFinished() {
     for (auto& [request, result] : Engine::Get().TakeFinished()) {

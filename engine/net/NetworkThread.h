@@ -33,6 +33,9 @@ public:
     static void AttachTo(World& world);
     // Transfers started and not yet delivered (for tests and benchmarks).
     static std::size_t InFlight();
+    // Blocks until no transfer is running (finished ones may still wait for delivery), at most
+    // `seconds`; false when one still runs. For tools, tests and benchmarks; frame code never waits.
+    static bool WaitUntilIdle(double seconds);
 };
 
 }  // namespace prelude

@@ -148,6 +148,21 @@ FrameTask ScenePreLoading::BootSequence() {
     world().events().Emit({{"event", "boot"}, {"stage", "splash-done"}});
 
     if (TUILoading* loading = TUILoading::current()) loading->Init(TUILoading::Type::PreLoading, "", 1);
+
+    // The first-run installation of the package's bundles comes here.
+
+    BootRun run;
+    co_await CheckVersion(run);
+    if (run.ended) co_return;
+
+    // ---- Between the version check and the gate: the patch flow (with run.downloadURL and
+    // run.resourcesVersion), then the string table from the installed bundles and the removal of
+    // the loading screen come here. ----
+
+    co_await ServerStatusGate(run);
+    if (run.ended) co_return;
+
+    // The hand-over to the game module comes here.
 }
 
 }  // namespace prelude

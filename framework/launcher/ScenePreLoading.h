@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -33,8 +34,24 @@ public:
     // The UI root: the object named "UI Root", looked up on first use and cached.
     SceneObject* uiRoot();
 
+    // What one run of the boot road hands from stage to stage.
+    struct BootRun {
+        bool ended = false;  // a stage ended the road (its dialog, if any, is showing)
+        std::string serverStatus;
+        std::optional<std::string> notice;
+        // For the patch flow: the content server (forced or from the answer) and the resource version.
+        std::string downloadURL;
+        std::string resourcesVersion;
+    };
+
     FrameTask BootSequence();
     FrameTask ShowSplash();
+    // Asks the version server whether this client may play and stores where the servers are.
+    FrameTask CheckVersion(BootRun& run);
+    // Ends the road with the maintenance notice when the version server said so.
+    FrameTask ServerStatusGate(BootRun& run);
+    // The store-review check: the other mobile platform's build starts it; the Android road never does.
+    FrameTask IosCheckState();
     void OnInitSuc();
     void ReStart();
     // Reports the log-out, then asks the engine to quit.
