@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <httplib.h>
+#include <openssl/evp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -63,6 +64,39 @@ std::string MimeType(const std::filesystem::path& file) {
     if (ext == ".txt") return "text/plain";
     if (ext == ".png") return "image/png";
     return "application/octet-stream";
+}
+
+std::optional<std::string> FromBase64(const std::string& text) {
+    if (text.empty() || text.size() % 4) return std::nullopt;
+    std::string out(text.size() / 4 * 3, '\0');
+    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(text.size()));
+    if (n < 0) return std::nullopt;
+    std::size_t padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
+    out.resize(static_cast<std::size_t>(n) - padding);
+    return out;
+}
+
+std::string Md5Hex(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned i = 0; i < size; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 15];
+    }
+    return out;
+}
+
+void StripTokens(Json& json) {
+    if (json.is_object()) {
+        json.erase("token");
+        for (auto& [key, value] : json.items()) StripTokens(value);
+    } else if (json.is_array()) {
+        for (auto& value : json) StripTokens(value);
+    }
 }
 
 void Corrupt(std::string& body) {
@@ -137,6 +171,11 @@ void ParseConfig(const Json& config, const std::string& origin, VersionAnswer& a
 
 DevServer::DevServer(Options options) : host_(options.host), staticRoot_(options.staticRoot) {
     ParseConfig(options.config, options.configOrigin, answer_, faults_);
+    reportSecret_ = options.config.value("report_secret", std::string());
+    if (!options.eventsLog.empty()) {
+        eventsLog_ = std::fopen(options.eventsLog.c_str(), "a");
+        if (!eventsLog_) throw ConfigError("cannot open the events log " + options.eventsLog.string());
+    }
     if (!options.requestLog.empty()) {
         log_ = std::fopen(options.requestLog.c_str(), "a");
         if (!log_) throw ConfigError("cannot open the request log " + options.requestLog.string());
@@ -160,6 +199,7 @@ DevServer::DevServer(Options options) : host_(options.host), staticRoot_(options
 DevServer::~DevServer() {
     Stop();
     if (log_) std::fclose(log_);
+    if (eventsLog_) std::fclose(eventsLog_);
 }
 
 void DevServer::Stop() {
@@ -180,6 +220,60 @@ void DevServer::SetConfig(const Json& config, const std::string& origin) {
     std::lock_guard lock(mutex_);
     answer_ = std::move(answer);
     faults_ = std::move(faults);
+    reportSecret_ = config.value("report_secret", std::string());
+}
+
+std::vector<Json> DevServer::Events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+void DevServer::Accept(Json event) {
+    StripTokens(event);
+    std::lock_guard lock(mutex_);
+    if (eventsLog_) {
+        std::fputs((event.dump() + "\n").c_str(), eventsLog_);
+        std::fflush(eventsLog_);
+    }
+    events_.push_back(std::move(event));
+}
+
+bool DevServer::HandleAnalytics(const httplib::Request& req, httplib::Response& res, const std::string& secret) {
+    std::string_view path = req.path;
+    if (path.ends_with("/track/") || path.ends_with("/track")) {
+        // The Base64 text is not escaped: '+' must stay '+', so the raw query is read.
+        auto at = req.target.find("data=");
+        auto json = at == std::string::npos ? std::nullopt : FromBase64(req.target.substr(at + 5));
+        Json event = json ? Json::parse(*json, nullptr, false) : Json();
+        if (!event.is_object() || !event.contains("event")) {
+            res.set_content("0", "text/plain");
+            return true;
+        }
+        Accept({{"channel", "track"}, {"event", event["event"]}, {"properties", event.value("properties", Json::object())}});
+        res.set_content("1", "text/plain");
+        return true;
+    }
+    auto reportAt = path.find("/data/report/");
+    if (reportAt == std::string_view::npos || req.method != "POST") return false;
+    std::string tag(path.substr(reportAt + std::string_view("/data/report/").size()));
+    Json body = Json::parse(req.body, nullptr, false);
+    auto field = [&](const char* key) { return body.is_object() && body.contains(key) ? body[key] : Json(); };
+    bool wellFormed = field("event").is_string() && field("game_tag").is_string() && field("data").is_array() &&
+                      field("timestamp").is_number_integer() && field("signature").is_string();
+    if (!wellFormed || field("game_tag") != tag) {
+        res.status = 400;
+        res.set_content("malformed report", "text/plain");
+        return true;
+    }
+    std::string expected = Md5Hex(field("event").get<std::string>() + tag + std::to_string(field("timestamp").get<std::int64_t>()) + secret);
+    if (secret.empty() || field("signature") != expected) {
+        res.status = 403;
+        res.set_content("bad signature", "text/plain");
+        return true;
+    }
+    Accept({{"channel", "report"}, {"event", field("event")}, {"game_tag", tag}, {"data", field("data")}, {"timestamp", field("timestamp")}});
+    res.set_content(R"({"code":0})", "application/json");
+    return true;
 }
 
 std::vector<RequestRecord> DevServer::Requests() const {
@@ -243,6 +337,7 @@ void DevServer::Handle(const httplib::Request& req, httplib::Response& res) {
 
     std::shared_ptr<FaultRule> fault;
     VersionAnswer answer;
+    std::string secret;
     {
         std::lock_guard lock(mutex_);
         for (auto& rule : faults_)
@@ -251,6 +346,7 @@ void DevServer::Handle(const httplib::Request& req, httplib::Response& res) {
                 break;
             }
         answer = answer_;
+        secret = reportSecret_;
     }
     if (fault) record.fault = FaultKindName(fault->kind);
 
@@ -273,7 +369,7 @@ void DevServer::Handle(const httplib::Request& req, httplib::Response& res) {
     std::string_view path = req.path;
     if (path.ends_with("/version") || path.ends_with("/ios_check")) {
         res.set_content(answer.Body(), "application/json");
-    } else if (!ServeStatic(req.path, res)) {
+    } else if (!HandleAnalytics(req, res, secret) && !ServeStatic(req.path, res)) {
         res.status = 404;
         res.set_content("not found", "text/plain");
     }

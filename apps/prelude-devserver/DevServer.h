@@ -58,6 +58,7 @@ struct Options {
     std::string configOrigin = "config";
     std::filesystem::path staticRoot;  // empty: no static files
     std::filesystem::path requestLog;  // empty: none
+    std::filesystem::path eventsLog;   // accepted analytics events, one JSON line each; empty: none
 };
 
 // The development and test server: the version endpoint under any path prefix, static files with
@@ -75,6 +76,9 @@ public:
     // Replaces the version answer and the faults; requests already running keep the old ones.
     void SetConfig(const Json& config, const std::string& origin = "config");
     std::vector<RequestRecord> Requests() const;
+    // Analytics events accepted so far: {"channel": "track" | "report", "event": ..., ...}, with
+    // every "token" member left out.
+    std::vector<Json> Events() const;
     void Stop();
 
     // A loopback port on which nothing listens, for "connection refused".
@@ -86,6 +90,10 @@ private:
     // Waits up to `seconds` (forever when negative) or until Stop(); false when stopped.
     bool Sleep(double seconds);
     void Record(RequestRecord record);
+    // The tracking GET (".../track/?data=<Base64 JSON>") and the signed report POST
+    // (".../data/report/<game tag>"); false when the path is neither.
+    bool HandleAnalytics(const httplib::Request& req, httplib::Response& res, const std::string& secret);
+    void Accept(Json event);
 
     std::string host_;
     int port_ = 0;
@@ -97,12 +105,16 @@ private:
     std::condition_variable stopped_;
     bool stopping_ = false;
     VersionAnswer answer_;
+    std::string reportSecret_;
+    std::vector<Json> events_;
+    FILE* eventsLog_ = nullptr;
     std::vector<std::shared_ptr<FaultRule>> faults_;
     std::vector<RequestRecord> requests_;
     FILE* log_ = nullptr;
 };
 
 // Reads the configuration document; ConfigError names `origin` and the member at fault.
+// "report_secret" (the report signing secret shared with the client's build) is read apart.
 void ParseConfig(const Json& config, const std::string& origin, VersionAnswer& answer, std::vector<std::shared_ptr<FaultRule>>& faults);
 
 }  // namespace prelude::devserver

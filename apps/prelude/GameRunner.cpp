@@ -14,6 +14,7 @@
 #include "engine/window/Window.h"
 #include "framework/Registration.h"
 #include "framework/net/TNetworkData.h"
+#include "framework/services/Telvo.h"
 #include "framework/ui/DialogAutomation.h"
 #include "framework/sdk/standin/SdkStandIn.h"
 #include "toolkit/UISystem.h"
@@ -130,6 +131,7 @@ int RunGame(const ClientOptions& options) {
         }
         TNetworkData::UseNetworkSetting(std::move(setting));
     }
+    if (!options.analyticsHost.empty()) Telvo::SetHostOverride(options.analyticsHost);
     // Only a person at a window is sent to a browser or store.
     OpenUrl::SetDesktopOpener(window.isOpen());
 

@@ -1,5 +1,6 @@
 #include "engine/net/Reachability.h"
 
+#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sstream>
@@ -28,6 +29,20 @@ std::string UpInterfaces() {
 }
 
 }  // namespace
+
+std::string Reachability::DeviceIPv4Address() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return {};
+    std::string first, loopback;
+    for (ifaddrs* a = list; a && first.empty(); a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !(a->ifa_flags & IFF_UP)) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text);
+        (a->ifa_flags & IFF_LOOPBACK ? loopback : first) = text;
+    }
+    freeifaddrs(list);
+    return first.empty() ? loopback : first;
+}
 
 void Reachability::SetMode(Mode mode) { currentMode = mode; }
 Reachability::Mode Reachability::mode() { return currentMode; }

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace prelude {
@@ -14,6 +15,9 @@ public:
     static NetworkReachability internetReachability();
     static void SetMode(Mode mode);
     static Mode mode();
+
+    // The machine's first IPv4 address on an interface that is up, loopback last; "" when none.
+    static std::string DeviceIPv4Address();
 
     // True when a routing table in the text form of /proc/net/route has a route that is up through
     // an interface other than "lo" and named in `upInterfaces` (names separated by spaces).

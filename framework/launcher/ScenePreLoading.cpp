@@ -147,6 +147,7 @@ FrameTask ScenePreLoading::BootSequence() {
     while (splashPlaying) co_await WaitForEndOfFrame{};
     world().events().Emit({{"event", "boot"}, {"stage", "splash-done"}});
 
+    GamePlayLog::Init();
     if (TUILoading* loading = TUILoading::current()) loading->Init(TUILoading::Type::PreLoading, "", 1);
 
     // The first-run installation of the package's bundles comes here.

@@ -9,6 +9,8 @@
 #include "framework/launcher/VersionServerExchange.h"
 #include "framework/net/CommonCode.h"
 #include "framework/net/TNetworkData.h"
+#include "framework/services/GamePlayLog.h"
+#include "framework/services/TelvoSender.h"
 #include "framework/ui/TUILoading.h"
 #include "framework/ui/TUILoadingEffect.h"
 
@@ -77,11 +79,13 @@ FrameTask ScenePreLoading::CheckVersion(BootRun& run) {
     run.serverStatus = answer.serverStatus;
     run.notice = answer.notice;
     GameData_Main::contentsOpenVersion = answer.contentsOpenVersion;
+    TelvoSender::ChangePublicIP(answer.publicIp);
     Log::Info("notice:" + answer.notice.value_or(""));
     TNetworkData::SetVersionCheckAddresses(*answer.adrsList());
     // The patch flow takes these; a forced content server wins over the answer's.
     run.downloadURL = TNetworkData::cdnURL();
     run.resourcesVersion = answer.resourcesVersion;
+    GamePlayLog::AppOpen();
     run.ended = false;
     Json details = Json::object();
     details["server_status"] = run.serverStatus;

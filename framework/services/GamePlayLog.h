@@ -9,6 +9,15 @@ namespace prelude {
 // later build reports it, and none of them can fail or hold the caller up.
 class GamePlayLog {
 public:
+    static bool isInit;
+
+    // Starts the analytics sender; once per process.
+    static void Init();
+    // Attaches the logged-in SDK user to every later report.
+    static void InitSDKUsername();
+    // Reports the application opening (after the version check).
+    static void AppOpen();
+
     // The player quits the application.
     static void LogOut();
     // A lobby loading screen closes; `loadingStartTime` is when it opened, in server ticks.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/e2e/ClientRun.h"
 #include "tests/e2e/DevServerProcess.h"
 #include "tests/support/TempDir.h"
@@ -79,6 +81,33 @@ TEST(PreludeVersionCheck, EachFaultAndAnswerGivesItsDialogOrReachesTheGate) {
             EXPECT_TRUE(HasStage(run, row.stage)) << row.stage;
         }
     }
+}
+
+// After an accepted answer the client reports its activation; the dev server checks the report's
+// signature with the secret of the demo build and keeps the event.
+TEST(PreludeVersionCheck, AnAcceptedClientReportsItsActivation) {
+    TempDir dir;
+    std::ifstream in(DemoPackage() / "resources/Settings/BuildSettings.json");
+    Json settings = Json::parse(in);
+    Json config = {{"version", Json::parse(kAccepted)}, {"report_secret", settings["reportSigningSecret"]}};
+    dir.Write("server.json", config.dump());
+    DevServerProcess server({"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string(), "--events",
+                             (dir / "analytics.jsonl").string()});
+    auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "10",
+                          "--network-setting", server.WriteNetworkSetting(dir / "network.json").string(), "--analytics-host",
+                          "http://127.0.0.1:" + std::to_string(server.port())},
+                         dir.path());
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    std::ifstream events(dir / "analytics.jsonl");
+    std::string line;
+    ASSERT_TRUE(std::getline(events, line)) << "no event accepted";
+    Json event = Json::parse(line);
+    EXPECT_EQ(event["event"], "Activation");
+    EXPECT_EQ(event["game_tag"], settings["gameTag"]);
+    EXPECT_EQ(event["data"][0]["ip"], "127.0.0.1") << "the address the version server saw";
+    std::ifstream log(dir / "data/logs/prelude.log");
+    std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_EQ(text.find(settings["analyticsToken"].get<std::string>()), std::string::npos) << "the token is never logged";
 }
 
 TEST(PreludeVersionCheck, AStorePageRejectionOpensTheStoreThenQuits) {
