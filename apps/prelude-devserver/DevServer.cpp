@@ -169,7 +169,7 @@ void ParseConfig(const Json& config, const std::string& origin, VersionAnswer& a
     }
 }
 
-DevServer::DevServer(Options options) : host_(options.host), staticRoot_(options.staticRoot) {
+DevServer::DevServer(Options options) : host_(options.host), staticRoot_(options.staticRoot), crashFolder_(options.crashFolder) {
     ParseConfig(options.config, options.configOrigin, answer_, faults_);
     reportSecret_ = options.config.value("report_secret", std::string());
     if (!options.eventsLog.empty()) {
@@ -236,6 +236,25 @@ void DevServer::Accept(Json event) {
         std::fflush(eventsLog_);
     }
     events_.push_back(std::move(event));
+}
+
+bool DevServer::HandleCrashUpload(const httplib::Request& req, httplib::Response& res) {
+    if (req.method != "POST" || req.path.find("/crash/") == std::string::npos) return false;
+    if (crashFolder_.empty()) {
+        res.status = 503;
+        res.set_content("no crash folder", "text/plain");
+        return true;
+    }
+    int number;
+    {
+        std::lock_guard lock(mutex_);
+        number = ++crashUploads_;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(crashFolder_, ec);
+    std::ofstream(crashFolder_ / ("upload-" + std::to_string(number) + ".report"), std::ios::binary) << req.body;
+    res.set_content("stored", "text/plain");
+    return true;
 }
 
 bool DevServer::HandleAnalytics(const httplib::Request& req, httplib::Response& res, const std::string& secret) {
@@ -367,17 +386,18 @@ void DevServer::Handle(const httplib::Request& req, httplib::Response& res) {
     }
 
     std::string_view path = req.path;
-    if (path.ends_with("/version") || path.ends_with("/ios_check")) {
+    if (fault && fault->kind == FaultKind::Status) {
+        // In place of the route: nothing it would do (store an upload, accept an event) happens.
+        res.status = fault->status;
+        res.set_content(fault->body, "text/plain");
+    } else if (path.ends_with("/version") || path.ends_with("/ios_check")) {
         res.set_content(answer.Body(), "application/json");
-    } else if (!HandleAnalytics(req, res, secret) && !ServeStatic(req.path, res)) {
+    } else if (!HandleAnalytics(req, res, secret) && !HandleCrashUpload(req, res) && !ServeStatic(req.path, res)) {
         res.status = 404;
         res.set_content("not found", "text/plain");
     }
 
-    if (fault && fault->kind == FaultKind::Status) {
-        res.status = fault->status;
-        res.set_content(fault->body, "text/plain");
-    } else if (fault && fault->kind == FaultKind::Corrupt) {
+    if (fault && fault->kind == FaultKind::Corrupt) {
         Corrupt(res.body);
     } else if (fault && fault->kind == FaultKind::Truncate) {
         // The length promises the whole answer; the connection closes after half of it.

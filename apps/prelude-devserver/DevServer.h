@@ -59,6 +59,7 @@ struct Options {
     std::filesystem::path staticRoot;  // empty: no static files
     std::filesystem::path requestLog;  // empty: none
     std::filesystem::path eventsLog;   // accepted analytics events, one JSON line each; empty: none
+    std::filesystem::path crashFolder; // crash-report uploads are stored here; empty: refused (503)
 };
 
 // The development and test server: the version endpoint under any path prefix, static files with
@@ -94,10 +95,14 @@ private:
     // (".../data/report/<game tag>"); false when the path is neither.
     bool HandleAnalytics(const httplib::Request& req, httplib::Response& res, const std::string& secret);
     void Accept(Json event);
+    // ".../crash/<app id>": the upload stored as one file of the crash folder.
+    bool HandleCrashUpload(const httplib::Request& req, httplib::Response& res);
 
     std::string host_;
     int port_ = 0;
     std::filesystem::path staticRoot_;
+    std::filesystem::path crashFolder_;
+    int crashUploads_ = 0;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
 

@@ -37,8 +37,9 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
     app.add_option("--network-setting", options.networkSetting,
                    "network setting to use instead of the package's Table/NetworkSetting (same JSON format; see README)")
         ->check(CLI::ExistingFile);
-    app.add_option("--analytics-host", options.analyticsHost,
-                   "send analytics events and reports to this address (http://host:port) instead of the build settings' hosts");
+    app.add_option("--report-host", options.reportHost,
+                   "send analytics events, analytics reports and crash reports to this address (http://host:port) "
+                   "instead of the build settings' hosts");
     app.add_flag("--offline", options.offline, "report the network as unreachable, whatever the machine says");
     app.add_option("--language", options.language, "device language as a locale name (zh_CN, ko_KR, en_US); default: $LANG");
     app.add_flag("--quiet", options.quiet, "only warnings and errors on the console");

@@ -9,11 +9,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
+#include "engine/net/NetworkThread.h"
 #include "engine/net/OpenUrl.h"
 #include "engine/net/Reachability.h"
 #include "engine/window/Window.h"
 #include "framework/Registration.h"
 #include "framework/net/TNetworkData.h"
+#include "framework/services/CrashReportUpload.h"
 #include "framework/services/Telvo.h"
 #include "framework/ui/DialogAutomation.h"
 #include "framework/sdk/standin/SdkStandIn.h"
@@ -131,7 +133,10 @@ int RunGame(const ClientOptions& options) {
         }
         TNetworkData::UseNetworkSetting(std::move(setting));
     }
-    if (!options.analyticsHost.empty()) Telvo::SetHostOverride(options.analyticsHost);
+    if (!options.reportHost.empty()) {
+        Telvo::SetHostOverride(options.reportHost);
+        CrashReportUpload::SetHostOverride(options.reportHost);
+    }
     // Only a person at a window is sent to a browser or store.
     OpenUrl::SetDesktopOpener(window.isOpen());
 
@@ -156,6 +161,9 @@ int RunGame(const ClientOptions& options) {
     int code = kExitQuit;
     while (!app.quitRequested) {
         world.Step();
+        // The fast clock would otherwise run a 30-second limit out in a few milliseconds: while a
+        // transfer runs, a frame waits up to 2 ms for it, so a loopback answer arrives in time.
+        if (options.fast) NetworkThread::WaitUntilIdle(0.002);
         if (options.maxSeconds > 0 && world.time().time + 1e-9 >= options.maxSeconds) {
             Log::Warning("Stopping: " + std::to_string(options.maxSeconds) + " s of game time have passed");
             code = kExitTimeLimit;

@@ -10,6 +10,7 @@
 #include "framework/sdk/ZefSDKCallback.h"
 #include "framework/sdk/ZefSDKInterface.h"
 #include "framework/services/CrashReportManager.h"
+#include "framework/services/CrashReportUpload.h"
 #include "framework/services/GamePlayLog.h"
 #include "framework/services/SettingUtil.h"
 #include "framework/services/TPushManager.h"
@@ -45,6 +46,7 @@ void ScenePreLoading::Awake() {
     // to quit the singletons answer none.
     if (auto* push = TPushManager::Instance()) push->Init();
     if (auto* crash = CrashReportManager::Instance()) crash->Init();
+    CrashReportUpload::Start();
 
     GameData_Main::set_scene(GameData_Main::Scene::Loading);
 

@@ -93,8 +93,8 @@ TEST(PreludeVersionCheck, AnAcceptedClientReportsItsActivation) {
     dir.Write("server.json", config.dump());
     DevServerProcess server({"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string(), "--events",
                              (dir / "analytics.jsonl").string()});
-    auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "10",
-                          "--network-setting", server.WriteNetworkSetting(dir / "network.json").string(), "--analytics-host",
+    auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "30",
+                          "--network-setting", server.WriteNetworkSetting(dir / "network.json").string(), "--report-host",
                           "http://127.0.0.1:" + std::to_string(server.port())},
                          dir.path());
     EXPECT_EQ(run.exitCode, 4) << run.output;
