@@ -8,13 +8,17 @@
 #                          OUTPUT ${PROJECT_BINARY_DIR}/package/resources/Settings/BuildSettings.json
 #                          AFTER demo_package)
 #
-# Each value comes from the SOURCE document unless its cache variable is set (a release build
-# passes -DPRELUDE_REPORT_SIGNING_SECRET=... and so on, or sets the environment variable of the
-# same name before the first configure). Cache values reach the generator through a file in the
-# build folder, readable by its owner only, never on a command line, so build logs do not show
-# them; the generator's messages name settings, never their values.
+# Each value comes from the SOURCE document unless a release build gives it, in this order of
+# precedence:
+#   - the environment variable of the build step (PRELUDE_REPORT_SIGNING_SECRET=... cmake --build ...),
+#   - the JSON document named by -DPRELUDE_BUILD_SETTINGS_FILE=<path> (same keys as SOURCE).
+# Values are read when the build runs, never at configure time, so none of them is kept in
+# CMakeCache.txt or anywhere else in the build folder but the document made; -D with a value's
+# own variable is refused for that reason. No value goes on a command line, so build logs do not
+# show them, and the generator's messages name settings, never their values. The document made is
+# readable by its owner only, whatever the umask.
 #
-# Run as a script (-P) it is the generator itself: -DSOURCE=... -DOVERRIDES=... -DOUTPUT=...
+# Run as a script (-P) it is the generator itself: -DSOURCE=... -DSETTINGS_FILE=... -DOUTPUT=...
 
 set(PRELUDE_BUILD_SETTING_KEYS
     crashAppId analyticsToken analyticsTrackHost analyticsReportHost reportSigningSecret gameTag platformTag
@@ -30,15 +34,34 @@ function(_prelude_json_string out value)
   set(${out} "\"${value}\"" PARENT_SCOPE)
 endfunction()
 
-# Writes `content` to `file` only when it differs, so that an unchanged value rebuilds nothing.
-function(_prelude_write_if_changed file content)
+# Writes `content` to `file`, readable by its owner only, and only when it differs, so that an
+# unchanged value rebuilds nothing; `changed` tells which it was. The new text goes into a file
+# that is owner-only before it holds anything, then takes the final name.
+function(_prelude_write_private_if_changed file content changed)
+  set(${changed} FALSE PARENT_SCOPE)
   if(EXISTS "${file}")
+    file(CHMOD "${file}" PERMISSIONS OWNER_READ OWNER_WRITE)
     file(READ "${file}" old)
     if(old STREQUAL content)
       return()
     endif()
   endif()
-  file(WRITE "${file}" "${content}")
+  set(${changed} TRUE PARENT_SCOPE)
+  set(partial "${file}.partial")
+  file(REMOVE "${partial}")
+  file(TOUCH "${partial}")
+  file(CHMOD "${partial}" PERMISSIONS OWNER_READ OWNER_WRITE)
+  file(APPEND "${partial}" "${content}")
+  file(RENAME "${partial}" "${file}")
+endfunction()
+
+function(_prelude_read_settings_object out file what)
+  file(READ "${file}" json)
+  string(JSON type ERROR_VARIABLE error TYPE "${json}")
+  if(error OR NOT type STREQUAL "OBJECT")
+    message(FATAL_ERROR "build settings: ${what} ${file} is not a JSON object")
+  endif()
+  set(${out} "${json}" PARENT_SCOPE)
 endfunction()
 
 function(_prelude_check_build_setting key value)
@@ -86,68 +109,87 @@ function(_prelude_check_build_setting key value)
   endif()
 endfunction()
 
-if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  file(READ "${SOURCE}" source_json)
-  string(JSON source_type ERROR_VARIABLE source_error TYPE "${source_json}")
-  if(source_error OR NOT source_type STREQUAL "OBJECT")
-    message(FATAL_ERROR "build settings: ${SOURCE} is not a JSON object")
+# The string value of `key` in a settings document; empty when missing or null.
+function(_prelude_settings_value out json key file)
+  set(value "")
+  string(JSON type ERROR_VARIABLE missing TYPE "${json}" ${key})
+  if(NOT missing)
+    if(type STREQUAL "STRING")
+      string(JSON value GET "${json}" ${key})
+    elseif(NOT type STREQUAL "NULL")
+      message(FATAL_ERROR "build settings: ${key} in ${file} is not a string")
+    endif()
   endif()
-  set(overrides_json "{}")
-  if(OVERRIDES AND EXISTS "${OVERRIDES}")
-    file(READ "${OVERRIDES}" overrides_json)
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  _prelude_read_settings_object(source_json "${SOURCE}" "the source")
+  set(file_json "{}")
+  if(SETTINGS_FILE)
+    if(NOT EXISTS "${SETTINGS_FILE}")
+      message(FATAL_ERROR "build settings: PRELUDE_BUILD_SETTINGS_FILE ${SETTINGS_FILE} does not exist")
+    endif()
+    _prelude_read_settings_object(file_json "${SETTINGS_FILE}" "PRELUDE_BUILD_SETTINGS_FILE")
   endif()
 
   set(out "{}")
-  foreach(key IN LISTS PRELUDE_BUILD_SETTING_KEYS)
-    set(value "")
-    string(JSON type ERROR_VARIABLE missing TYPE "${source_json}" ${key})
-    if(NOT missing)
-      if(type STREQUAL "STRING")
-        string(JSON value GET "${source_json}" ${key})
-      elseif(NOT type STREQUAL "NULL")
-        message(FATAL_ERROR "build settings: ${key} in ${SOURCE} is not a string")
-      endif()
+  foreach(key variable IN ZIP_LISTS PRELUDE_BUILD_SETTING_KEYS PRELUDE_BUILD_SETTING_VARIABLES)
+    _prelude_settings_value(value "${source_json}" ${key} "${SOURCE}")
+    _prelude_settings_value(from_file "${file_json}" ${key} "${SETTINGS_FILE}")
+    if(NOT from_file STREQUAL "")
+      set(value "${from_file}")
     endif()
-    string(JSON override ERROR_VARIABLE no_override GET "${overrides_json}" ${key})
-    if(NOT no_override AND NOT override STREQUAL "")
-      set(value "${override}")
+    if(NOT "$ENV{${variable}}" STREQUAL "")
+      set(value "$ENV{${variable}}")
     endif()
     _prelude_check_build_setting(${key} "${value}")
     if(value STREQUAL "")
-      message(STATUS "build settings: ${key} is not set")
+      list(APPEND unset_keys ${key})
     endif()
     _prelude_json_string(quoted "${value}")
     string(JSON out SET "${out}" ${key} "${quoted}")
   endforeach()
-  # Always written: the build runs this only when an input changed, and a fresh time stamp
-  # keeps it from running again.
-  file(WRITE "${OUTPUT}" "${out}\n")
+  get_filename_component(folder "${OUTPUT}" DIRECTORY)
+  file(MAKE_DIRECTORY "${folder}")
+  _prelude_write_private_if_changed("${OUTPUT}" "${out}\n" changed)
+  if(changed)
+    foreach(key IN LISTS unset_keys)
+      message(STATUS "build settings: ${key} is not set")
+    endforeach()
+  endif()
   return()
 endif()
 
 function(prelude_build_settings)
   cmake_parse_arguments(ARG "" "TARGET;SOURCE;OUTPUT" "AFTER" ${ARGN})
-  set(overrides_json "{}")
-  foreach(key variable IN ZIP_LISTS PRELUDE_BUILD_SETTING_KEYS PRELUDE_BUILD_SETTING_VARIABLES)
-    set(${variable} "$ENV{${variable}}" CACHE STRING "Build setting ${key} (empty: take it from ${ARG_SOURCE})")
-    mark_as_advanced(${variable})
-    if(NOT "${${variable}}" STREQUAL "")
-      _prelude_json_string(quoted "${${variable}}")
-      string(JSON overrides_json SET "${overrides_json}" ${key} "${quoted}")
+  foreach(variable IN LISTS PRELUDE_BUILD_SETTING_VARIABLES)
+    if(DEFINED CACHE{${variable}})
+      # Taken out again before the cache is written, so that the value does not stay there. An
+      # empty one is left over from an older build folder and goes quietly.
+      set(given "$CACHE{${variable}}")
+      unset(${variable} CACHE)
+      if(given STREQUAL "")
+        continue()
+      endif()
+      message(FATAL_ERROR "build settings: ${variable} cannot be given with -D (CMakeCache.txt would keep it); "
+                          "set it in the environment of the build step, or name a settings document with "
+                          "-DPRELUDE_BUILD_SETTINGS_FILE=<path>")
     endif()
   endforeach()
-  set(overrides "${CMAKE_CURRENT_BINARY_DIR}/build_settings_overrides.json")
-  _prelude_write_if_changed("${overrides}" "${overrides_json}\n")
-  file(CHMOD "${overrides}" PERMISSIONS OWNER_READ OWNER_WRITE)
+  # Older build folders kept the values given at configure time here.
+  file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/build_settings_overrides.json")
+  set(PRELUDE_BUILD_SETTINGS_FILE "" CACHE FILEPATH
+      "A JSON document with release build settings (same keys as ${ARG_SOURCE}); empty: none")
 
-  add_custom_command(
-    OUTPUT "${ARG_OUTPUT}"
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${ARG_SOURCE} -DOVERRIDES=${overrides} -DOUTPUT=${ARG_OUTPUT}
+  # Runs on every build, since the environment it reads is no file the build could watch; the
+  # document is rewritten only when a value changed.
+  add_custom_target(${ARG_TARGET} ALL
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${ARG_SOURCE} -DSETTINGS_FILE=${PRELUDE_BUILD_SETTINGS_FILE} -DOUTPUT=${ARG_OUTPUT}
             -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
-    DEPENDS "${ARG_SOURCE}" "${overrides}" "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
+    BYPRODUCTS "${ARG_OUTPUT}"
     COMMENT "Making the build settings"
     VERBATIM)
-  add_custom_target(${ARG_TARGET} ALL DEPENDS "${ARG_OUTPUT}")
   foreach(dependency IN LISTS ARG_AFTER)
     add_dependencies(${ARG_TARGET} ${dependency})
   endforeach()

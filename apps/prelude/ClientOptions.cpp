@@ -1,6 +1,7 @@
 #include "apps/prelude/ClientOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -8,12 +9,23 @@
 namespace prelude {
 
 namespace {
+// NaN and infinity parse as numbers, and neither would ever stop the run.
+CLI::Validator PositiveSeconds() {
+    return CLI::Validator(
+        [](std::string& text) {
+            double seconds = 0;
+            if (CLI::detail::lexical_cast(text, seconds) && std::isfinite(seconds) && seconds > 0) return std::string();
+            return "wants a finite number of seconds above 0, not '" + text + "'";
+        },
+        "SECONDS>0");
+}
+
 const char* kExitCodes = R"(Exit codes:
   0   the game quit itself (a Quit button, closing the window)
-  2   the command line was wrong
+  2   the command line was wrong (also: an --events file that cannot be written; no HOME and no --data)
   3   the package or its boot scene cannot be used (missing, not valid JSON, unknown component, ...)
   4   --max-seconds of game time passed before the game quit
-  5   the data folder or the preferences database cannot be used
+  5   the data folder or the preferences database cannot be used (the error names the file)
   70  an unexpected internal error
 )";
 }
@@ -22,10 +34,13 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
     CLI::App app{"prelude: runs a game package from its boot scene until the game quits."};
     app.footer(kExitCodes);
     app.add_option("--package", options.package, "the game package folder (holds package.json)")->capture_default_str();
-    app.add_option("--data", options.data, "the persistent data folder (preferences, installed bundles, logs)");
+    app.add_option("--data", options.data, "the persistent data folder (preferences, installed bundles, logs, crash reports); "
+                   "default: ~/.local/share/prelude/<product name>, none without HOME");
     app.add_flag("--fast", options.fast, "fast clock: every frame advances 1/60 s of game time without sleeping");
-    app.add_option("--max-seconds", options.maxSeconds, "stop after this many seconds of game time (exit code 4)")
-        ->check(CLI::NonNegativeNumber);
+    app.add_option("--max-seconds", options.maxSeconds,
+                   "stop after this many seconds of game time (exit code 4); a finite number above 0 (0 is refused: "
+                   "leave the option out to run until the game quits)")
+        ->check(PositiveSeconds());
     app.add_option("--events", options.events, "write one JSON line per event (scene loads, quit, ...) to this file");
     app.add_option("--sdk", options.sdk, "script for the stand-in of the publisher SDK (JSON; see framework/sdk/standin/README.md); "
                    "default: the package's sdk.json")

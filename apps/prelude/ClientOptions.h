@@ -12,9 +12,9 @@ namespace prelude {
 // What the player's build decides for itself, plus the switches QA and tests use.
 struct ClientOptions {
     std::filesystem::path package = "package";
-    std::filesystem::path data;  // default: ~/.local/share/prelude/<product>
+    std::filesystem::path data;  // default: ~/.local/share/prelude/<product name made one folder name>
     bool fast = false;
-    double maxSeconds = 0;  // 0: no limit
+    double maxSeconds = 0;  // 0: not given, no limit (the command line takes only finite values above 0)
     std::filesystem::path events;
     std::filesystem::path sdk;  // the SDK stand-in's script; default: the package's sdk.json
     Platform platform = Platform::Desktop;

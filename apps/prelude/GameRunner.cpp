@@ -1,6 +1,10 @@
 #include "apps/prelude/GameRunner.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 #include <iostream>
 
@@ -9,12 +13,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
+#include "engine/crash/CrashReporter.h"
 #include "engine/net/NetworkThread.h"
 #include "engine/net/OpenUrl.h"
 #include "engine/net/Reachability.h"
 #include "engine/window/Window.h"
 #include "framework/Registration.h"
 #include "framework/net/TNetworkData.h"
+#include "framework/services/CrashReportManager.h"
 #include "framework/services/CrashReportUpload.h"
 #include "framework/services/Telvo.h"
 #include "framework/ui/DialogAutomation.h"
@@ -52,17 +58,63 @@ std::optional<PackageInfo> ReadPackageInfo(const std::filesystem::path& package,
     }
 }
 
-std::filesystem::path DefaultDataFolder(const std::string& productName) {
-    const char* home = std::getenv("HOME");
-    std::filesystem::path base = home ? std::filesystem::path(home) / ".local/share" : std::filesystem::temp_directory_path();
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;
-    return base / "prelude" / productName;
+// The product name comes from the package, so it may hold anything: it becomes one folder name,
+// never a path ("../x" or "/etc" stay inside the base folder), and never a hidden one.
+std::string DataFolderName(const std::string& productName) {
+    std::string name;
+    for (char ch : productName) {
+        auto c = static_cast<unsigned char>(ch);
+        bool keep = c >= 0x80 || std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '.';
+        char out = keep ? ch : '_';
+        if (out == '.' && (name.empty() || name.back() == '.')) continue;
+        name += out;
+    }
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    return name.empty() ? "Prelude" : name;
 }
+
+// Without a home there is no folder that is the player's own; a shared one (the temporary
+// folder) could be prepared by another user, so the player has to name one.
+std::optional<std::filesystem::path> DefaultDataFolder(const std::string& productName) {
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/') base = std::filesystem::path(home) / ".local/share";
+    else return std::nullopt;
+    return base / "prelude" / DataFolderName(productName);
+}
+
+// The event stream is asked for on the command line, so a place it cannot go is a usage error.
+bool CanWriteEvents(const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) {
+        error = "--events " + file.string() + ": cannot make its folder " + file.parent_path().string() + ": " + ec.message();
+        return false;
+    }
+    if (!std::ofstream(file, std::ios::app)) {
+        error = "--events " + file.string() + ": cannot write to it";
+        return false;
+    }
+    return true;
+}
+
+// The crash client for the whole run. At a normal end it goes, and its unused report file with it.
+struct CrashCapture {
+    explicit CrashCapture(const std::filesystem::path& folder) {
+        if (CrashReporter::Init("", folder)) CrashReporter::EnableExceptionHandler();
+    }
+    ~CrashCapture() { CrashReporter::Shutdown(); }
+    CrashCapture(const CrashCapture&) = delete;
+    CrashCapture& operator=(const CrashCapture&) = delete;
+};
 
 }  // namespace
 
 int RunGame(const ClientOptions& options) {
     if (options.quiet) Log::SetConsoleLevel(LogLevel::Warning);
+    // The data folder holds the player's session, logs and crash reports, and the package may
+    // hold secrets: nothing this process creates is for other users, whatever umask it was given.
+    ::umask(077);
     std::string error;
     auto info = ReadPackageInfo(options.package, error);
     if (!info) {
@@ -70,19 +122,30 @@ int RunGame(const ClientOptions& options) {
         return kExitPackage;
     }
     auto data = options.data.empty() ? DefaultDataFolder(info->productName) : options.data;
+    if (!data) {
+        std::cerr << "prelude: HOME is not set (or not an absolute path), so there is no data folder of your own; give one with --data DIR\n";
+        return kExitUsage;
+    }
     std::error_code ec;
-    std::filesystem::create_directories(data / "logs", ec);
+    std::filesystem::create_directories(*data / "logs", ec);
     if (ec) {
-        std::cerr << "prelude: cannot create the data folder " << data << ": " << ec.message() << "\n";
+        std::cerr << "prelude: cannot create the data folder " << *data << ": " << ec.message() << "\n";
         return kExitDataFolder;
     }
-    Log::SetFile(data / "logs" / "prelude.log");
+    Log::SetFile(*data / "logs" / "prelude.log");
+    // Before the world reads the build settings, the boot scene or any template, so that a crash
+    // in any of them leaves a report; the game's crash service adds its id later.
+    CrashCapture crashCapture(*data / CrashReportManager::kReportFolder);
+    if (!options.events.empty() && !CanWriteEvents(options.events, error)) {
+        std::cerr << "prelude: " << error << "\n";
+        return kExitUsage;
+    }
 
     WorldOptions worldOptions;
     if (options.fast) worldOptions.clock = std::make_unique<FastClock>();
     else worldOptions.clock = std::make_unique<RealClock>();
     worldOptions.packagePath = options.package;
-    worldOptions.persistentDataPath = data;
+    worldOptions.persistentDataPath = *data;
     worldOptions.platform = options.platform;
     World world(std::move(worldOptions));
     auto& app = world.application();

@@ -2,15 +2,27 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/core/Log.h"
+
 namespace prelude {
 namespace {
 
-// Binds parameters and steps one statement; finalised on every way out.
+// Where a failure happened: the database, what was being done and with which key.
+std::string Place(const std::filesystem::path& file, const char* doing, std::string_view key) {
+    return "preferences " + file.string() + ": " + doing + " \"" + std::string(key) + "\"";
+}
+
+// Binds parameters and steps one statement; finalised on every way out. Errors name the
+// database and what was being done with it.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-            throw PreferencesError(std::string("preferences: ") + sqlite3_errmsg(db));
+    Statement(sqlite3* db, const char* sql, const std::filesystem::path& file, const char* doing, std::string_view key)
+        : db_(db), file_(file), doing_(doing), key_(key) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Fail();
     }
     ~Statement() { sqlite3_finalize(stmt_); }
     void Bind(int i, const std::string& s) { sqlite3_bind_text(stmt_, i, s.data(), int(s.size()), SQLITE_TRANSIENT); }
@@ -20,14 +32,31 @@ public:
         int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw PreferencesError(std::string("preferences: ") + sqlite3_errmsg(db_));
+        Fail();
     }
     sqlite3_stmt* get() { return stmt_; }
 
 private:
+    [[noreturn]] void Fail() { throw PreferencesError(Place(file_, doing_, key_) + ": " + sqlite3_errmsg(db_)); }
+
     sqlite3* db_;
+    const std::filesystem::path& file_;
+    const char* doing_;
+    std::string_view key_;
     sqlite3_stmt* stmt_ = nullptr;
 };
+
+// The one table this class reads and writes. A database made by something else (or edited by
+// hand) may hold a "prefs" of another shape; every later statement would fail on it, so it is
+// refused when the database is opened.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, number REAL, text TEXT)";
+struct Column {
+    const char* name;
+    const char* type;
+    bool primaryKey;
+};
+constexpr Column kColumns[] = {{"key", "TEXT", true}, {"kind", "INTEGER", false}, {"number", "REAL", false}, {"text", "TEXT", false}};
 
 }  // namespace
 
@@ -44,7 +73,8 @@ Preferences::Preferences(const std::filesystem::path& file) : file_(file) {
     try {
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
-        Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, number REAL, text TEXT)");
+        Exec(kCreateTable);
+        CheckTableShape();
     } catch (const PreferencesError& e) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -63,9 +93,31 @@ void Preferences::Exec(const char* sql) {
     }
 }
 
+void Preferences::CheckTableShape() {
+    Statement st(db_, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", file_, "reading the shape of table", "prefs");
+    std::vector<std::string> found;
+    bool same = true;
+    while (st.Step()) {
+        auto text = [&](int i) {
+            auto* t = sqlite3_column_text(st.get(), i);
+            return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+        };
+        std::size_t i = found.size();
+        found.push_back(text(0) + " " + text(1));
+        same = same && i < std::size(kColumns) && text(0) == kColumns[i].name && sqlite3_stricmp(text(1).c_str(), kColumns[i].type) == 0 &&
+               (sqlite3_column_int(st.get(), 2) != 0) == kColumns[i].primaryKey;
+    }
+    if (same && found.size() == std::size(kColumns)) return;
+    std::string columns;
+    for (const auto& c : found) columns += (columns.empty() ? "" : ", ") + c;
+    throw PreferencesError("table \"prefs\" has another shape (" + columns + "); expected key TEXT PRIMARY KEY, kind INTEGER, number REAL, text TEXT");
+}
+
 void Preferences::Put(const std::string& key, Kind kind, const std::string* text, double number) {
-    Statement st(db_, "INSERT INTO prefs (key, kind, number, text) VALUES (?1, ?2, ?3, ?4) "
-                      "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, number = excluded.number, text = excluded.text");
+    Statement st(db_,
+                 "INSERT INTO prefs (key, kind, number, text) VALUES (?1, ?2, ?3, ?4) "
+                 "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, number = excluded.number, text = excluded.text",
+                 file_, "writing", key);
     st.Bind(1, key);
     st.Bind(2, int(kind));
     st.Bind(3, number);
@@ -74,7 +126,7 @@ void Preferences::Put(const std::string& key, Kind kind, const std::string* text
 }
 
 std::optional<Preferences::Row> Preferences::Get(const std::string& key) const {
-    Statement st(db_, "SELECT kind, number, text FROM prefs WHERE key = ?1");
+    Statement st(db_, "SELECT kind, number, text FROM prefs WHERE key = ?1", file_, "reading", key);
     st.Bind(1, key);
     if (!st.Step()) return std::nullopt;
     Row row{Kind(sqlite3_column_int(st.get(), 0)), sqlite3_column_double(st.get(), 1), {}};
@@ -86,15 +138,32 @@ void Preferences::SetInt(const std::string& key, std::int32_t value) { Put(key, 
 void Preferences::SetFloat(const std::string& key, float value) { Put(key, Kind::Float, nullptr, value); }
 void Preferences::SetString(const std::string& key, const std::string& value) { Put(key, Kind::String, &value, 0); }
 
-std::int32_t Preferences::GetInt(const std::string& key, std::int32_t defaultValue) const {
+namespace {
+// Another program (or a damaged file) may have stored any real under an int or float key.
+// Converting one that the type cannot hold is undefined, so such a value reads as missing.
+template <class T>
+std::optional<T> Fits(double number) {
+    if (!std::isfinite(number) || number < double(std::numeric_limits<T>::lowest()) || number > double(std::numeric_limits<T>::max()))
+        return std::nullopt;
+    return T(number);
+}
+}  // namespace
+
+template <class T>
+T Preferences::GetNumber(const std::string& key, Kind kind, T defaultValue) const {
     auto row = Get(key);
-    return row && row->kind == Kind::Int ? std::int32_t(row->number) : defaultValue;
+    if (!row || row->kind != kind) return defaultValue;
+    if (auto value = Fits<T>(row->number)) return *value;
+    Log::Warning(Place(file_, "reading", key) + ": the stored value " + std::to_string(row->number) + " does not fit; using " +
+                 std::to_string(defaultValue));
+    return defaultValue;
 }
 
-float Preferences::GetFloat(const std::string& key, float defaultValue) const {
-    auto row = Get(key);
-    return row && row->kind == Kind::Float ? float(row->number) : defaultValue;
+std::int32_t Preferences::GetInt(const std::string& key, std::int32_t defaultValue) const {
+    return GetNumber(key, Kind::Int, defaultValue);
 }
+
+float Preferences::GetFloat(const std::string& key, float defaultValue) const { return GetNumber(key, Kind::Float, defaultValue); }
 
 std::string Preferences::GetString(const std::string& key, const std::string& defaultValue) const {
     auto row = Get(key);
@@ -104,11 +173,17 @@ std::string Preferences::GetString(const std::string& key, const std::string& de
 bool Preferences::HasKey(const std::string& key) const { return Get(key).has_value(); }
 
 void Preferences::DeleteKey(const std::string& key) {
-    Statement st(db_, "DELETE FROM prefs WHERE key = ?1");
+    Statement st(db_, "DELETE FROM prefs WHERE key = ?1", file_, "deleting", key);
     st.Bind(1, key);
     st.Step();
 }
 
-void Preferences::DeleteAll() { Exec("DELETE FROM prefs"); }
+void Preferences::DeleteAll() {
+    try {
+        Exec("DELETE FROM prefs");
+    } catch (const PreferencesError& e) {
+        throw PreferencesError("preferences " + file_.string() + ": deleting every key: " + e.what());
+    }
+}
 
 }  // namespace prelude

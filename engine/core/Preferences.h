@@ -16,10 +16,12 @@ public:
 // Typed values (32-bit int, 32-bit float, string) under string keys, in an SQLite database in the
 // persistent data folder. Every write commits at once (WAL), so a crash loses nothing written.
 // A key holds one value; writing another type replaces it. Reading with the wrong type answers
-// the default, as a missing key does.
+// the default, as a missing key does; so does a stored number the type cannot hold (with a
+// warning). Every PreferencesError names the file and the key or step it failed at.
 class Preferences {
 public:
-    // Throws PreferencesError naming the file when it cannot be opened or is not a database.
+    // Throws PreferencesError naming the file when it cannot be opened, is not a database, is
+    // locked by another process or holds a preferences table of another shape.
     explicit Preferences(const std::filesystem::path& file);
     ~Preferences();
     Preferences(const Preferences&) = delete;
@@ -48,6 +50,9 @@ private:
         std::string text;
     };
     std::optional<Row> Get(const std::string& key) const;
+    template <class T>
+    T GetNumber(const std::string& key, Kind kind, T defaultValue) const;
+    void CheckTableShape();
     void Exec(const char* sql);
 
     std::filesystem::path file_;

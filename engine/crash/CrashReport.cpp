@@ -168,7 +168,9 @@ std::vector<std::filesystem::path> StoredCrashReports(const std::filesystem::pat
     for (; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
         std::error_code typeError;
-        if (name.starts_with("crash-") && name.ends_with(".report") && it->is_regular_file(typeError)) files.push_back(it->path());
+        // A link is not a report, wherever it points: an uploader would send its target.
+        bool regular = std::filesystem::is_regular_file(it->symlink_status(typeError));
+        if (name.starts_with("crash-") && name.ends_with(".report") && regular) files.push_back(it->path());
     }
     // Names carry the time in milliseconds, so ordering by name would misplace a report made
     // when the count gained a digit; order by that number.

@@ -43,7 +43,8 @@ struct CrashReport {
 std::optional<CrashReport> ParseCrashReport(std::string_view text);
 std::optional<CrashReport> ReadCrashReport(const std::filesystem::path& file);
 
-// The finished report files in `folder` ("crash-*.report"), oldest first.
+// The finished report files in `folder` ("crash-*.report", regular files only, never links),
+// oldest first.
 std::vector<std::filesystem::path> StoredCrashReports(const std::filesystem::path& folder);
 
 // The escaping used for every free text in a report, so that each entry stays on one line.

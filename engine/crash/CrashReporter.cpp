@@ -25,6 +25,7 @@
 #include <typeinfo>
 
 #include "engine/core/StaticState.h"
+#include "engine/core/TypeName.h"
 
 namespace prelude {
 namespace {
@@ -368,7 +369,7 @@ void SymbolLines(ReportWriter& w, const CrashDetails& d) {
         // lies in an unexported function further on; the symbol's size tells them apart.
         auto start = reinterpret_cast<std::uintptr_t>(info.dli_saddr);
         if (named && symbol && symbol->st_size > 0 && lookup >= start + symbol->st_size) named = false;
-        if (named) w.PutEscaped(info.dli_sname).Put("+").PutHex(d.frames[i] - start);
+        if (named) w.PutEscaped(Demangle(info.dli_sname)).Put("+").PutHex(d.frames[i] - start);
         else w.PutChar('?');
         w.PutChar('\n');
     }
@@ -452,7 +453,8 @@ void WriteReport(const CrashDetails& d) {
     ::renameat(s.dirFd, s.pendingName, s.dirFd, finalName);
 
     // Symbol names are a convenience on top of the module offsets: dladdr may take the loader's
-    // lock, so it runs only after the report is safe, under an alarm that ends a hung process.
+    // lock and demangling allocates, so they run only after the report is safe, under an alarm
+    // that ends a hung process.
     ::alarm(kSymbolSeconds);
     SymbolLines(w, d);
     w.Put("end\n");
@@ -534,14 +536,6 @@ void OnSignal(int sig, siginfo_t* info, void* context) {
     errno = savedErrno;
 }
 
-std::string Demangle(const char* name) {
-    int status = 0;
-    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    std::string out = status == 0 && readable ? readable : name;
-    std::free(readable);
-    return out;
-}
-
 // Not a signal handler: the exception's type and message may be read with ordinary code.
 void OnTerminate() {
     State& s = S();
@@ -575,7 +569,10 @@ void OnTerminate() {
     std::abort();
 }
 
-// A report file left by a process that died before it could rename it, or an unused one.
+// A report file left by a process that died before it could rename it, or an unused one (the
+// process was killed without crashing). Our own pid's file, if any, is such a leftover too: this
+// process has none open when it tidies. Only regular files are reports; a link in its place is
+// removed, never followed.
 void TidyPendingFiles(const std::filesystem::path& folder) {
     std::error_code ec;
     long self = static_cast<long>(::getpid());
@@ -583,9 +580,16 @@ void TidyPendingFiles(const std::filesystem::path& folder) {
         std::string name = entry.path().filename().string();
         if (!name.starts_with(".pending-") || !name.ends_with(".report")) continue;
         long pid = std::strtol(name.c_str() + 9, nullptr, 10);
-        if (pid <= 0 || pid == self) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;  // still running
+        if (pid <= 0) continue;
+        if (pid != self && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;  // still running
         std::error_code sizeError;
+        auto status = std::filesystem::symlink_status(entry.path(), sizeError);
+        if (sizeError) continue;
+        if (std::filesystem::is_symlink(status)) {
+            std::filesystem::remove(entry.path(), sizeError);
+            continue;
+        }
+        if (!std::filesystem::is_regular_file(status)) continue;
         auto size = std::filesystem::file_size(entry.path(), sizeError);
         if (sizeError) continue;
         if (size == 0) {
@@ -656,26 +660,33 @@ void CrashReporter::SetDefaultInfo(std::string_view channel, std::string_view ve
 
 bool CrashReporter::Init(std::string_view appId, const std::filesystem::path& reportFolder) {
     State& s = S();
+    // The client starts before the game knows its id; the game's own Init then only adds it.
+    if (s.initialized.load() && s.folder == reportFolder) {
+        s.appId.Set(appId);
+        return true;
+    }
     std::error_code ec;
     std::filesystem::create_directories(reportFolder, ec);
-    int dirFd = ec ? -1 : ::open(reportFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The folder and the files in it are never links: a planted one would aim our writes (and a
+    // later upload) at someone else's file.
+    int dirFd = ec ? -1 : ::open(reportFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dirFd < 0) {
         std::string why = ec ? ec.message() : std::strerror(errno);
         Log::Error("CrashReporter: cannot keep reports in " + reportFolder.string() + ": " + why);
         return false;
     }
+    // Init for another folder starts over there with a fresh file.
+    ClosePending();
+    s.initialized.store(false);
     try {
         TidyPendingFiles(reportFolder);
     } catch (const std::exception& e) {
         Log::Warning(std::string("CrashReporter: could not tidy the report folder: ") + e.what());
     }
-    // A second Init (another folder, or the same one again) starts over with a fresh file.
-    ClosePending();
-    s.initialized.store(false);
 
     char name[64];
     std::snprintf(name, sizeof name, ".pending-%ld.report", static_cast<long>(::getpid()));
-    int pendingFd = ::openat(dirFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int pendingFd = ::openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (pendingFd < 0) {
         std::string why = std::strerror(errno);
         ::close(dirFd);
@@ -696,7 +707,6 @@ bool CrashReporter::Init(std::string_view appId, const std::filesystem::path& re
     if (!s.listening.exchange(true)) Log::SetListener(&OnLogLine, nullptr);
     s.initialized.store(true);
     if (s.debug.load()) Log::Info("CrashReporter: started; reports are kept in " + reportFolder.string());
-    if (appId.empty()) Log::Warning("CrashReporter: no application id; reports will carry none");
     return true;
 }
 

@@ -25,8 +25,10 @@ public:
     static bool debugMode();
 
     // Records the application id and prepares `reportFolder` (created when missing) and the file
-    // the next report goes to. Starts keeping recent log lines. Answers false, with an error log,
-    // when the folder cannot be used; the client then stays off.
+    // the next report goes to, created new (never through a link). Starts keeping recent log
+    // lines. Answers false, with an error log, when the folder cannot be used (or is a link); the
+    // client then stays off. Called again for the same folder it only records the new id, so a
+    // program can start the client before it knows the id; another folder starts over there.
     static bool Init(std::string_view appId, const std::filesystem::path& reportFolder);
     static bool initialized();
 

@@ -1,11 +1,8 @@
 #include "framework/assets/PrefabLoader.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-
 #include "engine/core/Resources.h"
 #include "engine/core/StaticState.h"
+#include "engine/core/TypeName.h"
 
 namespace prelude {
 namespace {
@@ -85,13 +82,7 @@ std::string PrefabLoader::TemplateName(const Template& go) {
 }
 
 std::string PrefabLoader::TypeName(const std::type_info& type) {
-    if (const ComponentType* registered = ComponentRegistry::Find(std::type_index(type))) return registered->name;
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : type.name();
-    std::free(demangled);
-    if (auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
-    return name;
+    return TypeDisplayName(type);
 }
 
 }  // namespace prelude

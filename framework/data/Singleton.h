@@ -7,15 +7,16 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/core/TypeName.h"
 #include "engine/core/World.h"
 
 namespace prelude {
 
-// The name a singleton's scene object and messages use: the registered component name.
+// The name a singleton's scene object and messages use: the registered component name, or the
+// readable class name of a type nobody registered.
 template <class T>
 std::string SingletonTypeName() {
-    if (const ComponentType* type = ComponentRegistry::Find(std::type_index(typeid(T)))) return type->name;
-    return typeid(T).name();
+    return TypeDisplayName(typeid(T));
 }
 
 // A manager that is a component: one instance, found in the loaded scenes or created on its own

@@ -22,12 +22,18 @@ std::string TNetworkData::_loginAddress;
 std::string TNetworkData::_billingServerURL;
 std::string TNetworkData::_clientLogURL;
 
+namespace {
+// A package without a usable setting stays without one: it is looked for (and reported) once.
+bool settingUnusable = false;
+}  // namespace
+
 StaticReset TNetworkData::reset_([] {
     ipAddressArray.clear();
     for (auto* field : {&_cdnURL, &_pvpInfoURL, &_matchServerPVPURL, &_matchServerPVEURL, &_tradeAddress, &_apiServerURL,
                         &_gatewayAddress, &_loginAddress, &_billingServerURL, &_clientLogURL})
         field->clear();
     _networkSetting.reset();
+    settingUnusable = false;
 });
 
 namespace {
@@ -114,9 +120,10 @@ std::string TNetworkData::BuiltInServerList(const TNetworkHosts& hosts) {
 
 TNetworkSetting* TNetworkData::networkSetting() {
     if (!_networkSetting) {
-        if (!World::HasCurrent()) return nullptr;
+        if (settingUnusable || !World::HasCurrent()) return nullptr;
         auto loaded = CurrentResources().Load<TNetworkSetting>(TNetworkSetting::kResourcePath);
         if (!loaded) {
+            settingUnusable = true;
             Log::Error(std::string("TNetworkData: the package has no usable ") + TNetworkSetting::kResourcePath);
             return nullptr;
         }

@@ -10,6 +10,7 @@ void CrashReportManager::Awake() { androidAppId = BuildSettings::Current().crash
 void CrashReportManager::Init() {
     CrashReporter::SetDebugMode(true);
     if (!CrashReporter::Init(androidAppId, world().application().persistentDataPath / kReportFolder)) return;
+    if (androidAppId.empty()) Log::Warning("CrashReportManager: the build settings give no application id; reports will carry none");
     CrashReporter::EnableExceptionHandler();
     // The engine log's most severe level is where caught exceptions and launcher failures are
     // written; it plays the part of the exception level here.

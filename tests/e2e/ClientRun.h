@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,13 +25,18 @@ struct ClientRun {
     }
 };
 
-// Runs `prelude` with the arguments (headless, quiet unless asked), waiting for it to end.
-inline ClientRun RunClient(const std::vector<std::string>& args, const std::filesystem::path& workDir) {
+// Runs `prelude` with the arguments (headless, quiet unless asked), waiting for it to end. The
+// event stream goes to the work folder unless the arguments name one. `shellPrefix` goes in front
+// of the command, for the environment or the umask of the run ("env -u HOME", "umask 000;").
+inline ClientRun RunClient(const std::vector<std::string>& args, const std::filesystem::path& workDir,
+                           const std::string& shellPrefix = "") {
     std::filesystem::create_directories(workDir);
     auto events = workDir / "events.jsonl";
     auto output = workDir / "output.txt";
     std::filesystem::remove(events);
-    std::string command = std::string("'") + PRELUDE_CLIENT + "' --headless --events '" + events.string() + "'";
+    bool ownEvents = std::find(args.begin(), args.end(), "--events") != args.end();
+    std::string command = shellPrefix + " '" + PRELUDE_CLIENT + "' --headless";
+    if (!ownEvents) command += " --events '" + events.string() + "'";
     for (auto& a : args) command += " '" + a + "'";
     command += " > '" + output.string() + "' 2>&1";
     int status = std::system(command.c_str());

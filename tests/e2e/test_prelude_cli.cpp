@@ -90,6 +90,6 @@ TEST(PreludeClient, HelpListsTheOptionsAndExitCodes) {
     auto run = RunClient({"--help"}, dir.path());
     EXPECT_EQ(run.exitCode, 0);
     for (auto text : {"--package", "--data", "--fast", "--max-seconds", "--events", "--sdk", "--screenshots", "--window", "--headless",
-                      "--screen", "Exit codes", "70"})
+                      "--screen", "Exit codes", "70", "above 0"})
         EXPECT_NE(run.output.find(text), std::string::npos) << text;
 }

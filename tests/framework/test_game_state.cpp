@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
 
 #include "framework/launcher/GameData_Main.h"
 #include "framework/launcher/SceneLoadUtil.h"
 #include "framework/net/CommonCode.h"
 #include "framework/net/SaveData_Main.h"
+#include "framework/services/SettingUtil.h"
+#include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "tests/harness/Harness.h"
 
@@ -86,4 +91,44 @@ TEST(CommonCode, StartsFromItsInitialValues) {
     EXPECT_EQ(CommonCode::market, CommonCode::Market::Google);
     EXPECT_EQ(CommonCode::platformType, CommonCode::PlatformType::UNKNOWN);
     EXPECT_EQ(static_cast<int>(CommonCode::PlatformType::ALPHA_TEST), 98);
+}
+
+TEST(SaveData_Main, AStoredFrameRateOutsideOneTo240ReadsAsTheDefault) {
+    struct Row {
+        const char* stored;  // as a damaged or hand-edited database holds it
+        std::int32_t read;
+    };
+    std::vector<Row> rows = {{"0", 60}, {"-1", 60}, {"241", 60}, {"100000", 60}, {"1e300", 60}, {"1", 1}, {"240", 240}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        Harness h;
+        h.world().preferences().SetInt("fps_setting", 1);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(h.world().preferences().file().c_str(), &db), SQLITE_OK);
+        std::string sql = std::string("UPDATE prefs SET number = ") + row.stored + " WHERE key = 'fps_setting'";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        EXPECT_EQ(SaveData_Main::GetFPS(), row.read);
+        auto lines = Log::Captured();
+        // Out of 1-240, or (1e300) not even a 32-bit number.
+        bool warned = std::any_of(lines.begin(), lines.end(), [](const LogLine& l) {
+            return l.level == LogLevel::Warning && (l.text.find("outside 1-240") != std::string::npos || l.text.find("does not fit") != std::string::npos);
+        });
+        EXPECT_EQ(warned, row.read == 60);
+    }
+}
+
+TEST(SaveData_Main, AFrameRateOutsideOneTo240IsNeverStoredNorUsed) {
+    for (std::int32_t fps : {0, -1, 241, 2147483647}) {
+        SCOPED_TRACE(fps);
+        Harness h;
+        SaveData_Main::SetFPS(30);
+        SettingUtil::SetFrameRate(fps);
+        EXPECT_EQ(h.world().preferences().GetInt("fps_setting"), 30) << "the stored rate is kept";
+        EXPECT_EQ(h.world().application().targetFrameRate, 60);
+    }
+    Harness h;
+    SettingUtil::SetFrameRate(240);
+    EXPECT_EQ(SaveData_Main::GetFPS(), 240);
+    EXPECT_EQ(h.world().application().targetFrameRate, 240);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "framework/net/SaveData_Main.h"
@@ -106,6 +107,24 @@ TEST(TNetworkData, TheSettingIsLoadedOnceAndKept) {
     f.h.world().resources().ReleaseAll();
     EXPECT_EQ(TNetworkData::networkSetting(), first);
     EXPECT_EQ(TNetworkData::networkSetting()->versionCheckURL(), "http://v:1/version");
+}
+
+TEST(TNetworkData, AnUnusableSettingIsLoadedOnceAndReportedOnce) {
+    for (const char* text : {"", "{\"useSSL\": "}) {
+        SCOPED_TRACE(text);
+        Fixture f;
+        if (*text) f.WriteSetting(text);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(TNetworkData::networkSetting(), nullptr);
+            TNetworkData::gatewayAddress();
+            TNetworkData::cdnURL();
+        }
+        auto lines = Log::Captured();
+        auto errors = std::count_if(lines.begin(), lines.end(), [](const auto& line) { return line.level == LogLevel::Error; });
+        EXPECT_EQ(errors, *text ? 2 : 1) << "the loader's line (when there is a file) and ours, once each";
+        f.WriteSetting(Setting(R"("urlList": [{"name": "alpha", "versionServerURL": "v:1"}])"));
+        EXPECT_EQ(TNetworkData::networkSetting(), nullptr) << "not looked for again in the same run";
+    }
 }
 
 TEST(TNetworkData, ForcedEndpointsWinOnlyWhenForcingIsOnAndTheyAreSet) {

@@ -8,6 +8,9 @@ using prelude::test::Harness;
 
 namespace {
 struct Manager : Singleton<Manager> {};
+struct Unregistered : Singleton<Unregistered> {};
+template <class T>
+struct Holder : Singleton<Holder<T>> {};
 struct Cache : SingletonN<Cache> {
     int value = 0;
 };
@@ -26,6 +29,12 @@ TEST(Singleton, FirstUseCreatesOnePersistentObjectAndLaterUsesReuseIt) {
     EXPECT_EQ(Manager::Instance(), first);
     EXPECT_EQ(f.h.world().Objects().size(), 1u);
     EXPECT_TRUE(Manager::CheckInstance());
+}
+
+TEST(Singleton, UnregisteredTypesAreNamedByTheirReadableClassName) {
+    Fixture f;
+    EXPECT_EQ(Unregistered::Instance()->sceneObject()->name(), "(singleton) Unregistered");
+    EXPECT_EQ(Holder<Manager>::Instance()->sceneObject()->name(), "(singleton) Holder<(anonymous namespace)::Manager>");
 }
 
 TEST(Singleton, PlacedComponentsAreFoundAndDuplicatesLogged) {

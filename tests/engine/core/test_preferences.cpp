@@ -1,11 +1,53 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <fstream>
 
+#include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "tests/support/TempDir.h"
 
 using namespace prelude;
+
+namespace {
+
+// Runs SQL on the database file as another program would, outside the Preferences class.
+void ExecSql(const std::filesystem::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+// Opening must fail with an error that names the file and contains `detail`.
+void ExpectOpenError(const std::filesystem::path& file, const std::string& detail) {
+    try {
+        Preferences p(file);
+        ADD_FAILURE() << "expected an error about " << detail;
+    } catch (const PreferencesError& e) {
+        std::string what = e.what();
+        EXPECT_NE(what.find(file.filename().string()), std::string::npos) << what;
+        EXPECT_NE(what.find(detail), std::string::npos) << what;
+    }
+}
+
+// Whether a warning holding all of `parts` was logged.
+bool Warned(std::initializer_list<std::string_view> parts) {
+    for (const auto& line : Log::Captured()) {
+        if (line.level != LogLevel::Warning) continue;
+        if (std::all_of(parts.begin(), parts.end(), [&](std::string_view part) { return line.text.find(part) != std::string::npos; }))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 TEST(Preferences, TypedValuesSurviveAReopen) {
     test::TempDir dir;
@@ -50,4 +92,65 @@ TEST(Preferences, AFileThatIsNotADatabaseIsAClearError) {
     } catch (const PreferencesError& e) {
         EXPECT_NE(std::string(e.what()).find("prefs.sqlite"), std::string::npos);
     }
+}
+
+TEST(Preferences, AStoredNumberTheTypeCannotHoldReadsAsTheDefaultWithAWarning) {
+    struct Row {
+        const char* stored;  // SQL literal for the number column
+        int kind;            // 0 int, 1 float
+        bool fits;
+    };
+    std::vector<Row> rows = {
+        {"1e20", 0, false},
+        {"-1e20", 0, false},
+        {"2147483648.0", 0, false},
+        {"-2147483649.0", 0, false},
+        {"9e999", 0, false},   // +inf
+        {"-9e999", 0, false},  // -inf
+        {"2147483647.0", 0, true},
+        {"-2147483648.0", 0, true},
+        {"1e300", 1, false},
+        {"-1e39", 1, false},
+        {"3.0e38", 1, true},
+    };
+    test::TempDir dir;
+    auto file = dir / "prefs.sqlite";
+    { Preferences create(file); }
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        ExecSql(file, "DELETE FROM prefs; INSERT INTO prefs VALUES ('fps_setting', " + std::to_string(row.kind) + ", " + row.stored + ", NULL)");
+        Log::ClearCapture();
+        Preferences p(file);
+        bool readDefault = row.kind == 0 ? p.GetInt("fps_setting", 60) == 60 : p.GetFloat("fps_setting", 1.5f) == 1.5f;
+        EXPECT_EQ(readDefault, !row.fits);
+        EXPECT_EQ(Warned({"prefs.sqlite", "\"fps_setting\"", "does not fit"}), !row.fits);
+    }
+}
+
+TEST(Preferences, ATableOfAnotherShapeIsRefusedAtOpen) {
+    std::vector<std::pair<std::string, std::string>> rows = {
+        {"CREATE TABLE prefs (key TEXT, value TEXT)", "another shape"},
+        {"CREATE TABLE prefs (key TEXT NOT NULL, kind INTEGER NOT NULL, number REAL, text TEXT)", "another shape"},  // no key
+        {"CREATE TABLE prefs (key TEXT PRIMARY KEY, kind TEXT, number TEXT, text BLOB)", "another shape"},
+        {"CREATE TABLE other (x); CREATE VIEW prefs AS SELECT x FROM other", "prefs"},
+    };
+    for (const auto& [sql, detail] : rows) {
+        SCOPED_TRACE(sql);
+        test::TempDir dir;
+        ExecSql(dir / "prefs.sqlite", sql);
+        ExpectOpenError(dir / "prefs.sqlite", detail);
+    }
+}
+
+TEST(Preferences, ADatabaseLockedByAnotherConnectionIsAClearError) {
+    test::TempDir dir;
+    auto file = dir / "prefs.sqlite";
+    { Preferences create(file); }
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ExpectOpenError(file, "locked");
+    sqlite3_close(holder);
+    Preferences p(file);
+    EXPECT_EQ(p.GetInt("missing", 3), 3) << "usable once the other connection is gone";
 }

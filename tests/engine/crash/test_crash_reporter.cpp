@@ -127,6 +127,12 @@ TEST_F(CrashReporterTest, FatalCrashesLeaveOneCompleteReport) {
 
         ASSERT_FALSE(report->frames.empty());
         EXPECT_EQ(report->symbols.size(), report->frames.size());
+        for (const auto& symbol : report->symbols) EXPECT_FALSE(symbol.starts_with("_Z")) << "demangled: " << symbol;
+        if (row.kind == "exception") {
+            bool readable = std::any_of(report->symbols.begin(), report->symbols.end(),
+                                        [](const std::string& symbol) { return symbol.find("::") != std::string::npos; });
+            EXPECT_TRUE(readable) << "the runtime's terminate functions have C++ names";
+        }
         bool inTestProgram = std::any_of(report->frames.begin(), report->frames.end(),
                                          [](const CrashFrame& f) { return f.module == SelfExe().string() && f.offset > 0; });
         EXPECT_TRUE(inTestProgram) << "frames point into the program with module offsets";
@@ -239,6 +245,59 @@ TEST_F(CrashReporterTest, PendingFilesOfDeadProcessesAreTidied) {
     ASSERT_TRUE(report);
     EXPECT_FALSE(report->complete) << "cut short while it was written";
     EXPECT_EQ(report->Field("app_id"), "x");
+}
+
+TEST_F(CrashReporterTest, LinksInTheReportFolderAreNeverFollowedNorReports) {
+    std::filesystem::create_directories(folder);
+    auto precious = temp / "precious.txt";
+    std::ofstream(precious) << "another user's file";
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    auto ownName = folder / (".pending-" + std::to_string(getpid()) + ".report");
+    std::filesystem::create_symlink(precious, ownName);
+    std::filesystem::create_symlink(precious, folder / (".pending-" + std::to_string(dead) + ".report"));
+    std::filesystem::create_symlink(precious, folder / "crash-1-1.report");
+
+    ASSERT_TRUE(CrashReporter::Init("id", folder));
+    EXPECT_EQ(ReadFile(precious), "another user's file") << "not truncated through the link";
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(ownName))) << "a fresh file of our own";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder / (".pending-" + std::to_string(dead) + ".report"))));
+    EXPECT_TRUE(StoredCrashReports(folder).empty()) << "a link is no stored report";
+    CrashReporter::Shutdown();
+    EXPECT_EQ(ReadFile(precious), "another user's file");
+
+    auto linked = temp / "linked-reports";
+    std::filesystem::create_directory_symlink(folder, linked);
+    EXPECT_FALSE(CrashReporter::Init("id", linked)) << "nor is the folder itself taken through a link";
+}
+
+TEST_F(CrashReporterTest, AFileLeftUnderOurOwnPidByAnEarlierProcessIsTidiedToo) {
+    // Process ids repeat (a container's client often has the same one on every start).
+    std::filesystem::create_directories(folder);
+    auto ownName = folder / (".pending-" + std::to_string(getpid()) + ".report");
+    std::ofstream(ownName) << "prelude-crash-report 1\napp_id: earlier\nframes: 0\n";
+    ASSERT_TRUE(CrashReporter::Init("id", folder));
+    auto stored = StoredCrashReports(folder);
+    ASSERT_EQ(stored.size(), 1u) << "the earlier process's cut report is kept, not truncated";
+    EXPECT_EQ(ReadCrashReport(stored[0])->Field("app_id"), "earlier");
+    EXPECT_EQ(ReadFile(ownName), "") << "our own file is new";
+}
+
+TEST_F(CrashReporterTest, ASecondInitForTheSameFolderOnlyTakesTheNewId) {
+    CrashReporter::SetDebugMode(true);
+    ASSERT_TRUE(CrashReporter::Init("", folder));
+    CrashReporter::EnableExceptionHandler();
+    ASSERT_TRUE(CrashReporter::Init("0a1b2c3d4e", folder));
+    EXPECT_EQ(Log::Count("CrashReporter: started; reports are kept in " + folder.string()), 1u) << "not started over";
+    int status = RunChild(temp / "stderr", [&] {
+        CrashReporter::Init("0a1b2c3d4e", folder);
+        std::abort();
+    });
+    EXPECT_TRUE(WIFSIGNALED(status));
+    auto stored = StoredCrashReports(folder);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(ReadCrashReport(stored[0])->Field("app_id"), "0a1b2c3d4e");
 }
 
 TEST_F(CrashReporterTest, AnUnusableFolderLeavesTheClientOff) {
