@@ -6,9 +6,13 @@
 namespace prelude {
 
 bool GamePlayLog::isInit = false;
+GamePlayLog::Lobby GamePlayLog::lobby;
 
 namespace {
-StaticReset reset([] { GamePlayLog::isInit = false; });
+StaticReset reset([] {
+    GamePlayLog::isInit = false;
+    GamePlayLog::lobby = {};
+});
 }
 
 void GamePlayLog::Init() {
@@ -23,8 +27,15 @@ void GamePlayLog::InitSDKUsername() {
 
 void GamePlayLog::AppOpen() { TelvoSender::AppOpen_CN(); }
 
-void GamePlayLog::LogOut() {}
+void GamePlayLog::EnterLobby(const std::string& lobbyName) {
+    lobby.lobbyName = lobbyName;
+    lobby.enterTime = DateTime::Now();
+}
 
-void GamePlayLog::Mainscr(std::int64_t /*loadingStartTime*/) {}
+void GamePlayLog::LeaveLobby(LobbyLeaveReason lobbyLeaveReason) {
+    lobby.lobbyLeaveReason = lobbyLeaveReason;
+    lobby.leaveTime = DateTime::Now();
+    lobby.playTimeSec = lobby.leaveTime.SecondsSince(lobby.enterTime);
+}
 
 }  // namespace prelude

@@ -202,3 +202,15 @@ TEST(Telvo, TimeEntriesUseLocalTimeAndUnixTime) {
         EXPECT_EQ(got, expected) << row.zone;
     }
 }
+
+TEST(GamePlayLog, TheLobbyKeepsItsNameReasonAndTimeSpent) {
+    Harness h;
+    GamePlayLog::EnterLobby("lobby_town");
+    GamePlayLog::LeaveLobby(GamePlayLog::LobbyLeaveReason::PlayGame);
+    const auto& lobby = GamePlayLog::lobby;
+    EXPECT_EQ(lobby.lobbyName, "lobby_town");
+    EXPECT_EQ(lobby.lobbyLeaveReason, GamePlayLog::LobbyLeaveReason::PlayGame);
+    // Both times are of this visit: an unset entry time would count from the year 1.
+    EXPECT_GE(lobby.playTimeSec, 0);
+    EXPECT_LT(lobby.playTimeSec, 3600);
+}
