@@ -21,6 +21,7 @@ struct ClientOptions {
     std::string language;  // a locale name; default: the LANG of the environment
     std::filesystem::path networkSetting;  // replaces the package's network setting for this run
     bool offline = false;
+    bool online = false;
     std::string reportHost;  // replaces the analytics and crash-report hosts of the build settings
     bool quiet = false;
     std::filesystem::path screenshots;  // a PNG per scene load (and more) goes here

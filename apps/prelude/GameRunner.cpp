@@ -188,6 +188,7 @@ int RunGame(const ClientOptions& options) {
     }
 
     if (options.offline) Reachability::SetMode(Reachability::Mode::Offline);
+    if (options.online) Reachability::SetMode(Reachability::Mode::Online);
     if (!options.networkSetting.empty()) {
         auto setting = TNetworkSetting::FromFile(options.networkSetting);
         if (!setting) {

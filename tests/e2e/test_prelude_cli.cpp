@@ -12,7 +12,7 @@ TEST(PreludeClient, TheDemoBootsThroughTheSplashAndStopsAtTheTimeLimit) {
     dir.Write("server.json", R"({"version": {"error_code": "ok", "server_status": "normal", "adrs_list": {}}})");
     DevServerProcess server({"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string()});
     auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "8",
-                          "--screenshots", (dir / "shots").string(), "--network-setting",
+                          "--screenshots", (dir / "shots").string(), "--online", "--network-setting",
                           server.WriteNetworkSetting(dir / "network.json").string()},
                          dir.path());
     EXPECT_EQ(run.exitCode, 4) << run.output;

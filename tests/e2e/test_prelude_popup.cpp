@@ -33,7 +33,7 @@ ClientRun RunPopup(const TempDir& dir, std::vector<std::string> extra, const std
     dir.Write("server.json", R"({"version": {"error_code": "ok", "server_status": "normal", "adrs_list": {}}})");
     DevServerProcess server({"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string()});
     std::vector<std::string> args{"--package", PopupPackage(dir).string(), "--data", (dir / "data").string(), "--fast",
-                                  "--max-seconds", maxSeconds, "--network-setting",
+                                  "--max-seconds", maxSeconds, "--online", "--network-setting",
                                   server.WriteNetworkSetting(dir / "network.json").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunClient(args, dir.path());

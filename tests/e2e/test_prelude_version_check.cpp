@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "tests/e2e/ClientRun.h"
@@ -67,6 +68,8 @@ TEST(PreludeVersionCheck, EachFaultAndAnswerGivesItsDialogOrReachesTheGate) {
         std::vector<std::string> args = {"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast",
                                          "--max-seconds", "60", "--network-setting",
                                          server.WriteNetworkSetting(dir / "network.json").string()};
+        // The server is on the loopback: the network counts as there unless the row takes it away.
+        if (std::find(row.client.begin(), row.client.end(), "--offline") == row.client.end()) args.push_back("--online");
         args.insert(args.end(), row.client.begin(), row.client.end());
         auto run = RunClient(args, dir.path());
         EXPECT_EQ(run.exitCode, row.exitCode) << run.output;
@@ -94,7 +97,7 @@ TEST(PreludeVersionCheck, AnAcceptedClientReportsItsActivation) {
     DevServerProcess server({"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string(), "--events",
                              (dir / "analytics.jsonl").string()});
     auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "30",
-                          "--network-setting", server.WriteNetworkSetting(dir / "network.json").string(), "--report-host",
+                          "--online", "--network-setting", server.WriteNetworkSetting(dir / "network.json").string(), "--report-host",
                           "http://127.0.0.1:" + std::to_string(server.port())},
                          dir.path());
     EXPECT_EQ(run.exitCode, 4) << run.output;
@@ -115,7 +118,7 @@ TEST(PreludeVersionCheck, AStorePageRejectionOpensTheStoreThenQuits) {
     dir.Write("server.json", R"({"version": {"error_code": "9735", "market_url": "market://details?id=prelude.demo"}})");
     DevServerProcess server({"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string()});
     auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "60",
-                          "--network-setting", server.WriteNetworkSetting(dir / "network.json").string(), "--answer", "*=1"},
+                          "--online", "--network-setting", server.WriteNetworkSetting(dir / "network.json").string(), "--answer", "*=1"},
                          dir.path());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     auto opened = Kind(run, "open_url");
