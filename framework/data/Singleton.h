@@ -28,6 +28,7 @@ public:
         if (State().applicationIsQuitting) return nullptr;
         std::lock_guard lock(State()._lock);
         auto& s = State();
+        if (!s._instance && s._creating) return s._creating.Get();
         if (!s._instance) {
             World& world = World::Current();
             auto found = world.FindObjectsOfType<T>();
@@ -37,7 +38,15 @@ public:
             }
             if (!s._instance) {
                 SceneObject* object = world.CreateObject("");
-                s._instance = object->AddComponent<T>();
+                // T's own Awake may ask for T::Instance(); that nested call, on this thread and
+                // under this lock, answers the component being created.
+                auto component = std::make_unique<T>();
+                s._creating = component.get();
+                struct Done {
+                    Ref<T>& creating;
+                    ~Done() { creating = nullptr; }
+                } done{s._creating};
+                s._instance = static_cast<T*>(object->AddComponent(std::move(component)));
                 object->set_name("(singleton) " + SingletonTypeName<T>());
                 if (world.application().isPlaying) world.DontDestroyOnLoad(object);
             }
@@ -77,13 +86,16 @@ protected:
 private:
     struct StaticFields {
         Ref<T> _instance;
-        std::mutex _lock;
+        // The component whose creation is under way, while its Awake runs.
+        Ref<T> _creating;
+        std::recursive_mutex _lock;
         bool applicationIsQuitting = false;
     };
     static StaticFields& State() {
         static StaticFields fields;
         static StaticReset reset([] {
             fields._instance = nullptr;
+            fields._creating = nullptr;
             fields.applicationIsQuitting = false;
         });
         return fields;

@@ -1,5 +1,8 @@
 #include "framework/launcher/ScenePreLoading.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
@@ -17,6 +20,7 @@
 #include "framework/ui/TUIHelperMain.h"
 #include "framework/ui/TUILoading.h"
 #include "toolkit/core/UIRoot.h"
+#include "toolkit/core/UIWidget.h"
 
 namespace prelude {
 
@@ -24,7 +28,22 @@ ScenePreLoading* ScenePreLoading::Ins = nullptr;
 
 namespace {
 StaticReset reset([] { ScenePreLoading::Ins = nullptr; });
+
+struct DepthRange {
+    int low = std::numeric_limits<int>::max();
+    int high = std::numeric_limits<int>::min();
+    bool empty() const { return low > high; }
+};
+
+// Inactive objects count: a button hidden now may show later.
+void AddWidgetDepths(const SceneObject* object, DepthRange& range) {
+    if (auto* widget = object->GetComponent<UIWidget>()) {
+        range.low = std::min(range.low, widget->depth());
+        range.high = std::max(range.high, widget->depth());
+    }
+    for (const SceneObject* child : object->children()) AddWidgetDepths(child, range);
 }
+}  // namespace
 
 SceneObject* ScenePreLoading::uiRoot() {
     if (!_uiRoot)
@@ -121,7 +140,16 @@ CommonDialog* ScenePreLoading::CreatePopup(const std::string& contentsID, Common
         world().DestroyImmediate(object);
         return nullptr;
     }
-    if (dialogBase) TUIHelperMain::AddDepth(object, 0, dialogBase->depth(), true);
+    // Popups may show together (each download worker can raise one): a new one draws and takes
+    // taps above every one still showing, never interleaved with it.
+    int raise = dialogBase ? dialogBase->depth() : 0;
+    std::erase_if(popups_, [](const Ref<CommonDialog>& popup) { return !popup; });
+    DepthRange shown, mine;
+    for (const Ref<CommonDialog>& popup : popups_) AddWidgetDepths(popup->sceneObject(), shown);
+    AddWidgetDepths(object, mine);
+    if (!shown.empty() && !mine.empty() && mine.low + raise <= shown.high) raise = shown.high + 1 - mine.low;
+    TUIHelperMain::AddDepth(object, 0, raise, true);
+    popups_.push_back(dialog);
     dialog->InitCommonDialog(contentsID, type, std::move(callback1), std::move(callback2), nullptr, true, contentsArgs);
     dialog->deviceBackKeyEnabled = false;
     dialog->SetCloseBtnShow(false);

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
@@ -71,6 +72,8 @@ protected:
 
 private:
     Ref<SceneObject> _uiRoot;
+    // The popups made so far, so that the next one goes above those still showing.
+    std::vector<Ref<CommonDialog>> popups_;
 };
 
 }  // namespace prelude

@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "framework/launcher/GameData_Main.h"
 #include "framework/localization/TTable.h"
+#include "toolkit/text/Markup.h"
 
 namespace prelude {
 
@@ -63,8 +64,8 @@ void CommonDialog::Fill(const std::string& contentsID, const std::string* tips, 
         if (SceneObject* object = caption->sceneObject()) object->SetActive(true);
     if (TUILabelLocalization* label = contents.Get()) {
         // Arguments are shown as they are: a download size or a server's message must never be
-        // taken for a string ID.
-        for (const std::string& argument : contentsArgs) label->AddFormatValue(false, argument, false);
+        // taken for a string ID, nor its brackets for colour codes.
+        for (const std::string& argument : contentsArgs) label->AddFormatValue(false, EscapeMarkup(argument), false);
         label->UpdateLocale();
         // Frozen as literal text, so that a language change while the dialog is open cannot put
         // the placeholders back without their values.

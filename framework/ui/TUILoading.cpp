@@ -230,6 +230,8 @@ void TUILoading::UpdateProgress(float value, int mark) {
         if (percentLabel) percentLabel->SetStaticString("");
         return;
     }
+    // The bars clamp what they are given; the marker and the percentage show what the bars show.
+    value = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
     if (loadingBar) loadingBar->set_value(value);
     if (downloadBar) downloadBar->set_value(value);
     if (SceneObject* marker = loadingEffect.Get(); marker && marker->activeInHierarchy()) {
@@ -238,8 +240,7 @@ void TUILoading::UpdateProgress(float value, int mark) {
     }
     if (percentLabel) {
         // Single precision, as the value arrives: 0.999 shows 99%, and only a full 1 shows 100%.
-        const float percent = value * 100.0f;
-        const long shown = std::isfinite(percent) ? static_cast<long>(std::floor(percent)) : 0;
+        const long shown = static_cast<long>(std::floor(value * 100.0f));
         percentLabel->SetStaticString(std::to_string(shown) + "%");
     }
 }

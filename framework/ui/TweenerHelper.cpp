@@ -29,7 +29,7 @@ Tween TweenerHelper::DoUIWidgetFade(UIWidget* widget, float startAlpha, float en
         [target](float alpha) {
             if (target) target->set_alpha(alpha);
         },
-        [target] { return bool(target); });
+        widget->life());
     tween.set_ease(ease);
     return tween;
 }

@@ -5,7 +5,7 @@
 
 namespace prelude {
 
-void UIAnimController::StartAnim(UIDialogAnim::EnumShowType showType, std::function<void()> completion,
+Tween UIAnimController::StartAnim(UIDialogAnim::EnumShowType showType, std::function<void()> completion,
                                  UIDialogAnim::EnumMoveType moveType) {
     auto finishNow = [&completion] {
         if (completion) completion();
@@ -14,11 +14,11 @@ void UIAnimController::StartAnim(UIDialogAnim::EnumShowType showType, std::funct
     if (!target) {
         Log::Error("没设置动画对象");
         finishNow();
-        return;
+        return {};
     }
     if (world().time().timeScale <= 0) {
         finishNow();
-        return;
+        return {};
     }
 
     using Anim = UIDialogAnim;
@@ -44,11 +44,12 @@ void UIAnimController::StartAnim(UIDialogAnim::EnumShowType showType, std::funct
                                       defaults ? Anim::defaultScaleEaseType : easeType, showType);
             break;
     }
-    if (tween.IsActive()) {
-        if (completion) tween.set_onComplete(std::move(completion));
-    } else {
+    if (!tween.IsActive()) {
         finishNow();
+        return {};
     }
+    if (completion) tween.set_onComplete(std::move(completion));
+    return tween;
 }
 
 }  // namespace prelude

@@ -33,7 +33,9 @@ public:
     // Plays the show or hide animation. `completion` (may be empty) runs when it ends, or at once
     // when none plays: with the game paused (time scale 0 or less), or when nothing could be
     // built, so a closing dialog is never left on screen waiting for an animation that never came.
-    void StartAnim(UIDialogAnim::EnumShowType showType, std::function<void()> completion, UIDialogAnim::EnumMoveType moveType);
+    // Answers the tween that carries the completion (none when it has run at once). It also ends
+    // when its target dies, and then the completion runs too.
+    Tween StartAnim(UIDialogAnim::EnumShowType showType, std::function<void()> completion, UIDialogAnim::EnumMoveType moveType);
 
     // The animations keep no state to prepare or undo; these stay for templates and game code
     // that call them around a replay.

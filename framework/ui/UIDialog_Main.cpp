@@ -25,6 +25,9 @@ void UIDialog_Main::Awake() {
 }
 
 void UIDialog_Main::OnDestroy() {
+    // Destroyed in the middle of its hide (its container replaced by the next dialog's, or a
+    // clear): the hide ends here, so the dialog is still finalised.
+    hideTween_.Kill(true);
     if (countedAsPage_) {
         --pageDialogCount;
         countedAsPage_ = false;
@@ -59,7 +62,7 @@ void UIDialog_Main::Close() {
     // A close hook may have destroyed the dialog outright; then there is nothing left to animate.
     if (!self) return;
     if (PlaysOn(UIDialogAnim::EnumPlayMode::Close)) {
-        animController->StartAnim(
+        hideTween_ = animController->StartAnim(
             UIDialogAnim::EnumShowType::Hide,
             [self] {
                 if (self) self->FinalizeDialog();

@@ -72,6 +72,8 @@ private:
     bool PlaysOn(UIDialogAnim::EnumPlayMode direction) const;
 
     Ref<UIWidget> _rootWidget;
+    // The hide animation under way, whose end finalises the dialog.
+    Tween hideTween_;
     // Whether this dialog is in pageDialogCount, so that changing isPageDialog later cannot
     // make the count drift.
     bool countedAsPage_ = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Document.h"
@@ -12,6 +13,7 @@
 #include "tests/harness/Harness.h"
 #include "toolkit/core/UIPanel.h"
 #include "toolkit/core/UIRoot.h"
+#include "toolkit/text/Markup.h"
 #include "toolkit/widgets/UIButton.h"
 
 using namespace prelude;
@@ -159,6 +161,9 @@ TEST(CommonDialog, ContentIsTheTableTextWithLiteralArgumentsInTheContentColour) 
         {"UI_UPDATE_FILE", {"UI_YES"}, "[3c3c3c]发现更新（UI_YES MB），是否下载？[-]"},
         // Too few arguments for the text: the text as it is, placeholders showing.
         {"UI_UPDATE_FILE", {}, "[3c3c3c]发现更新（{0} MB），是否下载？[-]"},
+        // Markup in an argument is shown as it is; it neither ends the content colour nor starts one.
+        {"UI_UPDATE_FILE", {"[-]x"}, "[3c3c3c]发现更新（[[]-]x MB），是否下载？[-]"},
+        {"UI_UPDATE_FILE", {"[ff0000]9[-]"}, "[3c3c3c]发现更新（[[]ff0000]9[[]-] MB），是否下载？[-]"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.shown);
@@ -166,6 +171,9 @@ TEST(CommonDialog, ContentIsTheTableTextWithLiteralArgumentsInTheContentColour) 
         CommonDialog* dialog = f.Make();
         dialog->InitCommonDialog(row.id, T::Confirm, nullptr, nullptr, row.args);
         EXPECT_EQ(f.Text(dialog->contents), row.shown);
+        const StyledText styled = ParseMarkup(f.Text(dialog->contents), {});
+        EXPECT_EQ(std::count(styled.colors.begin(), styled.colors.end(), 1), std::ssize(styled.colors))
+            << "the content colour runs over the whole text";
         EXPECT_EQ(f.Id(dialog->contents), "") << "frozen: a language change leaves it alone";
         EXPECT_TRUE(dialog->contents->formatValues.empty());
         EXPECT_EQ(dialog->contentsID(), row.id);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "framework/Registration.h"
@@ -11,6 +14,7 @@
 #include "tests/framework/AcceptingVersionServer.h"
 #include "tests/harness/Harness.h"
 #include "tests/support/TempDir.h"
+#include "toolkit/core/UIWidget.h"
 
 using namespace prelude;
 using prelude::test::Harness;
@@ -80,6 +84,40 @@ TEST(CreatePopup, TheDialogSitsAboveTheLoadingScreenAndOnlyItsButtonsDismissIt) 
     EXPECT_EQ(retried, 1);
     EXPECT_TRUE(b.h.RunUntil([&] { return !object; }, 60)) << "a boot dialog closes after its callback";
     EXPECT_EQ(quit, 0);
+}
+
+namespace {
+// Every widget depth in a dialog, hidden pieces included.
+std::vector<int> WidgetDepths(const SceneObject* object) {
+    std::vector<int> depths;
+    if (auto* widget = object->GetComponent<UIWidget>()) depths.push_back(widget->depth());
+    for (const SceneObject* child : object->children())
+        for (int d : WidgetDepths(child)) depths.push_back(d);
+    return depths;
+}
+}  // namespace
+
+TEST(CreatePopup, APopupMadeWhileOthersShowGoesAboveThemAll) {
+    Boot b;
+    ScenePreLoading* launcher = b.Start();
+    const int base = TUILoading::current()->dialogBase->depth();
+    CommonDialog* network = launcher->CreatePopup("CM_NETWORK_NET_REACHABLE", T::Confirm, nullptr, nullptr);
+    CommonDialog* writeError = launcher->CreatePopup("UI_UPDATE_WRITE_ERROR", T::ConfirmCancel, nullptr, nullptr);
+    CommonDialog* third = launcher->CreatePopup("UI_UPDATE_CHECKFAILED", T::ConfirmCancel, nullptr, nullptr);
+    ASSERT_TRUE(network && writeError && third);
+    const std::vector<int> first = WidgetDepths(network->sceneObject());
+    const std::vector<int> second = WidgetDepths(writeError->sceneObject());
+    const std::vector<int> last = WidgetDepths(third->sceneObject());
+    EXPECT_EQ(*std::min_element(first.begin(), first.end()), base) << "the first rises by the dialog base alone";
+    EXPECT_GT(*std::min_element(second.begin(), second.end()), *std::max_element(first.begin(), first.end()));
+    EXPECT_GT(*std::min_element(last.begin(), last.end()), *std::max_element(second.begin(), second.end()));
+
+    // Once the others have gone, a new popup starts again just above the dialog base.
+    for (CommonDialog* dialog : {network, writeError, third}) dialog->RunButton01Callback();
+    EXPECT_TRUE(b.h.RunUntil([&] { return b.h.world().FindObjectsOfType<CommonDialog>().empty(); }, 60));
+    CommonDialog* alone = launcher->CreatePopup("UI_MAINTENANCE", T::Confirm, nullptr, nullptr);
+    const std::vector<int> again = WidgetDepths(alone->sceneObject());
+    EXPECT_EQ(*std::min_element(again.begin(), again.end()), base);
 }
 
 TEST(CreatePopup, ATemplateThatMakesNoCommonDialogGivesNoneAndLeavesNothing) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "engine/core/Document.h"
@@ -31,6 +32,13 @@ const char* kAnimated = R"({"name": "A", "components": [
     {"type": "UIWidget", "depth": 0, "width": 400, "height": 300},
     {"type": "UIDialog_Main", "animController": {"ref": "A", "component": "UIAnimController"}},
     {"type": "UIAnimController", "tweenTarget": {"ref": "A"}}],
+  "children": [{"name": "Body", "components": [{"type": "UIWidget", "depth": 3}]}]})";
+
+// Zooming its body only: the body is what the hide animation drives.
+const char* kAnimatedBody = R"({"name": "B", "components": [
+    {"type": "UIWidget", "depth": 0, "width": 400, "height": 300},
+    {"type": "UIDialog_Main", "animController": {"ref": "B", "component": "UIAnimController"}},
+    {"type": "UIAnimController", "tweenTarget": {"ref": "B/Body"}}],
   "children": [{"name": "Body", "components": [{"type": "UIWidget", "depth": 3}]}]})";
 
 struct Stack : ::testing::Test {
@@ -169,6 +177,45 @@ TEST_F(Stack, EmptyOnceTheLastDialogHasFinishedItsHideAnimation) {
     EXPECT_TRUE(h.RunUntil([&] { return !object; }, 30));
     EXPECT_TRUE(TUI_Main::IsEmpty());
     EXPECT_EQ(TUI_Main::dialogs.size(), 1u);
+}
+
+TEST_F(Stack, AHideCutShortByItsTargetsDeathStillFinalisesTheDialog) {
+    struct Row {
+        const char* name;
+        const char* dialog;
+        bool closeFirst;
+        std::function<void(Stack&, UIDialog_Main*)> interrupt;
+        bool emptyAfter;
+    };
+    const Row rows[] = {
+        {"another dialog opens and replaces the container", kAnimated, true,
+         [](Stack& t, UIDialog_Main*) { t.Open(kAnimated); }, false},
+        {"the stack is cleared", kAnimated, true, [](Stack&, UIDialog_Main*) { TUI_Main::ClearAllDialog(); }, true},
+        {"the stack is cleared while the dialog is open", kAnimated, false,
+         [](Stack&, UIDialog_Main*) { TUI_Main::ClearAllDialog(); }, true},
+        {"the animated body is destroyed", kAnimatedBody, true,
+         [](Stack& t, UIDialog_Main* d) { t.h.world().Destroy(d->sceneObject()->Find("Body")); }, true},
+        {"the dialog's object is destroyed", kAnimated, true,
+         [](Stack& t, UIDialog_Main* d) { t.h.world().Destroy(d->sceneObject()); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UIDialog_Main* dialog = Open(row.dialog);
+        h.Step(15);
+        int finalised = 0;
+        dialog->SetTweenCloseCallback([&] { ++finalised; });
+        Ref<SceneObject> object = dialog->sceneObject();
+        if (row.closeFirst) dialog->Close();
+        h.Step(3);  // a quarter into the 0.2 s hide
+        EXPECT_EQ(finalised, 0);
+        row.interrupt(*this, dialog);
+        h.Step(30);
+        EXPECT_EQ(finalised, 1);
+        EXPECT_FALSE(object);
+        EXPECT_EQ(TUI_Main::IsEmpty(), row.emptyAfter);
+        TUI_Main::ClearAllDialog();
+        h.Step();
+    }
 }
 
 TEST_F(Stack, ADialogOpenedAsTheLastOneClosesIsMeasuredWithoutIt) {

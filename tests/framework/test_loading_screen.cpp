@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/EventLog.h"
 #include "engine/image/Texture.h"
 #include "framework/Registration.h"
@@ -83,6 +85,36 @@ TEST(TUILoading, AWideScreenFitsTheHeight) {
     }
 }
 
+TEST(TUILoadingEffect, TheSpinnerIsWhollyOnScreenAtEveryAspectRatio) {
+    struct Row {
+        int width, height;
+    };
+    for (const Row& row : {Row{1024, 768}, Row{1280, 720}, Row{1920, 1080}, Row{2340, 1080}, Row{2400, 1080}, Row{1080, 1080}}) {
+        SCOPED_TRACE(testing::Message() << row.width << "x" << row.height);
+        Screen s(row.width, row.height);
+        TUILoadingEffect* effect = TUILoadingEffect::current();
+        ASSERT_NE(effect, nullptr);
+        effect->uiRotationLoadingIcon->Show(true);
+        s.h.Step();
+        auto* spinner = effect->uiRotationLoadingIcon->loadingImage->GetComponent<UIWidget>();
+        auto* root = effect->sceneObject()->GetComponent<UIRoot>();
+        ASSERT_TRUE(spinner && root);
+        const RectF screen = root->screenRect();
+        const Vec3 origin = effect->sceneObject()->position();
+        for (Vec2 corner : spinner->worldCorners()) {
+            const Vec2 local{corner.x - origin.x, corner.y - origin.y};
+            EXPECT_GE(local.x, screen.xMin);
+            EXPECT_LE(local.x, screen.xMax);
+            EXPECT_GE(local.y, screen.yMin);
+            EXPECT_LE(local.y, screen.yMax);
+        }
+        EXPECT_EQ(spinner->width(), 56) << "the spinner keeps its size";
+        const std::array<Vec2, 4> corners = spinner->worldCorners();
+        EXPECT_NEAR(corners[2].x - origin.x, screen.xMax - 28, 0.5f) << "in the bottom right corner";
+        EXPECT_NEAR(corners[0].y - origin.y, screen.yMin + 28, 0.5f);
+    }
+}
+
 TEST(TUILoading, WithoutItsTemplateThereIsNoScreenAndAnError) {
     Harness h;
     RegisterDialogComponents();
@@ -108,6 +140,10 @@ TEST(TUILoading, ThePercentageIsTheFlooredProgressAndStoreReviewHidesMarkedProgr
     const Row rows[] = {
         {0.999f, 0, false, 0.999f, "99%"}, {1.0f, 0, false, 1.0f, "100%"}, {0.29f, 1, false, 0.29f, "29%"},
         {0.5f, 1, true, 0.0f, ""},         {0.5f, 0, true, 0.5f, "50%"},
+        // Out of range the text follows the clamped bar.
+        {1.5f, 0, false, 1.0f, "100%"},    {-0.2f, 1, false, 0.0f, "0%"},
+        {std::numeric_limits<float>::quiet_NaN(), 0, false, 0.0f, "0%"},
+        {std::numeric_limits<float>::infinity(), 0, false, 1.0f, "100%"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.shown);
@@ -150,6 +186,11 @@ TEST(TUILoading, TheMarkerTravelsAlongTheActiveBar) {
     EXPECT_EQ(loading->distanceEffectX, 301);
     loading->UpdateProgress(0.5f, 0);
     EXPECT_EQ(loading->loadingEffect->localPosition(), (Vec3{-150 + 150.5f, -300, 0}));
+    loading->UpdateProgress(1.5f, 0);
+    EXPECT_EQ(loading->loadingEffect->localPosition().x, 151) << "the marker stops at the bar's end";
+    loading->UpdateProgress(-1.0f, 0);
+    EXPECT_EQ(loading->loadingEffect->localPosition().x, -150);
+    loading->UpdateProgress(0.5f, 0);
     loading->loadingEffect->SetActive(false);
     loading->UpdateProgress(1.0f, 0);
     EXPECT_EQ(loading->loadingEffect->localPosition().x, -150 + 150.5f) << "a hidden marker stays";

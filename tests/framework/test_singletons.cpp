@@ -8,6 +8,16 @@ using prelude::test::Harness;
 
 namespace {
 struct Manager : Singleton<Manager> {};
+// Asks for itself while it is being created, as managers whose Awake wires up their own services do.
+struct SelfAsking : Singleton<SelfAsking> {
+    SelfAsking* seenInAwake = nullptr;
+    int createdObjects = 0;
+    void Awake() override {
+        const auto before = world().Objects().size();
+        seenInAwake = Instance();
+        createdObjects = static_cast<int>(world().Objects().size() - before);
+    }
+};
 struct Unregistered : Singleton<Unregistered> {};
 template <class T>
 struct Holder : Singleton<Holder<T>> {};
@@ -16,7 +26,10 @@ struct Cache : SingletonN<Cache> {
 };
 struct Fixture {
     Harness h;
-    Fixture() { RegisterComponent<Manager>("Manager"); }
+    Fixture() {
+        RegisterComponent<Manager>("Manager");
+        RegisterComponent<SelfAsking>("SelfAsking");
+    }
 };
 }  // namespace
 
@@ -66,6 +79,17 @@ TEST(Singleton, DestroyingAnyInstanceEndsItForGood) {
     EXPECT_FALSE(realObject) << "the real instance went with the duplicate";
     Manager::OnEditorInit();
     EXPECT_NE(Manager::Instance(), nullptr);
+}
+
+TEST(Singleton, AskingForItselfFromItsOwnAwakeAnswersTheComponentBeingCreated) {
+    Fixture f;
+    auto* instance = SelfAsking::Instance();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->seenInAwake, instance);
+    EXPECT_EQ(instance->createdObjects, 0) << "the nested call creates nothing of its own";
+    EXPECT_EQ(f.h.world().FindObjectsOfType<SelfAsking>().size(), 1u);
+    EXPECT_EQ(SelfAsking::Instance(), instance);
+    EXPECT_EQ(Log::Count("SelfAsking is duplicated !!"), 0u);
 }
 
 TEST(SingletonN, ResetGivesAFreshObjectAndHoldersKeepTheOld) {

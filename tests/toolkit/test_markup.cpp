@@ -48,10 +48,21 @@ TEST(Markup, ColourRunsAndBrokenCodes) {
         {"trailing [", "trailing ["},
         {"[b]bold is text[/b]", "[b]bold is text[/b]"},
         {"[-", "[-"},
+        {"[[]ff0000]escaped[[]-]", "[ff0000]escaped[-]"},
+        {"[3c3c3c]a[[]-]b[-]", "{3c3c3c:a[-]b}"},
         {"[ff0000][-]", ""},
         {"中文[5c5c5f]提示[-]한국어", "中文{5c5c5f:提示}한국어"},
     };
     for (auto& row : rows) EXPECT_EQ(Runs(ParseMarkup(row.text, {})), row.runs) << row.text;
+}
+
+TEST(Markup, EscapedValuesShowAsTheyAreInsideAColourRun) {
+    const char* values[] = {"[-]", "[ff0000]red[-]", "[[]", "[[[]]]", "a[", "[", "]", "[80ff00cc]", "中[-]文", "", "plain"};
+    for (const char* value : values) {
+        const std::string text = "[3c3c3c]<" + EscapeMarkup(value) + ">[-]";
+        EXPECT_EQ(Runs(ParseMarkup(text, {})), "{3c3c3c:<" + std::string(value) + ">}") << value;
+        EXPECT_EQ(StripMarkup(EscapeMarkup(value)), value);
+    }
 }
 
 TEST(Markup, AlphaComesFromTheLabelUnlessTheCodeHasItsOwn) {

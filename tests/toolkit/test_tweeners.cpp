@@ -105,11 +105,17 @@ TEST(Tweeners, TheWorldsTweensRunOnSceneObjectsUntilTheyAreDestroyed) {
     EXPECT_TRUE(completed);
     EXPECT_EQ(o->localScale(), (Vec3{2, 2, 2}));
 
-    completed = false;
-    tweens.MoveLocalX(MakeTweenTarget(o), 400, 0.25f).set_onComplete([&] { completed = true; });
+    int completions = 0;
+    tweens.MoveLocalX(MakeTweenTarget(o), 400, 0.25f).set_onComplete([&] { ++completions; });
     h.Step(3);
     h.world().Destroy(o);
     h.Step(20);
-    EXPECT_FALSE(completed) << "a tween of a destroyed object ends without completing";
+    EXPECT_EQ(completions, 1) << "a tween of a destroyed object ends early, and its owner hears of it";
+    EXPECT_EQ(tweens.Count(), 0u);
+
+    // No object at all reads as one already gone.
+    tweens.Scale(MakeTweenTarget(nullptr), {2, 2, 2}, 0.25f).set_onComplete([&] { ++completions; });
+    h.Step();
+    EXPECT_EQ(completions, 2);
     EXPECT_EQ(tweens.Count(), 0u);
 }

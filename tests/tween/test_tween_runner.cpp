@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -17,7 +18,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 struct Body {
     Vec3 scale = Vec3::One();
     Vec3 position;
-    bool alive = true;
+    std::shared_ptr<ObjectLife> life = std::make_shared<ObjectLife>();
     int writes = 0;
 
     TweenTarget Target() {
@@ -25,7 +26,7 @@ struct Body {
                 [this](Vec3 v) { scale = v, ++writes; },
                 [this] { return position; },
                 [this](Vec3 v) { position = v, ++writes; },
-                [this] { return alive; }};
+                life};
     }
 };
 
@@ -199,30 +200,52 @@ TEST(TweenRunner, KillCompleteFromItsOwnUpdateCompletesOnce) {
     EXPECT_EQ(completions, 1);
 }
 
-TEST(TweenRunner, TweenOnADestroyedTargetEndsSilently) {
+TEST(TweenRunner, ATweenWhoseTargetDiesEndsEarlyAndStillCompletes) {
+    // How the target goes: between frames, before the delay is over, or by a kill that asks for
+    // completion. Whatever the way, nothing more is written and the completion runs exactly once.
+    enum class Death { BetweenFrames, DuringDelay, ThenKillComplete, BeforeTheFirstFrame };
+    using Start = std::function<Tween(TweenRunner&, Body&)>;
+    const std::vector<std::pair<const char*, Start>> kinds = {
+        {"move", [](TweenRunner& r, Body& b) { return r.MoveLocal(b.Target(), {5, 5, 5}, 1.0f); }},
+        {"scale", [](TweenRunner& r, Body& b) { return r.Scale(b.Target(), {5, 5, 5}, 1.0f); }},
+        {"axis", [](TweenRunner& r, Body& b) { return r.MoveLocalY(b.Target(), 5, 1.0f); }},
+        {"value", [](TweenRunner& r, Body& b) { return r.Value(0, 1, 1.0f, [&b](float) { ++b.writes; }, b.life); }},
+    };
+    for (const auto& [name, start] : kinds) {
+        for (Death death : {Death::BetweenFrames, Death::DuringDelay, Death::ThenKillComplete, Death::BeforeTheFirstFrame}) {
+            SCOPED_TRACE(testing::Message() << name << " death " << static_cast<int>(death));
+            TweenRunner runner;
+            Body body;
+            int completions = 0;
+            Tween tween = start(runner, body).set_onComplete([&] { ++completions; });
+            if (death == Death::DuringDelay) tween.set_delay(0.5f);
+            if (death != Death::BeforeTheFirstFrame) runner.Advance(0.1f);
+            const int writes = body.writes;
+            body.life->alive = false;
+            if (death == Death::ThenKillComplete) {
+                tween.Kill(true);
+                EXPECT_EQ(completions, 1) << "the kill itself reports the end";
+            }
+            for (int i = 0; i < 20; ++i) runner.Advance(0.1f);
+            EXPECT_EQ(body.writes, writes);
+            EXPECT_EQ(completions, 1);
+            EXPECT_FALSE(tween.IsActive());
+            EXPECT_EQ(runner.Count(), 0u);
+        }
+    }
+}
+
+TEST(TweenRunner, KillingATweenOfADeadTargetWithoutCompletingStaysQuiet) {
     TweenRunner runner;
     Body body;
     int completions = 0;
-    auto onComplete = [&] { ++completions; };
-    auto move = runner.MoveLocal(body.Target(), {5, 5, 5}, 1.0f).set_onComplete(onComplete);
-    auto scale = runner.Scale(body.Target(), {5, 5, 5}, 1.0f).set_onComplete(onComplete);
-    bool valueAlive = true;
-    int valueUpdates = 0;
-    auto value = runner.Value(0, 1, 1.0f, [&](float) { ++valueUpdates; }, [&] { return valueAlive; })
-                     .set_onComplete(onComplete);
+    Tween tween = runner.Scale(body.Target(), {5, 5, 5}, 1.0f).set_onComplete([&] { ++completions; });
     runner.Advance(0.1f);
-    body.alive = false;
-    valueAlive = false;
-    const int writes = body.writes;
-    scale.Kill(true);  // a dead target is not driven to the end either
-    for (int i = 0; i < 20; ++i) runner.Advance(0.1f);
-    EXPECT_EQ(body.writes, writes);
-    EXPECT_EQ(valueUpdates, 1);
+    body.life->alive = false;
+    tween.Kill();
+    runner.Advance(0.1f);
     EXPECT_EQ(completions, 0);
-    EXPECT_FALSE(move.IsActive());
-    EXPECT_FALSE(scale.IsActive());
-    EXPECT_FALSE(value.IsActive());
-    EXPECT_EQ(runner.Count(), 0u);
+    EXPECT_FALSE(tween.IsActive());
 }
 
 TEST(TweenRunner, CallbacksMayStartAndKillTweensDuringAdvance) {

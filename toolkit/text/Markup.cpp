@@ -27,7 +27,9 @@ std::size_t ColorCode(const std::u32string& s, std::size_t at, Color base, Color
     return 0;
 }
 
-bool EndCode(const std::u32string& s, std::size_t at) { return at + 2 < s.size() && s[at + 1] == '-' && s[at + 2] == ']'; }
+bool ThreeCharCode(const std::u32string& s, std::size_t at, char32_t middle) {
+    return at + 2 < s.size() && s[at + 1] == middle && s[at + 2] == ']';
+}
 
 }  // namespace
 
@@ -48,8 +50,15 @@ StyledText ParseMarkup(std::string_view utf8, Color base, bool encoding) {
                 i += n;
                 continue;
             }
-            if (EndCode(s, i)) {
+            if (ThreeCharCode(s, i, '-')) {
                 if (stack.size() > 1) stack.pop_back();
+                i += 3;
+                continue;
+            }
+            // The escaped bracket: shown as "[", and what follows it cannot complete a code.
+            if (ThreeCharCode(s, i, '[')) {
+                out.chars.push_back('[');
+                out.colors.push_back(stack.back());
                 i += 3;
                 continue;
             }
@@ -57,6 +66,16 @@ StyledText ParseMarkup(std::string_view utf8, Color base, bool encoding) {
         out.chars.push_back(s[i]);
         out.colors.push_back(stack.back());
         ++i;
+    }
+    return out;
+}
+
+std::string EscapeMarkup(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '[') out += "[[]";
+        else out += c;
     }
     return out;
 }

@@ -7,7 +7,8 @@ namespace prelude {
 TweenTarget MakeTweenTarget(SceneObject* object) {
     Ref<SceneObject> ref = object;
     TweenTarget t;
-    t.alive = [ref] { return bool(ref); };
+    // No object reads as one already gone.
+    t.life = object ? object->life() : std::make_shared<const ObjectLife>(ObjectLife{false});
     t.localScale = [ref] { return ref ? ref->localScale() : Vec3::One(); };
     t.set_localScale = [ref](Vec3 s) {
         if (ref) ref->set_localScale(s);
