@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Document.h"
+#include "engine/net/HttpRequest.h"
 #include "framework/ui/CommonDialog.h"
 
 namespace prelude {
@@ -53,6 +54,9 @@ public:
     FrameTask ServerStatusGate(BootRun& run);
     // The store-review check: the other mobile platform's build starts it; the Android road never does.
     FrameTask IosCheckState();
+    // Sends a form to the version server and waits, at most 30 s of game time. On an answer
+    // `request` holds it; otherwise the failure's dialog (if any) is showing and `request` is none.
+    FrameTask PostToVersionServer(std::string url, HttpFields form, HttpRequest& request);
     void OnInitSuc();
     void ReStart();
     // Reports the log-out, then asks the engine to quit.

@@ -31,6 +31,20 @@ void Stage(World& world, const char* stage, Json details = Json::object()) {
 
 }  // namespace
 
+FrameTask ScenePreLoading::PostToVersionServer(std::string url, HttpFields form, HttpRequest& request) {
+    request = HttpRequest::Send(VersionServerExchange::Request(std::move(url), form));
+    double elapsed = 0;
+    while (!request.isDone()) {
+        co_await WaitForEndOfFrame{};
+        if (request.isDone()) break;
+        elapsed += world().time().deltaTime;
+        if (elapsed > VersionServerExchange::kTimeoutSeconds) break;
+    }
+    if (request.isDone() && !request.error()) co_return;
+    VersionServerExchange::ShowFailure(*this, request, !request.isDone());
+    request = HttpRequest();
+}
+
 FrameTask ScenePreLoading::CheckVersion(BootRun& run) {
     run.ended = true;
     Stage(world(), "version-check");
@@ -57,7 +71,7 @@ FrameTask ScenePreLoading::CheckVersion(BootRun& run) {
     form.emplace_back("os", "android");
     form.emplace_back("req_cli_ver", world().application().version);
     HttpRequest request;
-    co_await VersionServerExchange::Post(*this, url, std::move(form), request);
+    co_await PostToVersionServer(url, std::move(form), request);
     if (!request) co_return;
 
     Log::Info(request.text());
@@ -123,7 +137,7 @@ FrameTask ScenePreLoading::IosCheckState() {
     form.emplace_back("os", "ios");
     form.emplace_back("req_cli_ver", "1.0.1");
     HttpRequest request;
-    co_await VersionServerExchange::Post(*this, url, std::move(form), request);
+    co_await PostToVersionServer(url, std::move(form), request);
     if (!request) co_return;
     Log::Error("[ios_check]:" + request.text());
     VersionAnswer answer = VersionAnswer::Read(request.text());

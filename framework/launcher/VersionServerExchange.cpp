@@ -3,7 +3,6 @@
 #include <array>
 
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
 #include "engine/net/OpenUrl.h"
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/localization/TTable.h"
@@ -50,33 +49,23 @@ std::optional<std::string> VersionServerExchange::ErrorContent(const std::string
     return errorText;
 }
 
-FrameTask VersionServerExchange::Post(ScenePreLoading& launcher, std::string url, HttpFields form, HttpRequest& request) {
+HttpRequestSpec VersionServerExchange::Request(std::string url, const HttpFields& form) {
     HttpRequestSpec spec;
     spec.method = "POST";
     spec.url = std::move(url);
     spec.body = HttpRequest::EncodeForm(form);
     spec.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
     spec.maxBytes = kMaxAnswerBytes;
-    request = HttpRequest::Send(std::move(spec));
-    double elapsed = 0;
-    while (!request.isDone()) {
-        co_await WaitForEndOfFrame{};
-        if (request.isDone()) break;
-        elapsed += launcher.world().time().deltaTime;
-        if (elapsed > kTimeoutSeconds) break;
-    }
-    if (!request.isDone()) {
-        request = HttpRequest();
+    return spec;
+}
+
+void VersionServerExchange::ShowFailure(ScenePreLoading& launcher, const HttpRequest& request, bool timedOut) {
+    if (timedOut) {
         launcher.CreatePopup("CM_SERVER_CONNECT_ERROR", CommonDialogType::ConfirmCancel, Retry(launcher), Quit(launcher));
-        co_return;
+        return;
     }
-    if (request.error()) {
-        std::string error = *request.error();
-        std::string address = request.url();
-        request = HttpRequest();
-        if (auto content = ErrorContent(error, address))
-            launcher.CreatePopup(*content, CommonDialogType::ConfirmCancel, Retry(launcher), Quit(launcher));
-    }
+    if (auto content = ErrorContent(request.error().value_or(""), request.url()))
+        launcher.CreatePopup(*content, CommonDialogType::ConfirmCancel, Retry(launcher), Quit(launcher));
 }
 
 void VersionServerExchange::ShowRejection(ScenePreLoading& launcher, const VersionAnswer& answer) {

@@ -11,8 +11,9 @@ namespace prelude {
 class ScenePreLoading;
 
 // The conversation with the version server that the version check and the store-review check
-// share: one form POST polled at the end of each frame with a 30-second limit in summed game
-// time, the dialogs for a timeout, a transport error, an unreadable answer and a rejection.
+// share (ScenePreLoading::PostToVersionServer sends and waits): one form POST polled at the end of
+// each frame with a 30-second limit in summed game time, the dialogs for a timeout, a transport
+// error, an unreadable answer and a rejection.
 class VersionServerExchange {
 public:
     static constexpr double kTimeoutSeconds = 30;
@@ -25,9 +26,11 @@ public:
     // itself when none matches; none for an empty reply, which ends the road without a dialog.
     static std::optional<std::string> ErrorContent(const std::string& errorText, const std::string& url);
 
-    // Sends the form and waits. On an answer `request` holds it; otherwise the dialog (if any) is
-    // showing, the request is disposed and `request` reads as none.
-    static FrameTask Post(ScenePreLoading& launcher, std::string url, HttpFields form, HttpRequest& request);
+    // The request the conversation sends: the form, and the answer size limit.
+    static HttpRequestSpec Request(std::string url, const HttpFields& form);
+    // What follows a request that ended without an answer: the timeout's or the error's dialog
+    // (none for an empty reply).
+    static void ShowFailure(ScenePreLoading& launcher, const HttpRequest& request, bool timedOut);
 
     // Rejection: the error code's text, and a button that quits, or for "9735" with a store page,
     // opens the page and then quits.

@@ -8,17 +8,30 @@
 #include "engine/core/World.h"
 #include "engine/crash/CrashReport.h"
 #include "engine/net/HttpRequest.h"
-#include "framework/net/TService.h"
+#include "engine/core/Component.h"
 #include "framework/services/BuildSettings.h"
 #include "framework/services/CrashReportManager.h"
+#include "framework/services/PersistentComponent.h"
 
 namespace prelude {
 namespace {
 
-std::string hostOverride;
-StaticReset reset([] { hostOverride.clear(); });
+// (A member routine: clang 14 cannot build free coroutines for the fuzz targets.)
+class CrashReportUploader : public Component {
+public:
+    FrameTask UploadAll(std::vector<std::filesystem::path> files, std::string url);
+};
 
-FrameTask UploadAll(std::vector<std::filesystem::path> files, std::string url) {
+std::string hostOverride;
+Ref<CrashReportUploader> uploader;
+StaticReset reset([] {
+    hostOverride.clear();
+    uploader = nullptr;
+});
+
+}  // namespace
+
+FrameTask CrashReportUploader::UploadAll(std::vector<std::filesystem::path> files, std::string url) {
     for (const auto& file : files) {
         auto bytes = ReadTextFile(file);
         if (!bytes) {
@@ -39,8 +52,6 @@ FrameTask UploadAll(std::vector<std::filesystem::path> files, std::string url) {
     }
 }
 
-}  // namespace
-
 void CrashReportUpload::SetHostOverride(std::string host) { hostOverride = std::move(host); }
 
 void CrashReportUpload::Start() {
@@ -54,7 +65,8 @@ void CrashReportUpload::Start() {
                      " report(s) stay for a later start");
         return;
     }
-    TService::Run(UploadAll(std::move(files), host + "/crash/" + settings.crashAppId));
+    CrashReportUploader* sender = PersistentComponent(uploader, "CrashReportUpload");
+    sender->StartTask(sender->UploadAll(std::move(files), host + "/crash/" + settings.crashAppId), "CrashReportUpload");
 }
 
 }  // namespace prelude

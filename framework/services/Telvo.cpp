@@ -12,6 +12,7 @@
 #include "engine/crypto/Crypto.h"
 #include "engine/net/HttpRequest.h"
 #include "framework/services/BuildSettings.h"
+#include "framework/services/PersistentComponent.h"
 
 namespace prelude {
 
@@ -26,8 +27,12 @@ namespace {
 constexpr const char* kDistinctIdKey = "telvo_distinct_id";
 
 // Runs the event requests; on a persistent object of its own so that a scene change does not
-// cut them off.
-class TelvoRunner : public Component {};
+// cut them off. (Member routines: clang 14 cannot build free coroutines for the fuzz targets.)
+class TelvoRunner : public Component {
+public:
+    FrameTask SendTracking(std::string url);
+    FrameTask SendReport(std::string url, std::string body, std::string loggedBody);
+};
 Ref<TelvoRunner> runner;
 std::string hostOverride;
 
@@ -41,15 +46,7 @@ StaticReset reset([] {
     hostOverride.clear();
 });
 
-TelvoRunner* Runner() {
-    if (!runner) {
-        World& world = World::Current();
-        SceneObject* object = world.CreateObject("Telvo");
-        world.DontDestroyOnLoad(object);
-        runner = object->AddComponent<TelvoRunner>();
-    }
-    return runner.Get();
-}
+TelvoRunner* Runner() { return PersistentComponent(runner, "Telvo"); }
 
 std::string Base64(std::string_view bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3), '\0');
@@ -90,7 +87,9 @@ std::string Trimmed(const std::string& text) {
     return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
-FrameTask SendTracking(std::string url) {
+}  // namespace
+
+FrameTask TelvoRunner::SendTracking(std::string url) {
     HttpRequest request = HttpRequest::Get(url);
     co_await request;
     if (request.error()) {
@@ -102,7 +101,7 @@ FrameTask SendTracking(std::string url) {
     }
 }
 
-FrameTask SendReport(std::string url, std::string body, std::string loggedBody) {
+FrameTask TelvoRunner::SendReport(std::string url, std::string body, std::string loggedBody) {
     HttpRequest request = HttpRequest::Post(url, body, {{"content-type", "application/json"}});
     co_await request;
     if (request.error() && request.responseCode() == 0) Log::Error("Error sending telvo event: " + url + " " + *request.error());
@@ -113,8 +112,6 @@ FrameTask SendReport(std::string url, std::string body, std::string loggedBody) 
         Log::Error("Error on telvo processing event: " + loggedBody);
     }
 }
-
-}  // namespace
 
 void Telvo::SetHostOverride(std::string host) { hostOverride = std::move(host); }
 
@@ -182,7 +179,8 @@ void Telvo::SendEvent(const std::string& eventName, const TelvoProperties* prope
         std::string json = event.dump();
         if (EnableLogging) Log::Info("Sending telvo event: " + WithoutToken(event));
         std::string host = hostOverride.empty() ? settings.analyticsTrackHost : hostOverride;
-        Runner()->StartTask(SendTracking(host + "/track/?data=" + Base64(json)), "Telvo");
+        TelvoRunner* sender = Runner();
+        sender->StartTask(sender->SendTracking(host + "/track/?data=" + Base64(json)), "Telvo");
         return;
     }
 
@@ -199,7 +197,8 @@ void Telvo::SendEvent(const std::string& eventName, const TelvoProperties* prope
                         {"timestamp", timestamp},
                         {"signature", ReportSignature(eventName, settings.gameTag, timestamp, settings.reportSigningSecret)}};
     std::string host = hostOverride.empty() ? settings.analyticsReportHost : hostOverride;
-    Runner()->StartTask(SendReport(host + "/data/report/" + settings.gameTag, body.dump(), WithoutToken(body)), "Telvo");
+    TelvoRunner* sender = Runner();
+    sender->StartTask(sender->SendReport(host + "/data/report/" + settings.gameTag, body.dump(), WithoutToken(body)), "Telvo");
 }
 
 }  // namespace prelude
