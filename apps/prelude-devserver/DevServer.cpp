@@ -213,16 +213,6 @@ void DevServer::Stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-void DevServer::SetConfig(const Json& config, const std::string& origin) {
-    VersionAnswer answer;
-    std::vector<std::shared_ptr<FaultRule>> faults;
-    ParseConfig(config, origin, answer, faults);
-    std::lock_guard lock(mutex_);
-    answer_ = std::move(answer);
-    faults_ = std::move(faults);
-    reportSecret_ = config.value("report_secret", std::string());
-}
-
 std::vector<Json> DevServer::Events() const {
     std::lock_guard lock(mutex_);
     return events_;

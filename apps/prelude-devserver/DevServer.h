@@ -74,8 +74,6 @@ public:
 
     int port() const { return port_; }
     std::string url() const { return "http://" + host_ + ":" + std::to_string(port_); }
-    // Replaces the version answer and the faults; requests already running keep the old ones.
-    void SetConfig(const Json& config, const std::string& origin = "config");
     std::vector<RequestRecord> Requests() const;
     // Analytics events accepted so far: {"channel": "track" | "report", "event": ..., ...}, with
     // every "token" member left out.

@@ -45,7 +45,6 @@ std::string Reachability::DeviceIPv4Address() {
 }
 
 void Reachability::SetMode(Mode mode) { currentMode = mode; }
-Reachability::Mode Reachability::mode() { return currentMode; }
 
 bool Reachability::HasRouteBeyondLoopback(std::string_view routeTable, std::string_view upInterfaces) {
     std::istringstream lines{std::string(routeTable)};

@@ -14,7 +14,6 @@ public:
     enum class Mode { Machine, Offline, Online };
     static NetworkReachability internetReachability();
     static void SetMode(Mode mode);
-    static Mode mode();
 
     // The machine's first IPv4 address on an interface that is up, loopback last; "" when none.
     static std::string DeviceIPv4Address();
