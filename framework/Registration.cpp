@@ -1,6 +1,7 @@
 #include "framework/Registration.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "framework/assets/AssetsRegistration.h"
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/net/TService.h"
 #include "framework/localization/LocalizationRegistration.h"
@@ -19,6 +20,7 @@ void RegisterFrameworkComponents() {
     RegisterLocalizationComponents();
     RegisterUiComponents();
     RegisterDialogComponents();
+    RegisterAssetsComponents();
 }
 
 }  // namespace prelude

@@ -8,12 +8,14 @@
 #include <set>
 #include <iostream>
 
+#include "apps/prelude/PackageInfo.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
 #include "engine/crash/CrashReporter.h"
+#include "engine/image/Png.h"
 #include "engine/net/NetworkThread.h"
 #include "engine/net/OpenUrl.h"
 #include "engine/net/Reachability.h"
@@ -29,34 +31,6 @@
 
 namespace prelude {
 namespace {
-
-struct PackageInfo {
-    std::string productName;
-    std::string version;
-    std::string bootScene;
-};
-
-// package.json names the product, its version and the scene the engine loads first.
-std::optional<PackageInfo> ReadPackageInfo(const std::filesystem::path& package, std::string& error) {
-    auto file = package / "package.json";
-    auto text = ReadTextFile(file);
-    if (!text) {
-        error = "cannot read " + file.string() + " (is --package a game package?)";
-        return std::nullopt;
-    }
-    try {
-        auto json = Json::parse(*text);
-        PackageInfo info{json.value("productName", "Prelude"), json.value("version", "0.0.0"), json.value("bootScene", "")};
-        if (info.bootScene.empty()) {
-            error = file.string() + ": \"bootScene\" is missing";
-            return std::nullopt;
-        }
-        return info;
-    } catch (const Json::exception& e) {
-        error = file.string() + ": " + e.what();
-        return std::nullopt;
-    }
-}
 
 // The product name comes from the package, so it may hold anything: it becomes one folder name,
 // never a path ("../x" or "/etc" stay inside the base folder), and never a hidden one.
@@ -121,6 +95,7 @@ int RunGame(const ClientOptions& options) {
         std::cerr << "prelude: " << error << "\n";
         return kExitPackage;
     }
+    if (info->decodedImageBudget) SetDecodedImageBudget(*info->decodedImageBudget);
     auto data = options.data.empty() ? DefaultDataFolder(info->productName) : options.data;
     if (!data) {
         std::cerr << "prelude: HOME is not set (or not an absolute path), so there is no data folder of your own; give one with --data DIR\n";
@@ -176,7 +151,7 @@ int RunGame(const ClientOptions& options) {
             auto kind = event.value("event", std::string());
             if (!worthAPicture.contains(kind)) return;
             std::string detail = event.contains("page") ? event["page"].get<std::string>() : event.value("id", std::string());
-            ui.CaptureAtEndOfFrame(detail.empty() ? kind : kind + "-" + detail);
+            ui.CaptureNextFrame(detail.empty() ? kind : kind + "-" + detail);
         });
     }
 

@@ -60,8 +60,9 @@ std::vector<std::string> ComponentRegistry::Names() {
 static void LoadFloats(float* out, std::size_t min, std::size_t max, const Json& j, LoadContext& ctx) {
     if (!j.is_array() || j.size() < min || j.size() > max) ctx.Fail("expected a list of " + std::to_string(min) + " to " + std::to_string(max) + " numbers");
     for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) ctx.Fail("expected numbers");
-        out[i] = j[i].get<float>();
+        auto v = FiniteNumber<float>(j[i]);
+        if (!v) ctx.Fail("expected numbers that fit a float, found " + JsonExcerpt(j[i]));
+        out[i] = *v;
     }
 }
 

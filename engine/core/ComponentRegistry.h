@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
+#include "engine/json/JsonWriter.h"
 
 namespace prelude {
 
@@ -71,18 +72,28 @@ public:
 template <class V, class = void>
 struct FieldCodec;
 
+// Numbers must fit the field as they are: a document value the field cannot hold (1e300 or 2^40
+// for an int, 1e300 for a float, 2.5 for a whole number) is an error rather than a wrapped value.
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_enum_v<V>>> {
     static void Load(V& out, const Json& j, LoadContext& ctx) {
         if constexpr (std::is_same_v<V, bool>) {
-            if (!j.is_boolean()) ctx.Fail("expected true or false");
+            if (!j.is_boolean()) ctx.Fail("expected true or false, found " + JsonExcerpt(j));
             out = j.get<bool>();
         } else if constexpr (std::is_enum_v<V>) {
-            if (!j.is_number_integer()) ctx.Fail("expected a whole number");
-            out = static_cast<V>(j.get<std::int64_t>());
+            auto v = WholeNumber<std::underlying_type_t<V>>(j);
+            if (!v) ctx.Fail("expected a whole number, found " + JsonExcerpt(j));
+            out = static_cast<V>(*v);
+        } else if constexpr (std::is_integral_v<V>) {
+            auto v = WholeNumber<V>(j);
+            if (!v)
+                ctx.Fail("expected a whole number from " + std::to_string(std::numeric_limits<V>::min()) + " to " +
+                         std::to_string(std::numeric_limits<V>::max()) + ", found " + JsonExcerpt(j));
+            out = *v;
         } else {
-            if (!j.is_number()) ctx.Fail("expected a number");
-            out = j.get<V>();
+            auto v = FiniteNumber<V>(j);
+            if (!v) ctx.Fail("expected a number that fits a " + std::string(sizeof(V) == 4 ? "float" : "double") + ", found " + JsonExcerpt(j));
+            out = *v;
         }
     }
     static Json Save(const V& v, SaveContext&) {
@@ -94,7 +105,7 @@ struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_enum_v<
 template <>
 struct FieldCodec<std::string> {
     static void Load(std::string& out, const Json& j, LoadContext& ctx) {
-        if (!j.is_string()) ctx.Fail("expected a string");
+        if (!j.is_string()) ctx.Fail("expected a string, found " + JsonExcerpt(j));
         out = j.get<std::string>();
     }
     static Json Save(const std::string& v, SaveContext&) { return v; }
@@ -117,7 +128,8 @@ struct FieldCodec<Color> {
     static Json Save(const Color& v, SaveContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
 };
 
-// A scene object of the same document: {"ref": "Root/Child/Grandchild"}, or null.
+// A scene object of the same document: {"ref": "Root/Child/Grandchild"}, or null. The reference is
+// resolved once every object exists, while the document (which `j` belongs to) is still there.
 template <>
 struct FieldCodec<Ref<SceneObject>> {
     static void Load(Ref<SceneObject>& out, const Json& j, LoadContext& ctx) {
@@ -126,7 +138,7 @@ struct FieldCodec<Ref<SceneObject>> {
             return;
         }
         std::string where = ctx.objectPath, field = ctx.fieldName;
-        ctx.deferred.push_back([&out, j, &ctx, where, field] {
+        ctx.deferred.push_back([&out, &j, &ctx, where, field] {
             ctx.objectPath = where;
             ctx.fieldName = field;
             out = ctx.resolveObject(j);
@@ -144,7 +156,7 @@ struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
             return;
         }
         std::string where = ctx.objectPath, field = ctx.fieldName;
-        ctx.deferred.push_back([&out, j, &ctx, where, field] {
+        ctx.deferred.push_back([&out, &j, &ctx, where, field] {
             ctx.objectPath = where;
             ctx.fieldName = field;
             SceneObject* target = ctx.resolveObject(j);
@@ -183,8 +195,19 @@ struct FieldCodec<std::vector<V>> {
     }
 };
 
+// Field types whose value is filled once every object of the document exists.
+template <class V>
+inline constexpr bool kResolvedLater = false;
+template <class R>
+inline constexpr bool kResolvedLater<Ref<R>> = true;
+template <class R>
+inline constexpr bool kResolvedLater<std::vector<Ref<R>>> = true;
+
 // The declarative field list of a component type:
 //   static void DescribeFields(FieldList<Foo>& f) { f("speed", &Foo::speed)("target", &Foo::target); }
+// A member whose setter checks or clamps binds through it, so a document gets the same checks as
+// code: f("fontSize", &Foo::fontSize_, &Foo::set_fontSize). A member that documents may only set
+// within bounds: f.Within("width", &Foo::width_, 0, 65536).
 template <class T>
 class FieldList {
 public:
@@ -192,32 +215,60 @@ public:
 
     template <class V>
     FieldList& operator()(const std::string& name, V T::*member) {
-        fields_.push_back({name,
-                           [member](Component& c, const Json& j, LoadContext& ctx) {
-                               FieldCodec<V>::Load(static_cast<T&>(c).*member, j, ctx);
-                           },
-                           [member](const Component& c, SaveContext& ctx) {
-                               return FieldCodec<V>::Save(static_cast<const T&>(c).*member, ctx);
-                           }});
-        return *this;
+        return Add(name, [member](Component& c, const Json& j, LoadContext& ctx) {
+            FieldCodec<V>::Load(static_cast<T&>(c).*member, j, ctx);
+        }, SaveMember(member));
+    }
+
+    // Loaded through the setter, saved from the member.
+    template <class V, class S>
+    FieldList& operator()(const std::string& name, V T::*member, void (T::*setter)(S)) {
+        return Add(name, LoadThrough(setter), SaveMember(member));
     }
 
     // A field behind a getter and a setter, for values whose change must do something.
+    template <class V, class S>
+    FieldList& Property(const std::string& name, V (T::*getter)() const, void (T::*setter)(S)) {
+        return Add(name, LoadThrough(setter), [getter](const Component& c, SaveContext& ctx) {
+            return FieldCodec<std::remove_cvref_t<V>>::Save((static_cast<const T&>(c).*getter)(), ctx);
+        });
+    }
+
+    // A value outside [min, max] is an error naming the field.
     template <class V>
-    FieldList& Property(const std::string& name, V (T::*getter)() const, void (T::*setter)(V)) {
-        fields_.push_back({name,
-                           [setter](Component& c, const Json& j, LoadContext& ctx) {
-                               V value{};
-                               FieldCodec<V>::Load(value, j, ctx);
-                               (static_cast<T&>(c).*setter)(value);
-                           },
-                           [getter](const Component& c, SaveContext& ctx) {
-                               return FieldCodec<V>::Save((static_cast<const T&>(c).*getter)(), ctx);
-                           }});
-        return *this;
+    FieldList& Within(const std::string& name, V T::*member, V min, V max) {
+        return Add(name, [member, min, max](Component& c, const Json& j, LoadContext& ctx) {
+            V value{};
+            FieldCodec<V>::Load(value, j, ctx);
+            if (value < min || value > max)
+                ctx.Fail("expected a value from " + std::to_string(min) + " to " + std::to_string(max) + ", found " + JsonExcerpt(j));
+            static_cast<T&>(c).*member = value;
+        }, SaveMember(member));
     }
 
 private:
+    using Load = std::function<void(Component&, const Json&, LoadContext&)>;
+    using Save = std::function<Json(const Component&, SaveContext&)>;
+
+    FieldList& Add(const std::string& name, Load load, Save save) {
+        fields_.push_back({name, std::move(load), std::move(save)});
+        return *this;
+    }
+    template <class V>
+    static Save SaveMember(V T::*member) {
+        return [member](const Component& c, SaveContext& ctx) { return FieldCodec<V>::Save(static_cast<const T&>(c).*member, ctx); };
+    }
+    template <class S>
+    static Load LoadThrough(void (T::*setter)(S)) {
+        // A reference is filled once every object exists, long after a setter would have run.
+        static_assert(!kResolvedLater<std::remove_cvref_t<S>>, "references bind to their member, not through a setter");
+        return [setter](Component& c, const Json& j, LoadContext& ctx) {
+            std::remove_cvref_t<S> value{};
+            FieldCodec<std::remove_cvref_t<S>>::Load(value, j, ctx);
+            (static_cast<T&>(c).*setter)(std::move(value));
+        };
+    }
+
     std::vector<FieldInfo>& fields_;
 };
 

@@ -13,76 +13,161 @@ std::string Describe(const std::string& origin, const std::string& place, const 
     return origin + (place.empty() ? "" : ": " + place) + ": " + problem;
 }
 
+std::string Join(const std::string& prefix, const std::string& name) { return prefix.empty() ? name : prefix + "/" + name; }
+
+// Visits every object of a document before its children, in document order, handing each visit
+// what its parent's visit answered. A loop, not recursion: documents come from outside, and
+// their nesting must not decide how deep the stack goes.
+template <class State, class Visit>
+void WalkObjects(const Json& roots, const State& rootState, Visit&& visit) {
+    std::vector<std::pair<const Json*, State>> pending;
+    auto push = [&pending](const Json& list, const State& state) {
+        for (auto it = list.rbegin(); it != list.rend(); ++it) pending.emplace_back(&*it, state);
+    };
+    push(roots, rootState);
+    while (!pending.empty()) {
+        auto [object, state] = std::move(pending.back());
+        pending.pop_back();
+        State mine = visit(*object, state);
+        if (auto it = object->find("children"); it != object->end() && it->is_array()) push(*it, mine);
+    }
+}
+
+// What an object says about itself besides its components, each field checked.
+struct ObjectHeader {
+    std::string name = "GameObject";
+    std::string path;
+    bool active = true;
+    int layer = 0;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale = Vec3::One();
+    const Json* components = nullptr;
+};
+
+std::vector<float> ReadFloats(const Json& value, std::size_t min, std::size_t max, const std::string& origin,
+                              const std::string& place, const char* shape) {
+    std::vector<float> out;
+    if (value.is_array() && value.size() >= min && value.size() <= max)
+        for (auto& n : value)
+            if (auto v = FiniteNumber<float>(n)) out.push_back(*v);
+    if (out.size() != value.size() || out.empty())
+        throw DocumentError(Describe(origin, place, std::string("expected ") + shape + " of numbers, found " + JsonExcerpt(value)));
+    return out;
+}
+
+ObjectHeader ReadHeader(const Json& object, const std::string& prefix, const std::string& origin) {
+    if (!object.is_object()) throw DocumentError(Describe(origin, prefix, "an object must be a JSON object, found " + JsonExcerpt(object)));
+    ObjectHeader h;
+    if (auto it = object.find("name"); it != object.end()) {
+        if (!it->is_string()) throw DocumentError(Describe(origin, Join(prefix, "(object)") + " name", "expected a string, found " + JsonExcerpt(*it)));
+        h.name = it->get<std::string>();
+    }
+    h.path = Join(prefix, h.name);
+    auto place = [&](const char* field) { return h.path + " " + field; };
+    if (auto it = object.find("active"); it != object.end()) {
+        if (!it->is_boolean()) throw DocumentError(Describe(origin, place("active"), "expected true or false, found " + JsonExcerpt(*it)));
+        h.active = it->get<bool>();
+    }
+    if (auto it = object.find("layer"); it != object.end()) {
+        auto layer = WholeNumber<int>(*it);
+        if (!layer) throw DocumentError(Describe(origin, place("layer"), "expected a whole number that fits 32 bits, found " + JsonExcerpt(*it)));
+        h.layer = *layer;
+    }
+    auto vec3 = [&](const char* field, Vec3 fallback) {
+        auto it = object.find(field);
+        if (it == object.end()) return fallback;
+        auto v = ReadFloats(*it, 2, 3, origin, place(field), "[x, y] or [x, y, z]");
+        return Vec3{v[0], v[1], v.size() > 2 ? v[2] : fallback.z};
+    };
+    h.position = vec3("position", {});
+    h.scale = vec3("scale", Vec3::One());
+    if (auto it = object.find("rotation"); it != object.end()) {
+        // Three numbers are Euler degrees; four are the quaternion a saved copy writes.
+        auto v = ReadFloats(*it, 2, 4, origin, place("rotation"), "Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
+        h.rotation = v.size() == 4 ? Quat{v[0], v[1], v[2], v[3]} : Quat::Euler({v[0], v[1], v.size() > 2 ? v[2] : 0});
+    }
+    if (auto it = object.find("components"); it != object.end()) {
+        if (!it->is_array()) throw DocumentError(Describe(origin, h.path, "\"components\" must be a list"));
+        h.components = &*it;
+    }
+    if (auto it = object.find("children"); it != object.end() && !it->is_array())
+        throw DocumentError(Describe(origin, h.path, "\"children\" must be a list"));
+    return h;
+}
+
+// The registered type of a component entry, its "type" and "enabled" checked.
+const ComponentType& ReadComponentType(const Json& comp, const std::string& path, const std::string& origin) {
+    auto type = comp.is_object() ? comp.find("type") : comp.end();
+    if (!comp.is_object() || type == comp.end() || !type->is_string())
+        throw DocumentError(Describe(origin, path, "a component needs a \"type\""));
+    const ComponentType* registered = ComponentRegistry::Find(type->get<std::string>());
+    if (!registered) throw DocumentError(Describe(origin, path, "unknown component type '" + type->get<std::string>() + "'"));
+    if (auto en = comp.find("enabled"); en != comp.end() && !en->is_boolean())
+        throw DocumentError(Describe(origin, path + " " + registered->name + ".enabled", "expected true or false, found " + JsonExcerpt(*en)));
+    return *registered;
+}
+
 using PathTypes = std::map<std::string, std::set<std::string>>;  // object path -> its component type names
 
-void CollectPaths(const Json& object, const std::string& prefix, PathTypes& paths, const std::string& origin) {
-    if (!object.is_object()) throw DocumentError(Describe(origin, prefix, "an object must be a JSON object"));
-    auto name = object.value("name", std::string("GameObject"));
-    std::string path = prefix.empty() ? name : prefix + "/" + name;
-    auto& types = paths[path];
-    if (auto comps = object.find("components"); comps != object.end() && comps->is_array())
-        for (auto& comp : *comps)
-            if (comp.is_object() && comp.contains("type") && comp["type"].is_string()) types.insert(comp["type"].get<std::string>());
-    if (auto it = object.find("children"); it != object.end()) {
-        if (!it->is_array()) throw DocumentError(Describe(origin, path, "\"children\" must be a list"));
-        for (auto& child : *it) CollectPaths(child, path, paths, origin);
+PathTypes CollectPaths(const Json& roots, const std::string& origin) {
+    PathTypes paths;
+    WalkObjects(roots, std::string(), [&](const Json& object, const std::string& prefix) {
+        ObjectHeader h = ReadHeader(object, prefix, origin);
+        auto& types = paths[h.path];
+        if (h.components)
+            for (auto& comp : *h.components)
+                if (comp.is_object() && comp.contains("type") && comp["type"].is_string()) types.insert(comp["type"].get<std::string>());
+        return h.path;
+    });
+    return paths;
+}
+
+void CheckReference(const Json& value, const PathTypes& paths, const std::string& origin, const std::string& place, bool strict) {
+    auto ref = value.find("ref");
+    if (!ref->is_string() || !paths.contains(ref->get<std::string>())) {
+        std::string problem = Describe(origin, place, "reference " + JsonExcerpt(*ref) + " does not name an object of this document");
+        if (strict) throw DocumentError(problem);
+        return;  // reported once, when the template is built
+    }
+    if (auto comp = value.find("component"); comp != value.end()) {
+        if (!comp->is_string() || !ComponentRegistry::Find(comp->get<std::string>()))
+            throw DocumentError(Describe(origin, place, "reference to unknown component type " + JsonExcerpt(*comp)));
+        if (!paths.at(ref->get<std::string>()).contains(comp->get<std::string>()) && strict)
+            throw DocumentError(Describe(origin, place, "the object " + JsonExcerpt(*ref) + " has no component " + JsonExcerpt(*comp)));
     }
 }
 
+// Every {"ref": ...} anywhere inside a field's value, found without recursion.
 void CheckReferences(const Json& value, const PathTypes& paths, const std::string& origin, const std::string& place, bool strict) {
-    if (value.is_object()) {
-        if (auto ref = value.find("ref"); ref != value.end()) {
-            if (!ref->is_string() || !paths.contains(ref->get<std::string>())) {
-                std::string problem = Describe(origin, place, "reference " + ref->dump() + " does not name an object of this document");
-                if (strict) throw DocumentError(problem);
-                return;  // reported once, when the template is built
-            }
-            if (auto comp = value.find("component"); comp != value.end()) {
-                if (!comp->is_string() || !ComponentRegistry::Find(comp->get<std::string>()))
-                    throw DocumentError(Describe(origin, place, "reference to unknown component type " + comp->dump()));
-                if (!paths.at(ref->get<std::string>()).contains(comp->get<std::string>()) && strict)
-                    throw DocumentError(Describe(origin, place, "the object " + ref->dump() + " has no component " + comp->dump()));
-            }
-            return;
+    std::vector<const Json*> pending{&value};
+    while (!pending.empty()) {
+        const Json& v = *pending.back();
+        pending.pop_back();
+        if (v.is_object() && v.contains("ref")) {
+            CheckReference(v, paths, origin, place, strict);
+        } else if (v.is_structured()) {
+            for (auto& item : v) pending.push_back(&item);
         }
-        for (auto& [k, v] : value.items()) CheckReferences(v, paths, origin, place, strict);
-    } else if (value.is_array()) {
-        for (auto& v : value) CheckReferences(v, paths, origin, place, strict);
     }
 }
 
-void CheckObject(const Json& object, const std::string& prefix, const PathTypes& paths, const std::string& origin, bool strict) {
-    auto name = object.value("name", std::string("GameObject"));
-    std::string path = prefix.empty() ? name : prefix + "/" + name;
-    if (auto it = object.find("components"); it != object.end()) {
-        if (!it->is_array()) throw DocumentError(Describe(origin, path, "\"components\" must be a list"));
-        for (auto& comp : *it) {
-            if (!comp.is_object() || !comp.contains("type") || !comp["type"].is_string())
-                throw DocumentError(Describe(origin, path, "a component needs a \"type\""));
-            auto typeName = comp["type"].get<std::string>();
-            const ComponentType* type = ComponentRegistry::Find(typeName);
-            if (!type) throw DocumentError(Describe(origin, path, "unknown component type '" + typeName + "'"));
+void CheckObjects(const Json& roots, const PathTypes& paths, const std::string& origin, bool strict) {
+    WalkObjects(roots, std::string(), [&](const Json& object, const std::string& prefix) {
+        ObjectHeader h = ReadHeader(object, prefix, origin);
+        if (!h.components) return h.path;
+        for (auto& comp : *h.components) {
+            const ComponentType& type = ReadComponentType(comp, h.path, origin);
             for (auto& [key, value] : comp.items()) {
                 if (key == "type" || key == "enabled") continue;
                 bool known = false;
-                for (auto& f : type->fields) known = known || f.name == key;
-                if (!known) Log::Warning(Describe(origin, path, typeName + " has no field '" + key + "'; ignored"));
-                CheckReferences(value, paths, origin, path + " " + typeName + "." + key, strict);
+                for (auto& f : type.fields) known = known || f.name == key;
+                if (!known) Log::Warning(Describe(origin, h.path, type.name + " has no field '" + key + "'; ignored"));
+                CheckReferences(value, paths, origin, h.path + " " + type.name + "." + key, strict);
             }
         }
-    }
-    if (auto it = object.find("children"); it != object.end())
-        for (auto& child : *it) CheckObject(child, path, paths, origin, strict);
-}
-
-Vec3 ReadVec3(const Json& object, const char* key, Vec3 fallback, const std::string& origin, const std::string& path) {
-    auto it = object.find(key);
-    if (it == object.end()) return fallback;
-    if (!it->is_array() || it->size() < 2 || it->size() > 3)
-        throw DocumentError(Describe(origin, path, std::string("\"") + key + "\" must be [x, y] or [x, y, z]"));
-    for (auto& n : *it)
-        if (!n.is_number()) throw DocumentError(Describe(origin, path, std::string("\"") + key + "\" must hold numbers"));
-    return {(*it)[0].get<float>(), (*it)[1].get<float>(), it->size() > 2 ? (*it)[2].get<float>() : fallback.z};
+        return h.path;
+    });
 }
 
 struct Instantiation {
@@ -93,51 +178,51 @@ struct Instantiation {
     std::vector<SceneObject*> roots;
     LoadContext ctx;
 
-    SceneObject* Build(const Json& object, SceneObject* parent) {
-        auto name = object.value("name", std::string("GameObject"));
-        SceneObject* o = world.CreateObject(name, parent);
-        created.push_back(o);
-        std::string path = o->path();
-        if (object.value("active", true) == false) o->SetActive(false);
-        if (auto it = object.find("layer"); it != object.end() && it->is_number_integer()) o->set_layer(it->get<int>());
-        o->set_localPosition(ReadVec3(object, "position", {}, origin, path));
-        if (auto it = object.find("rotation"); it != object.end() && it->is_array() && it->size() == 4)
-            o->set_localRotation({(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()});
-        else
-            o->set_localRotation(Quat::Euler(ReadVec3(object, "rotation", {}, origin, path)));
-        o->set_localScale(ReadVec3(object, "scale", Vec3::One(), origin, path));
-        if (auto it = object.find("components"); it != object.end()) {
-            for (auto& comp : *it) {
-                const ComponentType* type = ComponentRegistry::Find(comp["type"].get<std::string>());
-                if (!type) throw DocumentError(Describe(origin, path, "unknown component type " + comp["type"].dump()));
-                auto component = type->create();
-                if (auto en = comp.find("enabled"); en != comp.end() && en->is_boolean()) component->set_enabled(en->get<bool>());
-                Component* c = o->AddComponent(std::move(component));
-                for (auto& field : type->fields) {
-                    auto value = comp.find(field.name);
-                    if (value == comp.end()) continue;
-                    ctx.objectPath = path;
-                    ctx.fieldName = type->name + "." + field.name;
-                    field.load(*c, *value, ctx);
-                }
+    void Build(const Json& roots, SceneObject* parent) {
+        WalkObjects(roots, parent, [&](const Json& object, SceneObject* const& above) {
+            // Parse has checked every header already, so no message needs the parent's path here.
+            ObjectHeader h = ReadHeader(object, std::string(), origin);
+            SceneObject* o = world.CreateObject(h.name, above);
+            created.push_back(o);
+            if (above == parent) this->roots.push_back(o);
+            if (!h.active) o->SetActive(false);
+            o->set_layer(h.layer);
+            o->set_localPosition(h.position);
+            o->set_localRotation(h.rotation);
+            o->set_localScale(h.scale);
+            if (h.components) AddComponents(*o, *h.components);
+            return o;
+        });
+    }
+
+    void AddComponents(SceneObject& o, const Json& components) {
+        std::string path = o.path();
+        for (auto& comp : components) {
+            const ComponentType& type = ReadComponentType(comp, path, origin);
+            auto component = type.create();
+            if (auto en = comp.find("enabled"); en != comp.end()) component->set_enabled(en->get<bool>());
+            Component* c = o.AddComponent(std::move(component));
+            for (auto& field : type.fields) {
+                auto value = comp.find(field.name);
+                if (value == comp.end()) continue;
+                ctx.objectPath = path;
+                ctx.fieldName = type.name + "." + field.name;
+                field.load(*c, *value, ctx);
             }
         }
-        if (auto it = object.find("children"); it != object.end())
-            for (auto& child : *it) Build(child, o);
-        return o;
     }
 
     SceneObject* Resolve(const Json& reference) {
         if (!reference.is_object()) ctx.Fail("a reference must be {\"ref\": \"path\"}");
-        if (auto node = reference.find("node"); node != reference.end() && node->is_number_integer()) {
-            auto index = node->get<std::size_t>();
-            if (index >= created.size()) ctx.Fail("reference to a missing node");
-            return created[index];
+        if (auto node = reference.find("node"); node != reference.end()) {
+            auto index = WholeNumber<std::size_t>(*node);
+            if (!index || *index >= created.size()) ctx.Fail("reference to a missing node");
+            return created[*index];
         }
-        if (auto ext = reference.find("external"); ext != reference.end() && ext->is_number_integer()) {
-            auto index = ext->get<std::size_t>();
-            if (!externals || index >= externals->size()) ctx.Fail("reference to a missing outside object");
-            return (*externals)[index];
+        if (auto ext = reference.find("external"); ext != reference.end()) {
+            auto index = WholeNumber<std::size_t>(*ext);
+            if (!externals || !index || *index >= externals->size()) ctx.Fail("reference to a missing outside object");
+            return (*externals)[*index];
         }
         auto ref = reference.find("ref");
         if (ref == reference.end() || !ref->is_string()) ctx.Fail("a reference must be {\"ref\": \"path\"}");
@@ -162,7 +247,7 @@ SceneObject* InstantiateDocument(const SceneDocument& doc, World& world, SceneOb
     inst.ctx.resolveObject = [&inst](const Json& j) { return inst.Resolve(j); };
     world.BeginBatch();
     try {
-        for (auto& object : doc.roots()) inst.roots.push_back(inst.Build(object, parent));
+        inst.Build(doc.roots(), parent);
         for (auto& fill : inst.ctx.deferred) fill();
     } catch (...) {
         for (auto* root : inst.roots) world.DestroyImmediate(root);
@@ -188,18 +273,17 @@ void LoadContext::MissingReference(const std::string& problem) const {
 SceneDocument SceneDocument::Parse(const std::string& text, const std::string& origin, References references) {
     Json json;
     try {
-        json = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+        json = ParseOrderedJson(text);
+    } catch (const JsonParseError& e) {
         throw DocumentError(Describe(origin, "", std::string("not valid JSON: ") + e.what()));
     }
     Json roots;
-    if (json.is_object() && json.contains("objects")) roots = json["objects"];
-    else if (json.is_object()) roots = Json::array({json});
+    if (json.is_object() && json.contains("objects")) roots = std::move(json["objects"]);
+    else if (json.is_object()) roots.push_back(std::move(json));
     else throw DocumentError(Describe(origin, "", "a document must be a JSON object"));
     if (!roots.is_array()) throw DocumentError(Describe(origin, "", "\"objects\" must be a list"));
-    PathTypes paths;
-    for (auto& root : roots) CollectPaths(root, "", paths, origin);
-    for (auto& root : roots) CheckObject(root, "", paths, origin, references == References::Strict);
+    PathTypes paths = CollectPaths(roots, origin);
+    CheckObjects(roots, paths, origin, references == References::Strict);
     auto doc = FromJson(std::move(roots), origin);
     doc.references_ = references;
     return doc;
@@ -247,12 +331,22 @@ SceneObject* Template::Instantiate(SceneObject* parent) const {
 }
 
 namespace {
-void Number(const SceneObject& o, std::map<const SceneObject*, int>& index) {
-    index[&o] = int(index.size());
-    for (auto* child : o.children())
-        if (child->IsAlive()) Number(*child, index);
+
+// Pre-order, as the loader creates objects, so that {"node": i} names the same object in both.
+std::map<const SceneObject*, int> Number(const SceneObject& top) {
+    std::map<const SceneObject*, int> index;
+    std::vector<const SceneObject*> pending{&top};
+    while (!pending.empty()) {
+        const SceneObject* o = pending.back();
+        pending.pop_back();
+        index[o] = int(index.size());
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
+            if ((*it)->IsAlive()) pending.push_back(*it);
+    }
+    return index;
 }
 
+// One object without its children.
 Json SaveNode(const SceneObject& o, SaveContext& ctx) {
     Json j;
     j["name"] = o.name();
@@ -279,17 +373,32 @@ Json SaveNode(const SceneObject& o, SaveContext& ctx) {
         comps.push_back(std::move(cj));
     }
     j["components"] = std::move(comps);
-    Json children = Json::array();
-    for (auto* child : o.children())
-        if (child->IsAlive()) children.push_back(SaveNode(*child, ctx));
-    j["children"] = std::move(children);
     return j;
 }
+
+// The whole hierarchy, written top-down without recursion: live hierarchies have no depth limit.
+Json SaveTree(const SceneObject& top, SaveContext& ctx) {
+    Json result;
+    std::vector<std::pair<const SceneObject*, Json*>> pending{{&top, &result}};
+    while (!pending.empty()) {
+        auto [o, slot] = pending.back();
+        pending.pop_back();
+        *slot = SaveNode(*o, ctx);
+        Json& children = (*slot)["children"] = Json::array();
+        std::vector<const SceneObject*> alive;
+        for (auto* child : o->children())
+            if (child->IsAlive()) alive.push_back(child);
+        // The array is sized once, so the slots handed out below stay where they are.
+        for (std::size_t i = 0; i < alive.size(); ++i) children.push_back(Json());
+        for (std::size_t i = alive.size(); i-- > 0;) pending.emplace_back(alive[i], &children[i]);
+    }
+    return result;
+}
+
 }  // namespace
 
 Json SaveObject(const SceneObject& object, std::vector<SceneObject*>* externals) {
-    std::map<const SceneObject*, int> index;
-    Number(object, index);
+    std::map<const SceneObject*, int> index = Number(object);
     SaveContext ctx;
     ctx.referenceTo = [&](const SceneObject* target) -> Json {
         if (auto it = index.find(target); it != index.end()) return Json{{"node", it->second}};
@@ -297,13 +406,14 @@ Json SaveObject(const SceneObject& object, std::vector<SceneObject*>* externals)
         externals->push_back(const_cast<SceneObject*>(target));
         return Json{{"external", externals->size() - 1}};
     };
-    return SaveNode(object, ctx);
+    return SaveTree(object, ctx);
 }
 
 SceneObject* CloneObject(const SceneObject& original, SceneObject* parent) {
     std::vector<SceneObject*> externals;
-    Json json = SaveObject(original, &externals);
-    auto doc = SceneDocument::FromJson(Json::array({std::move(json)}), "copy of " + original.path());
+    Json saved = Json::array();
+    saved.push_back(SaveObject(original, &externals));
+    auto doc = SceneDocument::FromJson(std::move(saved), "copy of " + original.path());
     std::vector<SceneObject*> roots;
     try {
         return InstantiateDocument(doc, original.world(), parent, &externals, roots);

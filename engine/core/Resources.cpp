@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/PackagePath.h"
 #include "engine/core/World.h"
 
 namespace prelude {
@@ -15,6 +16,20 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& file) {
     return out.str();
 }
 
+std::optional<Json> ReadJsonFile(const std::filesystem::path& file) {
+    auto text = ReadTextFile(file);
+    if (!text) {
+        Log::Error("Cannot read " + file.string());
+        return std::nullopt;
+    }
+    try {
+        return ParseOrderedJson(*text, file.string());
+    } catch (const JsonParseError& e) {
+        Log::Error(e.what());
+        return std::nullopt;
+    }
+}
+
 std::shared_ptr<TextAsset> TextAsset::FromFile(const std::filesystem::path& file) {
     auto text = ReadTextFile(file);
     if (!text) return nullptr;
@@ -23,19 +38,16 @@ std::shared_ptr<TextAsset> TextAsset::FromFile(const std::filesystem::path& file
     return asset;
 }
 
-bool Resources::SafePath(const std::string& path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) return false;
-    for (auto& part : std::filesystem::path(path))
-        if (part == "..") return false;
-    return true;
-}
-
 std::optional<std::filesystem::path> Resources::Locate(const std::string& path, const std::vector<std::string>& extensions) const {
-    if (root_.empty() || !SafePath(path)) return std::nullopt;
+    if (package_.empty()) return std::nullopt;
     for (auto& ext : extensions) {
-        auto file = root_ / (path + ext);
+        auto file = ResolveInPackage(package_, folder_ + "/" + path + ext);
+        if (!file) {
+            Log::Error("Resource '" + path + "' is refused: " + file.error);
+            return std::nullopt;
+        }
         std::error_code ec;
-        if (std::filesystem::is_regular_file(file, ec)) return file;
+        if (std::filesystem::is_regular_file(file.file, ec)) return file.file;
     }
     return std::nullopt;
 }

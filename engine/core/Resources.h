@@ -13,6 +13,9 @@
 namespace prelude {
 
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file);
+// A JSON file parsed with the depth limit; none, with an error line naming the file, when it
+// cannot be read or is not JSON.
+std::optional<Json> ReadJsonFile(const std::filesystem::path& file);
 
 // Something loaded from the package's resources folder.
 class Resource {
@@ -33,15 +36,18 @@ public:
     std::string text;
 };
 
-// The package's built-in resources, looked up by path without extension ("Table/NetworkSetting").
-// A resource type R provides `static std::vector<std::string> Extensions()` and
-// `static std::shared_ptr<R> FromFile(const std::filesystem::path&)` (none when unreadable).
+// The package's built-in resources, looked up by path without extension ("Table/NetworkSetting")
+// in a folder of the package. A resource type R provides `static std::vector<std::string>
+// Extensions()` and `static std::shared_ptr<R> FromFile(const std::filesystem::path&)` (none
+// when unreadable).
 class Resources {
 public:
-    explicit Resources(std::filesystem::path root) : root_(std::move(root)) {}
+    // No package (an empty root) holds no resources.
+    Resources(std::filesystem::path package, std::string folder) : package_(std::move(package)), folder_(std::move(folder)) {}
 
-    const std::filesystem::path& root() const { return root_; }
-    // The file a path names with one of the extensions, if there is one.
+    std::filesystem::path root() const { return package_.empty() ? package_ : package_ / folder_; }
+    // The file a path names with one of the extensions, if there is one. A path that would lead
+    // out of the package is refused with an error line naming it.
     std::optional<std::filesystem::path> Locate(const std::string& path, const std::vector<std::string>& extensions) const;
 
     template <class R>
@@ -65,8 +71,8 @@ public:
     std::size_t loadedCount() const { return cache_.size(); }
 
 private:
-    static bool SafePath(const std::string& path);
-    std::filesystem::path root_;
+    std::filesystem::path package_;
+    std::string folder_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Resource>> cache_;
 };
 
@@ -78,11 +84,16 @@ void FieldCodec<std::shared_ptr<R>>::Load(std::shared_ptr<R>& out, const Json& j
         out = nullptr;
         return;
     }
-    if (!j.is_string()) ctx.Fail("expected a resource path");
-    out = CurrentResources().Load<R>(j.get<std::string>());
-    if (!out)
-        Log::Error("Resource '" + j.get<std::string>() + "' is missing (" + ctx.origin + ": " + ctx.objectPath + ", field " +
-                   ctx.fieldName + ")");
+    if (!j.is_string()) ctx.Fail("expected a resource path, found " + j.dump());
+    const std::string& path = j.get_ref<const std::string&>();
+    out = CurrentResources().Load<R>(path);
+    if (out) return;
+    // A file that is there but cannot be used is a fault of the package, unlike one that is not
+    // there (yet): it fails a scene as a dangling reference does.
+    if (CurrentResources().Locate(path, R::Extensions()))
+        ctx.MissingReference("resource '" + path + "' cannot be used (the error above says why)");
+    else
+        Log::Error("Resource '" + path + "' is missing (" + ctx.origin + ": " + ctx.objectPath + ", field " + ctx.fieldName + ")");
 }
 
 }  // namespace prelude

@@ -6,6 +6,7 @@
 #include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
+#include "engine/core/PackagePath.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
 
@@ -19,16 +20,20 @@ World::World(WorldOptions options)
     application_.packagePath = options.packagePath;
     application_.persistentDataPath = options.persistentDataPath;
     if (!options.packagePath.empty()) application_.streamingAssetsPath = options.packagePath / "streaming";
-    resources_ = std::make_unique<Resources>(options.packagePath.empty() ? std::filesystem::path() : options.packagePath / "resources");
+    resources_ = std::make_unique<Resources>(options.packagePath, "resources");
     events_ = std::make_unique<EventLog>(time_);
     previous_ = current_;
     current_ = this;
     // Scenes shipped in the package are the first source; bundles add theirs later.
     AddSceneSource([this](const std::string& name, std::string& origin) -> std::optional<std::string> {
         if (application_.packagePath.empty()) return std::nullopt;
-        auto file = application_.packagePath / "scenes" / (name + ".json");
-        origin = file.string();
-        return ReadTextFile(file);
+        auto file = ResolveInPackage(application_.packagePath, "scenes/" + name + ".json");
+        if (!file) {
+            Log::Error("Scene '" + name + "' is refused: " + file.error);
+            return std::nullopt;
+        }
+        origin = file.file.string();
+        return ReadTextFile(file.file);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/image/Image.h"
@@ -13,10 +14,17 @@ namespace prelude {
 // input, and a forged header must not make us allocate gigabytes.
 inline constexpr int kMaxImageSide = 16384;
 
+// The most memory one decoded picture may take (width × height × 4 bytes), checked against the
+// PNG header before anything is decoded, so a small file that claims a huge picture costs
+// nothing. The default, 64 MiB, holds a 4096 × 4096 picture; the game package can raise it.
+inline constexpr std::size_t kDefaultDecodedImageBudget = std::size_t(64) << 20;
+std::size_t DecodedImageBudget();
+void SetDecodedImageBudget(std::size_t bytes);
+
 // PNG bytes to RGBA (grey, palette and 16-bit PNGs are converted); none when they are not a
-// readable PNG.
-std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes);
-std::optional<Image> ReadPng(const std::filesystem::path& file);
+// readable PNG or the picture is over the budget, with the reason in `error` when given.
+std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+std::optional<Image> ReadPng(const std::filesystem::path& file, std::string* error = nullptr);
 
 std::vector<std::uint8_t> EncodePng(const Image& image);
 // Written beside the target and renamed over it, so a reader never sees half a file.

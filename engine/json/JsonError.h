@@ -13,21 +13,23 @@ public:
 };
 
 // Text that is not a JSON document. Positions refer to the caller's original text (before any
-// quote rewriting), so they point at what a person sees in the file.
+// quote rewriting), so they point at what a person sees in the file. With an origin (the file the
+// text came from) the message starts with it.
 class JsonParseError : public JsonError {
 public:
-    JsonParseError(std::string reason, std::size_t offset, std::size_t line, std::size_t column);
+    JsonParseError(std::string reason, std::size_t offset, std::size_t line, std::size_t column, std::string origin = {});
 
     const std::string& reason() const { return reason_; }
     std::size_t offset() const { return offset_; }  // 0-based byte offset
     std::size_t line() const { return line_; }      // 1-based
     std::size_t column() const { return column_; }  // 1-based, in bytes
+    const std::string& origin() const { return origin_; }
 
     // Builds the error for a byte offset of `text`, working out line and column.
-    static JsonParseError At(std::string_view text, std::size_t offset, std::string reason);
+    static JsonParseError At(std::string_view text, std::size_t offset, std::string reason, std::string origin = {});
 
 private:
-    std::string reason_;
+    std::string reason_, origin_;
     std::size_t offset_, line_, column_;
 };
 

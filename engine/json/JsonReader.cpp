@@ -6,7 +6,6 @@
 #include <numeric>
 
 #include "engine/json/JsonParseSupport.h"
-#include "engine/json/JsonQuotes.h"
 
 namespace prelude {
 
@@ -193,16 +192,9 @@ private:
     std::string pendingKey_;
 };
 
-JsonValue JsonValue::Parse(std::string_view text) {
-    DoubleQuotedText strict(text);
-    std::string_view input = strict.text();
+JsonValue JsonValue::Parse(std::string_view text, std::string_view origin) {
     JsonTreeBuilder builder;
-    if (!nlohmann::json::sax_parse(input.begin(), input.end(), &builder)) {
-        if (builder.tooDeep)
-            throw JsonParseError::At(text, strict.SourceOffset(json_detail::OffsetOfDepth(input, MaxDepth + 1)),
-                                     json_detail::DepthReason(MaxDepth));
-        throw JsonParseError::At(text, strict.SourceOffset(builder.errorOffset), builder.errorReason);
-    }
+    json_detail::SaxParse(text, builder, MaxDepth, origin);
     return std::move(builder.root);
 }
 

@@ -31,9 +31,11 @@ public:
     JsonValue() = default;
 
     // Accepts strict JSON plus single-quoted strings. Throws JsonParseError, whose position
-    // points into `text`. Nesting deeper than MaxDepth is refused so that hostile input cannot
-    // exhaust the stack of the code that later walks the tree.
-    static JsonValue Parse(std::string_view text);
+    // points into `text` and whose message starts with `origin` (the file) when given.
+    // Nesting deeper than MaxDepth arrays and objects is refused while parsing, so that hostile
+    // input cannot exhaust the stack of the code that later walks, copies or frees the tree.
+    // Every JSON document the engine reads goes through this limit (ParseOrderedJson too).
+    static JsonValue Parse(std::string_view text, std::string_view origin = {});
     static constexpr int MaxDepth = 512;
 
     JsonKind Kind() const { return kind_; }

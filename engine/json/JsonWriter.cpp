@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/json/JsonParseSupport.h"
-#include "engine/json/JsonQuotes.h"
 
 namespace prelude {
 
@@ -43,6 +42,16 @@ OrderedJson JsonFloat(float value) {
 
 std::string WriteJson(const OrderedJson& value, int indent) {
     return value.dump(indent, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+std::string JsonExcerpt(const OrderedJson& value) {
+    constexpr std::size_t kLongest = 60;
+    std::string text = WriteJson(value);
+    if (text.size() <= kLongest) return text;
+    // Cut at a character boundary, not inside one.
+    std::size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
 }
 
 namespace {
@@ -119,16 +128,9 @@ private:
 
 }  // namespace
 
-OrderedJson ParseOrderedJson(std::string_view text) {
-    DoubleQuotedText strict(text);
-    std::string_view input = strict.text();
+OrderedJson ParseOrderedJson(std::string_view text, std::string_view origin) {
     OrderedBuilder builder;
-    if (!nlohmann::json::sax_parse(input.begin(), input.end(), &builder)) {
-        if (builder.tooDeep)
-            throw JsonParseError::At(text, strict.SourceOffset(json_detail::OffsetOfDepth(input, JsonValue::MaxDepth + 1)),
-                                     json_detail::DepthReason(JsonValue::MaxDepth));
-        throw JsonParseError::At(text, strict.SourceOffset(builder.errorOffset), builder.errorReason);
-    }
+    json_detail::SaxParse(text, builder, JsonValue::MaxDepth, origin);
     return std::move(builder.root);
 }
 

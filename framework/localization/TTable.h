@@ -9,6 +9,7 @@
 
 namespace prelude {
 
+class AssetBundle;
 class AssetBundleBuildMap;
 
 // The one way in to the string table: loads it, chooses the language, answers lookups, and maps
@@ -20,6 +21,9 @@ public:
     static constexpr const char* packedStringTablePath = "Table/TUIStringTable";
 
     static std::shared_ptr<TUIStringTable> _tUIStringTable;
+    // The installed bundle the table was loaded from, kept open for the rest of the run.
+    static std::shared_ptr<AssetBundle> stringTableBundle;
+    static constexpr const char* stringTableBundleName = "tables.scriptableobjects.stringtable";
     // Set only by editing tools; the game never has one.
     static AssetBundleBuildMap* globalAssetBundleBuildMap;
 
@@ -46,6 +50,10 @@ public:
     // for a file that cannot be written, after it has been closed.
     static void ExportToJson(const std::filesystem::path& path, std::string_view jsonText);
     static void ExportToByte(const std::filesystem::path& path, std::string_view jsonText);
+
+    // Replaces the table with the one of the installed bundle and chooses the language again;
+    // false (logged) when the bundle or its table cannot be loaded, and the old table stays.
+    static bool LoadAssetBundleStringTable();
 
 private:
     static void InitStringTable();

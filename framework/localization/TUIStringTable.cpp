@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "framework/assets/AssetBundleCache.h"
 #include "framework/launcher/GameData_Main.h"
 #include "framework/localization/TUILabelLocalization.h"
 #include "framework/localization/TUIPopupListLocalization.h"
@@ -25,10 +26,7 @@ constexpr const char* kRecordKeys[] = {"stringID", "korean", "english", "japanes
 // The shared label font ships in an asset bundle. This is the one place that asks the asset
 // bundle cache for it; while the cache cannot hand it out the answer is none and the caller
 // falls back to the default font, which covers Chinese, Japanese and Korean.
-std::shared_ptr<Font> FontFromBundleCache(const std::string& key) {
-    (void)key;
-    return nullptr;
-}
+std::shared_ptr<Font> FontFromBundleCache(const std::string& key) { return AssetBundleCache::Instance()->Get<Font>(key); }
 
 // Members that the stored asset must hold as strings when it holds them at all.
 std::optional<std::string> OptionalString(const JsonValue& object, std::string_view key) {

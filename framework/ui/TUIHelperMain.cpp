@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/image/Texture.h"
+#include "framework/assets/AssetBundleCache.h"
 #include "toolkit/core/UIPanel.h"
 #include "toolkit/core/UIWidget.h"
 #include "toolkit/widgets/UITexture.h"
@@ -32,6 +33,10 @@ void TUIHelperMain::LoadTexture(UITexture* widget, const std::shared_ptr<Resourc
     } else if (auto material = std::dynamic_pointer_cast<Material>(asset)) {
         widget->set_material(std::move(material));
     }
+}
+
+void TUIHelperMain::LoadTexture(UITexture* widget, const std::string& key) {
+    if (widget) LoadTexture(widget, AssetBundleCache::Instance()->Get(key, true));
 }
 
 }  // namespace prelude

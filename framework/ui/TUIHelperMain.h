@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 
 #include "engine/core/Resources.h"
 
@@ -25,6 +26,8 @@ public:
     // Shows a loaded asset in a texture widget: a texture becomes its main texture, a material its
     // material; anything else (or nothing) leaves the widget as it was.
     static void LoadTexture(UITexture* widget, const std::shared_ptr<Resource>& asset);
+    // The same with the asset of this key from the asset bundle cache.
+    static void LoadTexture(UITexture* widget, const std::string& key);
 };
 
 }  // namespace prelude

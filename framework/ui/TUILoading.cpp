@@ -10,6 +10,7 @@
 #include "engine/datetime/DateTime.h"
 #include "engine/image/Texture.h"
 #include "engine/text/CompositeFormat.h"
+#include "framework/assets/AssetBundleCache.h"
 #include "framework/assets/PrefabLoader.h"
 #include "framework/net/CommonCode.h"
 #include "framework/net/TServerTime.h"
@@ -23,14 +24,18 @@ namespace prelude {
 Ref<TUILoading> TUILoading::_current;
 TUILoading::Type TUILoading::currentLoadingType = TUILoading::Type::PreLoading;
 std::int64_t TUILoading::startTime = 0;
-TUILoading::AssetSource TUILoading::assetSource;
+namespace {
+std::shared_ptr<Resource> FromBundleCache(const std::string& key) { return AssetBundleCache::Instance()->Get(key, true); }
+}  // namespace
+
+TUILoading::AssetSource TUILoading::assetSource = FromBundleCache;
 TUILoading::RandomRange TUILoading::randomRange;
 
 const StaticReset TUILoading::resetClassState([] {
     _current = nullptr;
     currentLoadingType = Type::PreLoading;
     startTime = 0;
-    assetSource = nullptr;
+    assetSource = FromBundleCache;
     randomRange = nullptr;
 });
 

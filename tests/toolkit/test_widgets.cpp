@@ -102,7 +102,13 @@ TEST(Widgets, FontDescriptorsOnlyNameFontFolders) {
         {R"({"file": "absent.ttf"})", false},
         {R"({"nofile": true})", false},
         {"not json", false},
+        {R"({"file": "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "face": 0})", true},
+        {R"({"file": "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "face": "0"})", false},
+        {R"({"file": "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "face": 1e300})", false},
+        {R"({"file": "linked.ttc"})", false},  // a link that leads out of the package
     };
+    std::filesystem::create_directories(h.packagePath() / "resources/Fonts");
+    std::filesystem::create_symlink("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", h.packagePath() / "resources/Fonts/linked.ttc");
     for (auto& row : rows) {
         h.WritePackageFile("resources/Fonts/f.font", row.descriptor);
         EXPECT_EQ(bool(Font::FromFile(h.packagePath() / "resources/Fonts/f.font")), row.loads) << row.descriptor;

@@ -7,6 +7,12 @@
 
 namespace prelude {
 
+// What documents may give as a widget's width or height, and as a depth, sorting order or render
+// queue: far beyond any screen or dialog stack, yet leaving the layout, drawing and depth
+// arithmetic (a dialog adds its depth to every widget's) room to never overflow.
+inline constexpr int kDocumentSizeLimit = 1 << 16;
+inline constexpr int kDocumentDepthLimit = 1 << 20;
+
 // Toolkit enumerations read from documents by name ("pivot": "TopLeft") or by number, and are
 // written by name so templates stay readable. Each enumeration lists its names in value order.
 template <class E>
@@ -18,7 +24,7 @@ struct NamedEnumCodec {
         const auto& names = EnumNames<E>::names;
         if (j.is_number_integer()) {
             auto v = j.get<std::int64_t>();
-            if (v < 0 || v >= std::int64_t(names.size())) ctx.Fail("value " + j.dump() + " is out of range");
+            if (v < 0 || v >= std::int64_t(names.size())) ctx.Fail("value " + JsonExcerpt(j) + " is out of range");
             out = static_cast<E>(v);
             return;
         }

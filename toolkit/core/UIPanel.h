@@ -33,6 +33,7 @@ public:
     void set_depth(int depth) { depth_ = depth; }
     float alpha() const override { return alpha_; }
     void set_alpha(float alpha) override;
+    bool isWidget() const override { return false; }
     int sortingOrder() const { return sortingOrder_; }
     void set_sortingOrder(int order) { sortingOrder_ = order; }
 
@@ -59,8 +60,10 @@ template <>
 struct FieldCodec<UIPanel::RenderQueue> : NamedEnumCodec<UIPanel::RenderQueue> {};
 
 inline void UIPanel::DescribeFields(FieldList<UIPanel>& f) {
-    f("depth", &UIPanel::depth_)("alpha", &UIPanel::alpha_)("renderQueue", &UIPanel::renderQueue)(
-        "startingRenderQueue", &UIPanel::startingRenderQueue)("sortingOrder", &UIPanel::sortingOrder_);
+    f.Within("depth", &UIPanel::depth_, -kDocumentDepthLimit, kDocumentDepthLimit);
+    f("alpha", &UIPanel::alpha_, &UIPanel::set_alpha)("renderQueue", &UIPanel::renderQueue);
+    f.Within("startingRenderQueue", &UIPanel::startingRenderQueue, 0, kDocumentDepthLimit);
+    f.Within("sortingOrder", &UIPanel::sortingOrder_, -kDocumentDepthLimit, kDocumentDepthLimit);
 }
 
 }  // namespace prelude

@@ -7,8 +7,9 @@
 namespace prelude {
 
 std::shared_ptr<BitmapFont> BitmapFont::FromFile(const std::filesystem::path& file) {
-    auto text = ReadTextFile(file);
-    Json json = text ? Json::parse(*text, nullptr, false) : Json();
+    auto read = ReadJsonFile(file);
+    if (!read) return nullptr;
+    const Json& json = *read;
     if (!json.is_object() || !json.contains("texture") || !json["texture"].is_string()) {
         Log::Error("Bitmap font '" + file.string() + "' must be a JSON object with a \"texture\"");
         return nullptr;
@@ -27,7 +28,8 @@ std::shared_ptr<BitmapFont> BitmapFont::FromJson(const Json& json, std::shared_p
     font->texture_ = std::move(atlas);
     auto number = [&](const Json& j, const char* key, int fallback) {
         auto it = j.find(key);
-        return it != j.end() && it->is_number() ? it->get<int>() : fallback;
+        auto n = it != j.end() ? WholeNumber<int>(*it) : std::nullopt;
+        return n.value_or(fallback);
     };
     font->size_ = std::max(1, number(json, "size", 16));
     font->lineHeight_ = std::max(1, number(json, "lineHeight", font->size_));
@@ -35,15 +37,15 @@ std::shared_ptr<BitmapFont> BitmapFont::FromJson(const Json& json, std::shared_p
     int aw = font->texture_->width(), ah = font->texture_->height();
     if (auto glyphs = json.find("glyphs"); glyphs != json.end() && glyphs->is_array()) {
         for (auto& g : *glyphs) {
-            if (!g.is_object() || !g.contains("id") || !g["id"].is_number_integer()) continue;
+            if (!g.is_object() || !g.contains("id") || !WholeNumber<std::uint32_t>(g["id"])) continue;
             Entry e{number(g, "x", 0), number(g, "y", 0), number(g, "width", 0), number(g, "height", 0),
                     number(g, "xoffset", 0), number(g, "yoffset", 0), number(g, "xadvance", 0)};
             // A rectangle outside the atlas would read past the picture: drop it, keep the rest.
-            if (e.x < 0 || e.y < 0 || e.width < 0 || e.height < 0 || e.x + e.width > aw || e.y + e.height > ah) {
+            if (e.x < 0 || e.y < 0 || e.width < 0 || e.height < 0 || e.width > aw - e.x || e.height > ah - e.y) {
                 Log::Warning("Bitmap font '" + origin + "': glyph " + g["id"].dump() + " lies outside its texture; ignored");
                 continue;
             }
-            font->entries_[char32_t(g["id"].get<std::int64_t>())] = e;
+            font->entries_[*WholeNumber<std::uint32_t>(g["id"])] = e;
         }
     }
     return font;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/core/Log.h"
+#include "engine/core/PackagePath.h"
 
 namespace prelude {
 namespace {
@@ -84,28 +85,35 @@ std::shared_ptr<Font> Font::Open(const std::filesystem::path& fontFile, int face
 
 std::shared_ptr<Font> Font::FromFile(const std::filesystem::path& file) {
     if (file.extension() != ".font") return Open(file);
-    auto text = ReadTextFile(file);
-    Json json = text ? Json::parse(*text, nullptr, false) : Json();
+    auto read = ReadJsonFile(file);
+    if (!read) return nullptr;
+    const Json& json = *read;
     if (!json.is_object() || !json.contains("file") || !json["file"].is_string()) {
         Log::Error("Font descriptor '" + file.string() + "' must be {\"file\": \"path of a font file\"}");
         return nullptr;
     }
-    std::filesystem::path target = json["file"].get<std::string>();
-    int faceIndex = json.value("face", 0);
+    std::optional<int> faceIndex = json.contains("face") ? WholeNumber<int>(json["face"]) : 0;
+    if (!faceIndex || *faceIndex < 0) {
+        Log::Error("Font descriptor '" + file.string() + "': \"face\" must be a face number from 0, found " + JsonExcerpt(json["face"]));
+        return nullptr;
+    }
+    std::string named = json["file"].get<std::string>();
+    std::filesystem::path target = named;
     if (target.is_absolute()) {
         if (!IsSystemFontPath(target)) {
-            Log::Error("Font descriptor '" + file.string() + "' names '" + target.string() + "', which is not in a system font folder");
+            Log::Error("Font descriptor '" + file.string() + "' names '" + named + "', which is not in a system font folder");
             return nullptr;
         }
     } else {
-        for (auto& part : target)
-            if (part == "..") {
-                Log::Error("Font descriptor '" + file.string() + "' may not name a file above its own folder");
-                return nullptr;
-            }
-        target = file.parent_path() / target;
+        // Beside the descriptor or below it, and really there: not through a link to elsewhere.
+        auto inside = ResolveInPackage(file.parent_path(), named);
+        if (!inside) {
+            Log::Error("Font descriptor '" + file.string() + "': " + inside.error);
+            return nullptr;
+        }
+        target = inside.file;
     }
-    return Open(target, faceIndex);
+    return Open(target, *faceIndex);
 }
 
 std::shared_ptr<Font> Font::Default() {

@@ -27,8 +27,8 @@ public:
     Color highlightColor{0.35f, 0.45f, 0.7f, 1};
 
     static void DescribeFields(FieldList<UIPopupList>& f) {
-        f("items", &UIPopupList::items)("label", &UIPopupList::label)("onChange", &UIPopupList::onChange)(
-            "fontSize", &UIPopupList::fontSize)("textColor", &UIPopupList::textColor)("backgroundColor", &UIPopupList::backgroundColor)(
+        f("items", &UIPopupList::items)("label", &UIPopupList::label)("onChange", &UIPopupList::onChange)
+            .Within("fontSize", &UIPopupList::fontSize, 1, Font::kMaxPixelSize)("textColor", &UIPopupList::textColor)("backgroundColor", &UIPopupList::backgroundColor)(
             "highlightColor", &UIPopupList::highlightColor)("trueTypeFont", &UIPopupList::trueTypeFont_)(
             "bitmapFont", &UIPopupList::bitmapFont_);
         f.Property("value", &UIPopupList::value, &UIPopupList::set_value);

@@ -5,6 +5,7 @@
 
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
+#include "engine/core/PackagePath.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
 #include "engine/java/JavaRuntime.h"
@@ -448,10 +449,11 @@ void InstallSdkStandIn(World& world, const std::filesystem::path& configFile) {
 }
 
 void InstallSdkStandIn(World& world) {
-    auto file = world.application().packagePath / "sdk.json";
+    auto file = ResolveInPackage(world.application().packagePath, "sdk.json");
+    if (!file) throw SdkStandInConfigError(file.error);
     std::error_code ec;
-    if (!world.application().packagePath.empty() && std::filesystem::exists(file, ec)) {
-        InstallSdkStandIn(world, file);
+    if (!world.application().packagePath.empty() && std::filesystem::exists(file.file, ec)) {
+        InstallSdkStandIn(world, file.file);
         return;
     }
     InstallSdkStandIn(world, SdkStandInConfig{});

@@ -32,9 +32,18 @@ struct Pointer : Component {
     static void DescribeFields(FieldList<Pointer>& f) { f("spinner", &Pointer::spinner); }
 };
 
+// A level that its setter keeps within 0..10, and a width that documents may set within 0..100.
+struct Gauge : Component {
+    int level_ = 0;
+    int width = 0;
+    void set_level(int level) { level_ = std::clamp(level, 0, 10); }
+    static void DescribeFields(FieldList<Gauge>& f) { f("level", &Gauge::level_, &Gauge::set_level).Within("width", &Gauge::width, 0, 100); }
+};
+
 void RegisterTestTypes() {
     RegisterComponent<Spinner>("Spinner");
     RegisterComponent<Pointer>("Pointer");
+    RegisterComponent<Gauge>("Gauge");
 }
 
 const char* kScene = R"({"objects": [
@@ -80,13 +89,15 @@ TEST(Documents, BadDocumentsNameTheFileAndThePlace) {
     struct Row {
         std::string text;
         std::string expected;
+        bool foundBeforeLoading = true;  // else the scene it replaces is already gone
     };
     std::vector<Row> rows = {
         {R"({"objects": [)", "not valid JSON"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "A: unknown component type 'Nope'"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "target": {"ref": "A/Missing"}}]}]})",
          "A Spinner.target: reference \"A/Missing\" does not name an object"},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "speed": "fast"}]}]})", "A Spinner.speed: expected a number"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "speed": "fast"}]}]})", "A Spinner.speed: expected a number",
+         false},
         {R"({"objects": [{"name": "A", "components": [{"type": "Pointer", "spinner": {"ref": "A", "component": "Spinner"}}]}]})",
          "the object \"A\" has no component \"Spinner\""},
         {R"([1, 2])", "a document must be a JSON object"},
@@ -101,7 +112,7 @@ TEST(Documents, BadDocumentsNameTheFileAndThePlace) {
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(lines.back().text.find("bad.json"), std::string::npos) << lines.back().text;
         EXPECT_NE(lines.back().text.find(row.expected), std::string::npos) << lines.back().text;
-        EXPECT_EQ(h.world().Objects().size(), 1u) << "a failed document leaves nothing behind: " << row.text;
+        EXPECT_EQ(h.world().Objects(true).size(), row.foundBeforeLoading ? 1u : 0u) << "a failed document leaves nothing behind: " << row.text;
     }
 }
 
@@ -209,4 +220,76 @@ TEST(Documents, ATemplateWithADanglingReferenceIsBuiltWithThatFieldEmpty) {
     };
     EXPECT_TRUE(mentions("broken.json: T Spinner.target: reference \"T/Gone\" does not name an object of this document; left empty"));
     EXPECT_TRUE(mentions("T Pointer.spinner: the object 'T/Hub' has no component of the referenced type; left empty"));
+}
+
+TEST(Documents, ValuesAFieldCannotHoldAreErrorsNamingTheFileTheObjectAndTheField) {
+    struct Row {
+        std::string object;
+        std::string expected;
+    };
+    std::vector<Row> rows = {
+        {R"({"name": "A", "components": [{"type": "Spinner", "count": 1e300}]})", "A Spinner.count: expected a whole number"},
+        {R"({"name": "A", "components": [{"type": "Spinner", "count": 1099511627776}]})", "A Spinner.count: expected a whole number"},
+        {R"({"name": "A", "components": [{"type": "Spinner", "count": 2.5}]})", "A Spinner.count: expected a whole number"},
+        {R"({"name": "A", "components": [{"type": "Spinner", "speed": 1e300}]})", "A Spinner.speed: expected a number that fits a float"},
+        {R"({"name": "A", "components": [{"type": "Spinner", "axis": [0, 1e39]}]})", "A Spinner.axis: expected numbers that fit a float"},
+        {R"({"name": "A", "components": [{"type": "Spinner", "on": "yes"}]})", "A Spinner.on: expected true or false"},
+        {R"({"name": "A", "components": [{"type": "Spinner", "enabled": 1}]})", "A Spinner.enabled: expected true or false"},
+        {R"({"name": "A", "components": [{"type": "Gauge", "width": -1}]})", "A Gauge.width: expected a value from 0 to 100"},
+        {R"({"name": "A", "layer": 1099511627776})", "A layer: expected a whole number"},
+        {R"({"name": "A", "children": [{"name": 5}]})", "A/(object) name: expected a string, found 5"},
+        {R"({"name": "A", "active": "no"})", "A active: expected true or false"},
+        {R"({"name": "A", "rotation": ["a", "b", "c"]})", "A rotation: expected Euler degrees"},
+        {R"({"name": "A", "scale": [1, 1, 1e39]})", "A scale: expected [x, y] or [x, y, z] of numbers"},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.object);
+        Harness h;
+        RegisterTestTypes();
+        h.WritePackageFile("scenes/bad.json", R"({"objects": [)" + row.object + "]}");
+        EXPECT_FALSE(h.world().LoadScene("bad"));
+        auto lines = Log::Captured();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().text.find("bad.json: " + row.expected), std::string::npos) << lines.back().text;
+        EXPECT_TRUE(h.world().Objects(true).empty()) << "nothing of the document stays";
+    }
+}
+
+TEST(Documents, FieldsBoundThroughASetterGetItsChecks) {
+    Harness h;
+    RegisterTestTypes();
+    auto doc = SceneDocument::Parse(R"({"objects": [{"name": "G", "components": [{"type": "Gauge", "level": 2147483647, "width": 100}]}]})", "g.json");
+    auto* gauge = doc.Instantiate(h.world(), nullptr).front()->GetComponent<Gauge>();
+    EXPECT_EQ(gauge->level_, 10);
+    EXPECT_EQ(gauge->width, 100);
+    auto* copy = CloneObject(*gauge->sceneObject())->GetComponent<Gauge>();
+    EXPECT_EQ(copy->level_, 10) << "saved from the member, loaded through the setter";
+}
+
+TEST(Documents, NestingIsLimitedWhileParsingAndTheDeepestAllowedDocumentLoadsAndCopies) {
+    auto nested = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += R"({"name": "N", "children": [)";
+        text += R"({"name": "Leaf"})";
+        for (int i = 0; i < levels; ++i) text += "]}";
+        return text;
+    };
+    Harness h;
+    // Each level is an object and its list; the document's own object and list take two more.
+    int deepest = (JsonValue::MaxDepth - 2) / 2 - 1;
+    auto doc = SceneDocument::Parse(R"({"objects": [)" + nested(deepest) + "]}", "deep.json");
+    auto roots = doc.Instantiate(h.world(), nullptr);
+    ASSERT_EQ(roots.size(), 1u);
+    SceneObject* copy = CloneObject(*roots.front());
+    ASSERT_NE(copy, nullptr);
+    int depth = 0;
+    for (SceneObject* o = copy; !o->children().empty(); o = o->children().front()) ++depth;
+    EXPECT_EQ(depth, deepest);
+    try {
+        SceneDocument::Parse(R"({"objects": [)" + nested(100000) + "]}", "deeper.json");
+        ADD_FAILURE() << "parsed";
+    } catch (const DocumentError& e) {
+        EXPECT_NE(std::string(e.what()).find("deeper.json: not valid JSON"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("nesting is deeper than 512 levels"), std::string::npos) << e.what();
+    }
 }

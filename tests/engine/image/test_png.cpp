@@ -35,6 +35,46 @@ TEST(Png, AForgedHugeHeaderIsRefusedBeforeAllocating) {
     EXPECT_FALSE(DecodePng(bytes));
 }
 
+TEST(Png, PicturesOverTheDecodedImageBudgetAreRefusedFromTheirHeader) {
+    auto bytes = EncodePng(Image(512, 256));  // 512 KiB decoded
+    std::string error;
+    SetDecodedImageBudget(std::size_t(512) * 256 * 4);
+    EXPECT_TRUE(DecodePng(bytes, &error)) << "a picture exactly at the budget decodes";
+    SetDecodedImageBudget(std::size_t(256) << 10);
+    EXPECT_FALSE(DecodePng(bytes, &error));
+    EXPECT_EQ(error, "is 512 x 256 pixels, 512 KiB decoded, over the budget of 256 KiB for one picture");
+    // The header alone decides: a 16384 x 16384 claim in a few bytes is refused at the default.
+    SetDecodedImageBudget(kDefaultDecodedImageBudget);
+    auto forged = EncodePng(Image(1, 1));
+    forged[18] = 0x40, forged[19] = 0x00;  // width 16384
+    forged[22] = 0x40, forged[23] = 0x00;  // height 16384
+    EXPECT_FALSE(DecodePng(forged, &error));
+    EXPECT_NE(error.find("16384 x 16384 pixels, 1024 MiB decoded, over the budget of 64 MiB"), std::string::npos) << error;
+}
+
+TEST(Png, AnEmptyDataChunkBeforeThePixelsChangesNothing) {
+    Image image(2, 2, 0x11223344);
+    image.SetPixel(1, 0, 0xff00ff80);
+    auto bytes = EncodePng(image);
+    // Signature (8) and IHDR (25), then an empty IDAT chunk: length 0, "IDAT", its CRC.
+    const std::uint8_t empty[] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+    bytes.insert(bytes.begin() + 33, std::begin(empty), std::end(empty));
+    auto back = DecodePng(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Pixel(0, 0), 0x11223344u);
+    EXPECT_EQ(back->Pixel(1, 0), 0xff00ff80u);
+}
+
+TEST(Png, AChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeAllocating) {
+    auto bytes = EncodePng(Image(1, 1));
+    // The first chunk after IHDR is the IDAT; its length claims 2 GiB.
+    ASSERT_EQ(std::string(bytes.begin() + 37, bytes.begin() + 41), "IDAT");
+    bytes[33] = 0x80, bytes[34] = 0, bytes[35] = 0, bytes[36] = 0;
+    std::string error;
+    EXPECT_FALSE(DecodePng(bytes, &error));
+    EXPECT_EQ(error, "is not a readable PNG (a chunk is longer than the file)");
+}
+
 TEST(Png, WritesWholeFilesOnly) {
     test::TempDir dir;
     auto file = dir / "shots/frame.png";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,52 @@ TEST(JsonReader, ToJsonParsesBackToAnEqualTree) {
     EXPECT_NE(json.find("1.50"), std::string::npos);
     EXPECT_NE(json.find("\\u0001"), std::string::npos);
     EXPECT_NE(JsonValue::Parse("{\"a\":1}"), JsonValue::Parse("{\"a\":\"1\"}"));
+}
+
+
+TEST(JsonReader, ErrorsNameTheFileTheyCameFrom) {
+    for (auto parse : {+[](std::string_view t, std::string_view o) { (void)JsonValue::Parse(t, o); },
+                       +[](std::string_view t, std::string_view o) { (void)ParseOrderedJson(t, o); }}) {
+        try {
+            parse("{\"a\": [1,\n 2,]}", "pkg/scenes/boot.json");
+            ADD_FAILURE() << "parsed";
+        } catch (const JsonParseError& error) {
+            EXPECT_EQ(error.origin(), "pkg/scenes/boot.json");
+            EXPECT_EQ(std::string(error.what()).rfind("pkg/scenes/boot.json: JSON parse error at line 2, column 4", 0), 0u) << error.what();
+        }
+    }
+}
+
+TEST(JsonReader, WholeNumbersAndFiniteNumbersFitTheirTypeOrAreNone) {
+    struct Case {
+        const char* text;
+        std::optional<int> asInt;
+        std::optional<std::uint8_t> asByte;
+        std::optional<float> asFloat;
+    };
+    std::vector<Case> cases = {
+        {"7", 7, 7, 7.0f},
+        {"-1", -1, std::nullopt, -1.0f},
+        {"2.0", 2, 2, 2.0f},
+        {"1e3", 1000, std::nullopt, 1000.0f},
+        {"2.5", std::nullopt, std::nullopt, 2.5f},
+        {"2147483647", 2147483647, std::nullopt, 2147483647.0f},
+        {"2147483648", std::nullopt, std::nullopt, 2147483648.0f},
+        {"1099511627776", std::nullopt, std::nullopt, 1099511627776.0f},
+        {"18446744073709551615", std::nullopt, std::nullopt, 18446744073709551615.0f},
+        {"1e300", std::nullopt, std::nullopt, std::nullopt},
+        {"\"5\"", std::nullopt, std::nullopt, std::nullopt},
+        {"true", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        OrderedJson j = ParseOrderedJson(c.text);
+        EXPECT_EQ(WholeNumber<int>(j), c.asInt);
+        EXPECT_EQ(WholeNumber<std::uint8_t>(j), c.asByte);
+        EXPECT_EQ(FiniteNumber<float>(j), c.asFloat);
+    }
+    EXPECT_EQ(WholeNumber<std::int64_t>(ParseOrderedJson("9223372036854775807")), INT64_MAX);
+    EXPECT_EQ(WholeNumber<std::int64_t>(ParseOrderedJson("9.3e18")), std::nullopt) << "past 2^63, though a double";
 }
 
 }  // namespace

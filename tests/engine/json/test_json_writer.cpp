@@ -86,4 +86,13 @@ TEST(JsonWriter, ParserErrorsMatchTheReaders) {
 }
 
 }  // namespace
+TEST(JsonWriter, ExcerptsForMessagesStayShort) {
+    EXPECT_EQ(JsonExcerpt(ParseOrderedJson("[1, \"a\"]")), "[1,\"a\"]");
+    std::string deep = std::string(400, '[') + std::string(400, ']');
+    EXPECT_EQ(JsonExcerpt(ParseOrderedJson(deep)), std::string(60, '[') + "...");
+    // Sixty bytes end inside the third byte of a CJK character: the cut goes before it.
+    std::string wide = "\"" + std::string(57, 'x') + "\xe4\xb8\xad\"";
+    EXPECT_EQ(JsonExcerpt(ParseOrderedJson(wide)), "\"" + std::string(57, 'x') + "...");
+}
+
 }  // namespace prelude

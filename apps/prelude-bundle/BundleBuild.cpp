@@ -1,0 +1,190 @@
+#include "apps/prelude-bundle/BundleBuild.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "apps/prelude-bundle/ModuleSigner.h"
+#include "engine/bundles/AssetBundle.h"
+#include "engine/bundles/AssetBundleWriter.h"
+#include "engine/bundles/BundleNames.h"
+#include "engine/bundles/BundleManifest.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/image/Png.h"
+#include "engine/json/Json.h"
+
+namespace prelude::bundletool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> ReadFile(const ContentSource& source, const SourceAsset& asset) {
+    std::error_code ec;
+    auto size = fs::file_size(asset.file, ec);
+    if (ec) throw ContentError(asset.description, asset.line, fmt::format("'{}' cannot be read", asset.file.string()));
+    if (size > BundleBudget::kMaxAssetBytes)
+        throw ContentError(asset.description, asset.line,
+                           fmt::format("'{}' has {} bytes, more than the {} a bundle asset may have", asset.file.string(), size, BundleBudget::kMaxAssetBytes));
+    std::ifstream in(asset.file, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+        throw ContentError(asset.description, asset.line, fmt::format("'{}' cannot be read", asset.file.string()));
+    return bytes;
+}
+
+// Asset keys ("bundle_1/<bundle>/<asset>") that a document's strings hold.
+void CollectKeys(const OrderedJson& node, std::vector<std::string>& bundles) {
+    if (node.is_string()) {
+        const auto& s = node.get_ref<const std::string&>();
+        std::string prefix = std::string(kBundleFolder) + "/";
+        if (s.rfind(prefix, 0) != 0) return;
+        auto slash = s.find('/', prefix.size());
+        if (slash == std::string::npos || s.find('/', slash + 1) != std::string::npos) return;
+        bundles.push_back(ToLowerAscii(s.substr(prefix.size(), slash - prefix.size())));
+    } else if (node.is_structured()) {
+        for (auto& child : node) CollectKeys(child, bundles);
+    }
+}
+
+// Checks what the client would refuse, so the mistake shows at build time with its line.
+void Check(const ContentSource& source, const SourceAsset& asset, const std::vector<std::uint8_t>& bytes, const std::set<std::string>& built,
+           SourceBundle& bundle, std::vector<std::string>& dependencies) {
+    if (asset.isCode()) return;
+    auto fail = [&](const std::string& why) {
+        throw ContentError(asset.description, asset.line, fmt::format("'{}' {}", fs::relative(asset.file, source.root).string(), why));
+    };
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    switch (*asset.type) {
+        case AssetType::Texture:
+            if (!DecodePng(bytes)) fail("is not a readable PNG");
+            break;
+        case AssetType::Json:
+        case AssetType::Font:
+        case AssetType::Material:
+        case AssetType::Template:
+        case AssetType::Scene: {
+            OrderedJson json;
+            try {
+                json = ParseOrderedJson(text);
+            } catch (const JsonError& e) {
+                fail(std::string("is not valid JSON: ") + e.what());
+            }
+            if (*asset.type != AssetType::Template && *asset.type != AssetType::Scene) break;
+            std::vector<std::string> referenced;
+            CollectKeys(json, referenced);
+            for (auto& r : referenced) {
+                if (!built.count(r)) fail(fmt::format("refers to bundle '{}', which this build does not make", r));
+                if (r != bundle.name && std::find(dependencies.begin(), dependencies.end(), r) == dependencies.end()) dependencies.push_back(r);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Copy(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::create_directories(to.parent_path(), ec);
+    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) throw std::runtime_error(fmt::format("{}: {}", to.string(), ec.message()));
+}
+
+void WriteText(const fs::path& file, const std::string& text) {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    auto partial = file;
+    partial += ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) throw std::runtime_error(fmt::format("{}: cannot be written", file.string()));
+    }
+    fs::rename(partial, file, ec);
+    if (ec) throw std::runtime_error(fmt::format("{}: {}", file.string(), ec.message()));
+}
+
+void CopyTree(const fs::path& from, const fs::path& to) {
+    std::vector<fs::path> files;
+    for (auto& e : fs::recursive_directory_iterator(from))
+        if (e.is_regular_file()) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) Copy(f, to / fs::relative(f, from));
+}
+
+float Megabytes(std::uintmax_t bytes) { return static_cast<float>(static_cast<double>(bytes) / (1024.0 * 1024.0)); }
+
+}  // namespace
+
+BuildResult Build(const BuildOptions& options) {
+    ContentSource source = ContentSource::Read(options.description);
+    std::unique_ptr<ModuleSigner> signer;
+    if (!options.signingKey.empty()) {
+        std::string error;
+        signer = ModuleSigner::Load(options.signingKey, error);
+        if (!signer) throw std::runtime_error(error);
+    }
+    BuildResult result;
+    result.packageRoot = options.out / "package";
+    result.serverFolder = (options.serverRoot.empty() ? options.out / "server" : options.serverRoot) / options.platform / std::to_string(source.version) / kBundleFolder;
+    std::error_code ec;
+    fs::remove_all(result.packageRoot, ec);
+    fs::remove_all(result.serverFolder, ec);
+    fs::create_directories(result.serverFolder, ec);
+    if (ec) throw std::runtime_error(fmt::format("{}: {}", result.serverFolder.string(), ec.message()));
+
+    std::set<std::string> built;
+    for (auto& b : source.bundles) built.insert(b.name);
+    std::vector<BundleManifest::Entry> manifestEntries;
+    std::vector<std::string> variants;
+    result.snapshot.version = source.version;
+    const std::size_t steps = source.bundles.size() + 1;
+    auto record = [&](const std::string& name) {
+        auto file = result.serverFolder / name;
+        result.snapshot.datas.push_back({name, Sha256FileHex(file), Megabytes(fs::file_size(file))});
+    };
+    for (std::size_t i = 0; i < source.bundles.size(); ++i) {
+        auto& bundle = source.bundles[i];
+        if (options.progress) options.progress(fmt::format("[{}/{}] {} ({} assets)", i + 1, steps, bundle.name, bundle.assets.size()));
+        AssetBundleWriter writer(bundle.name);
+        std::vector<std::string> dependencies = bundle.dependencies;
+        std::string error;
+        for (auto& asset : bundle.assets) {
+            auto bytes = ReadFile(source, asset);
+            Check(source, asset, bytes, built, bundle, dependencies);
+            std::vector<std::uint8_t> signature;
+            if (asset.isCode() && signer) signature = signer->Sign(bytes);
+            if (!writer.Add(asset.name, asset.isCode() ? AssetType::Bytes : *asset.type, std::move(bytes), error))
+                throw ContentError(asset.description, asset.line, error);
+            if (!signature.empty() && !writer.Add(asset.name + ".sig", AssetType::Bytes, std::move(signature), error))
+                throw ContentError(asset.description, asset.line, error);
+        }
+        if (!writer.Write(result.serverFolder / bundle.name, error)) throw std::runtime_error(error);
+        record(bundle.name);
+        manifestEntries.push_back({bundle.name, result.snapshot.datas.back().hash, dependencies});
+        if (bundle.hasVariants) variants.push_back(bundle.name);
+    }
+
+    if (options.progress) options.progress(fmt::format("[{}/{}] {} (manifest)", steps, steps, kBundleFolder));
+    AssetBundleWriter manifestBundle(kBundleFolder);
+    std::string error;
+    auto manifestJson = BundleManifest::Create(manifestEntries, variants)->ToJson();
+    manifestBundle.Add(BundleManifest::kAssetName, AssetType::Manifest, std::vector<std::uint8_t>(manifestJson.begin(), manifestJson.end()), error);
+    if (!manifestBundle.Write(result.serverFolder / kBundleFolder, error)) throw std::runtime_error(error);
+    record(kBundleFolder);
+    WriteText(result.serverFolder / kSnapshotName, result.snapshot.ToJson());
+
+    for (auto& folder : source.fileFolders) CopyTree(folder, result.packageRoot);
+    auto streaming = result.packageRoot / "streaming" / kBundleFolder;
+    for (auto& entry : result.snapshot.datas) Copy(result.serverFolder / entry.name, streaming / entry.name);
+    Copy(result.serverFolder / kSnapshotName, streaming / kSnapshotName);
+    for (auto& bundle : source.bundles)
+        if (bundle.shipped) Copy(result.serverFolder / bundle.name, result.packageRoot / "resources" / "GameAsset" / kBundleFolder / (bundle.name + ".bytes"));
+    return result;
+}
+
+}  // namespace prelude::bundletool

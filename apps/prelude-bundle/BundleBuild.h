@@ -1,0 +1,43 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apps/prelude-bundle/ContentSource.h"
+#include "framework/assets/AssetBundleHashData.h"
+
+namespace prelude::bundletool {
+
+struct BuildOptions {
+    std::filesystem::path description;
+    std::filesystem::path out;
+    std::filesystem::path serverRoot;  // empty: <out>/server
+    std::filesystem::path signingKey;  // empty: code modules are packed unsigned
+    std::string platform = "android";
+    std::function<void(const std::string&)> progress;  // one line per step
+};
+
+// Where a build put its results:
+//   <out>/package/                                the package: the "files" folders, the streaming
+//                                                 folder bundle_1/ (every bundle, the manifest
+//                                                 bundle, assetHashSnapshot) and the shipped
+//                                                 bundles as resources/GameAsset/bundle_1/<name>.bytes
+//   <server>/<platform>/<version>/bundle_1/       the same bundles for the content server
+//                                                 (<server> is <out>/server unless given), so
+//                                                 several versions can share one tree
+struct BuildResult {
+    std::filesystem::path packageRoot;
+    std::filesystem::path serverFolder;
+    AssetBundleHashDataWrapper snapshot;
+};
+
+// Builds everything a content description asks for. The same sources give the same bytes.
+// ContentError for a mistake in the sources (file and line); std::runtime_error when the output
+// cannot be written.
+BuildResult Build(const BuildOptions& options);
+
+inline constexpr const char* kBundleFolder = "bundle_1";
+inline constexpr const char* kSnapshotName = "assetHashSnapshot";
+
+}  // namespace prelude::bundletool

@@ -1,0 +1,60 @@
+#include "apps/prelude-bundle/Inspect.h"
+
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "engine/bundles/AssetBundle.h"
+#include "engine/core/Log.h"
+#include "framework/assets/AssetBundleHashData.h"
+
+namespace prelude::bundletool {
+
+namespace {
+
+std::optional<AssetBundleHashDataWrapper> ReadSnapshot(const std::filesystem::path& file, std::ostream& err) {
+    auto text = ReadTextFile(file);
+    if (!text) {
+        err << file.string() << ": cannot be read\n";
+        return std::nullopt;
+    }
+    try {
+        return AssetBundleHashDataWrapper::Parse(*text);
+    } catch (const JsonError& e) {
+        err << file.string() << ": not an asset hash snapshot: " << e.what() << "\n";
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool InspectBundle(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+    auto bundle = AssetBundle::LoadFromFile(file);
+    if (!bundle) {
+        auto lines = Log::Captured();
+        err << (lines.empty() ? file.string() + ": not an asset bundle" : lines.back().text) << "\n";
+        return false;
+    }
+    out << fmt::format("bundle {} ({} assets)\n", bundle->name(), bundle->assets().size());
+    for (auto& a : bundle->assets()) out << fmt::format("  {:<9} {}\n", AssetTypeName(a.type), a.name);
+    return true;
+}
+
+bool InspectSnapshot(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+    auto snapshot = ReadSnapshot(file, err);
+    if (!snapshot) return false;
+    out << fmt::format("version {} ({} bundles, {:.2f} MB)\n", snapshot->version, snapshot->datas.size(), TotalFileSize(snapshot->datas));
+    for (auto& e : snapshot->datas) out << fmt::format("  {:<32} {} {:>8.3f} MB\n", e.name, e.hash, e.fileSize);
+    return true;
+}
+
+bool DiffSnapshots(const std::filesystem::path& from, const std::filesystem::path& to, std::ostream& out, std::ostream& err) {
+    auto a = ReadSnapshot(from, err), b = ReadSnapshot(to, err);
+    if (!a || !b) return false;
+    auto changed = ChangedBundles(*a, *b, [](const std::string&) { return nullptr; });
+    out << fmt::format("version {} -> {}: {} bundles to download, {:.2f} MB\n", a->version, b->version, changed.size(), TotalFileSize(changed));
+    for (auto& e : changed) out << fmt::format("  {:<32} {:>8.3f} MB\n", e.name, e.fileSize);
+    return true;
+}
+
+}  // namespace prelude::bundletool

@@ -1,0 +1,127 @@
+// Asset bundles against the plain work they stand in for:
+//  - an asset read from an open bundle (seek, inflate, CRC) vs the same bytes read from a file;
+//  - opening a bundle (archive plus header) vs opening the same archive with libzip alone;
+//  - the change list of snapshots of 1k/10k/100k entries vs one pass copying the entries,
+//    which shows it grows linearly.
+#include <benchmark/benchmark.h>
+
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "engine/bundles/AssetBundle.h"
+#include "engine/bundles/AssetBundleWriter.h"
+#include "engine/core/Log.h"
+#include "framework/assets/AssetBundleHashData.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace prelude;
+
+fs::path Folder() {
+    static fs::path folder = [] {
+        auto f = fs::temp_directory_path() / ("prelude-bench-bundles-" + std::to_string(::getpid()));
+        fs::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
+std::vector<std::uint8_t> Noise(std::size_t size) {
+    std::mt19937 random(7);
+    std::vector<std::uint8_t> bytes(size);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+
+fs::path BundleOf(std::size_t assets, std::size_t assetSize) {
+    auto file = Folder() / ("b" + std::to_string(assets) + "x" + std::to_string(assetSize));
+    if (fs::exists(file)) return file;
+    AssetBundleWriter writer("bench.bundle");
+    std::string error;
+    auto bytes = Noise(assetSize);
+    for (std::size_t i = 0; i < assets; ++i) writer.Add("asset" + std::to_string(i), AssetType::Bytes, bytes, error);
+    writer.Write(file, error);
+    return file;
+}
+
+void AssetFromBundle(benchmark::State& state) {
+    auto size = static_cast<std::size_t>(state.range(0));
+    auto bundle = AssetBundle::LoadFromFile(BundleOf(1, size));
+    for (auto _ : state) benchmark::DoNotOptimize(bundle->ReadBytes("asset0"));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+
+void SameBytesFromAFile(benchmark::State& state) {
+    auto size = static_cast<std::size_t>(state.range(0));
+    auto file = Folder() / ("plain" + std::to_string(size));
+    if (!fs::exists(file)) {
+        auto bytes = Noise(size);
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
+    }
+    for (auto _ : state) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<std::uint8_t> bytes(size);
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+
+void OpenBundle(benchmark::State& state) {
+    auto file = BundleOf(static_cast<std::size_t>(state.range(0)), 16);
+    for (auto _ : state) benchmark::DoNotOptimize(AssetBundle::LoadFromFile(file));
+}
+
+void OpenArchiveWithLibzip(benchmark::State& state) {
+    auto file = BundleOf(static_cast<std::size_t>(state.range(0)), 16);
+    for (auto _ : state) {
+        int error = 0;
+        zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &error);
+        benchmark::DoNotOptimize(z);
+        zip_discard(z);
+    }
+}
+
+AssetBundleHashDataWrapper Snapshot(std::size_t entries, std::int64_t version, int changedEvery) {
+    AssetBundleHashDataWrapper w{version, {}};
+    for (std::size_t i = 0; i < entries; ++i)
+        w.datas.push_back({"category.bundle" + std::to_string(i), (changedEvery && i % changedEvery == 0 ? "new" : "old") + std::to_string(i), 0.5f});
+    return w;
+}
+
+void GetChangeBundleList(benchmark::State& state) {
+    auto n = static_cast<std::size_t>(state.range(0));
+    auto local = Snapshot(n, 1, 0), cdn = Snapshot(n, 2, 10);
+    for (auto _ : state) benchmark::DoNotOptimize(ChangedBundles(local, cdn, [](const std::string&) { return nullptr; }));
+    state.SetComplexityN(state.range(0));
+}
+
+void CopyEveryEntry(benchmark::State& state) {
+    auto n = static_cast<std::size_t>(state.range(0));
+    auto local = Snapshot(n, 1, 0), cdn = Snapshot(n, 2, 10);
+    for (auto _ : state) {
+        std::vector<AssetBundleHashData> copy;
+        for (auto& e : cdn.datas)
+            if (e.hash != local.datas[copy.size() % n].hash) copy.push_back(e);
+        benchmark::DoNotOptimize(copy);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+const bool quiet = (Log::SetConsole(false), true);
+
+BENCHMARK(AssetFromBundle)->Arg(4 << 10)->Arg(4 << 20);
+BENCHMARK(SameBytesFromAFile)->Arg(4 << 10)->Arg(4 << 20);
+BENCHMARK(OpenBundle)->Arg(10)->Arg(10000);
+BENCHMARK(OpenArchiveWithLibzip)->Arg(10)->Arg(10000);
+BENCHMARK(GetChangeBundleList)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity();
+BENCHMARK(CopyEveryEntry)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity();
+
+}  // namespace
+
+BENCHMARK_MAIN();

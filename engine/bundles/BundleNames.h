@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace prelude {
+
+// ASCII lower case: bundle names and asset keys are compared this way.
+std::string ToLowerAscii(std::string_view text);
+
+// Whether a name that came from outside (a snapshot, a manifest, a download) may become a file
+// name in the bundle folder: not empty, no path separators, not "." or "..", no ".." inside,
+// no control characters, not absolute, no drive prefix.
+bool IsSafeBundleName(std::string_view name);
+
+}  // namespace prelude

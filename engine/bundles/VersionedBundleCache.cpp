@@ -1,0 +1,100 @@
+#include "engine/bundles/VersionedBundleCache.h"
+
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "engine/bundles/BundleNames.h"
+#include "engine/bundles/FileFetch.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/crypto/Crypto.h"
+
+namespace prelude {
+
+namespace {
+
+bool IsHexDigest(const std::string& hash) {
+    return hash.size() == 64 && hash.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+}  // namespace
+
+FrameTask BundleDownloadRequest::State::Fetch(std::shared_ptr<State> self, VersionedBundleCache cache, std::string bundleName, std::string hash) {
+    if (!cache.IsCached(bundleName, hash)) {
+        FileFetch fetch = FileFetch::Get(self->url);
+        co_await fetch;
+        std::string stored;
+        if (fetch.error()) self->error = *fetch.error();
+        else if (!cache.Store(bundleName, hash, fetch.bytes(), stored)) self->error = stored;
+    } else {
+        co_await WaitNextFrame{};
+    }
+    if (!self->error) {
+        self->bundle = cache.Load(bundleName, hash);
+        if (!self->bundle) self->error = fmt::format("{} is not a valid asset bundle.", bundleName);
+    }
+    self->op.Complete(self->error.value_or(""));
+}
+
+BundleDownloadRequest VersionedBundleCache::Download(const std::string& url, const std::string& bundle, const std::string& hash) {
+    BundleDownloadRequest request;
+    auto& s = request.state_;
+    s->url = url;
+    World::Current().scheduler().Start(s->Fetch(s, *this, bundle, hash), nullptr, "VersionedBundleCache " + bundle);
+    return request;
+}
+
+std::filesystem::path VersionedBundleCache::Path(const std::string& bundle, const std::string& hash) const {
+    if (!IsSafeBundleName(bundle) || !IsHexDigest(hash)) return {};
+    return root_ / bundle / hash;
+}
+
+bool VersionedBundleCache::IsCached(const std::string& bundle, const std::string& hash) const {
+    auto path = Path(bundle, hash);
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+bool VersionedBundleCache::Store(const std::string& bundle, const std::string& hash, std::span<const std::uint8_t> bytes, std::string& error) {
+    auto path = Path(bundle, hash);
+    if (path.empty()) {
+        error = fmt::format("'{}' with hash '{}' cannot be a cached file name", bundle, hash);
+        return false;
+    }
+    if (Sha256Hex(bytes) != hash) {
+        error = fmt::format("the bytes of '{}' do not have the hash {}", bundle, hash);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    auto partial = path;
+    partial += ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            error = fmt::format("{}: cannot be written", partial.string());
+            std::filesystem::remove(partial, ec);
+            return false;
+        }
+    }
+    std::filesystem::rename(partial, path, ec);
+    if (ec) {
+        error = fmt::format("{}: {}", path.string(), ec.message());
+        return false;
+    }
+    for (auto& old : std::filesystem::directory_iterator(path.parent_path(), ec))
+        if (old.path().filename() != hash) std::filesystem::remove(old.path(), ec);
+    return true;
+}
+
+std::shared_ptr<AssetBundle> VersionedBundleCache::Load(const std::string& bundle, const std::string& hash) const {
+    if (!IsCached(bundle, hash)) {
+        Log::Error(fmt::format("Bundle '{}' version {} is not cached", bundle, hash));
+        return nullptr;
+    }
+    return AssetBundle::LoadFromFile(Path(bundle, hash));
+}
+
+}  // namespace prelude

@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/bundles/AssetBundle.h"
+
+namespace prelude {
+
+class VersionedBundleCache;
+
+// A bundle fetched through the versioned cache: done with an error text, or with the bundle.
+class BundleDownloadRequest {
+public:
+    bool isDone() const { return state_->op.isDone(); }
+    const std::optional<std::string>& error() const { return state_->error; }
+    const std::shared_ptr<AssetBundle>& assetBundle() const { return state_->bundle; }
+    const std::string& url() const { return state_->url; }
+    AsyncOperation::Awaiter operator co_await() const { return state_->op.operator co_await(); }
+
+private:
+    friend class VersionedBundleCache;
+    struct State {
+        std::string url;
+        AsyncOperation op;
+        std::optional<std::string> error;
+        std::shared_ptr<AssetBundle> bundle;
+        // A member, not a free coroutine: clang 14 cannot build those with fuzzing instrumentation.
+        FrameTask Fetch(std::shared_ptr<State> self, VersionedBundleCache cache, std::string bundleName, std::string hash);
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// Downloaded bundles kept by name and hash (<root>/<name>/<hash>), so that a bundle whose hash
+// has not changed is never fetched again. The hash is the lower-case hex SHA-256 of the file,
+// and a file is only stored when its bytes have that hash.
+class VersionedBundleCache {
+public:
+    explicit VersionedBundleCache(std::filesystem::path root) : root_(std::move(root)) {}
+
+    const std::filesystem::path& root() const { return root_; }
+    bool IsCached(const std::string& bundle, const std::string& hash) const;
+    // False (with `error`) for an unsafe name or hash, bytes of another hash, or a failed write.
+    // Older versions of the bundle are removed once the new one is in place.
+    bool Store(const std::string& bundle, const std::string& hash, std::span<const std::uint8_t> bytes, std::string& error);
+    // The bundle of this hash: from the cache when it is there, else fetched from `url`, checked
+    // against the hash and stored. The address may be a file:// address or a path.
+    BundleDownloadRequest Download(const std::string& url, const std::string& bundle, const std::string& hash);
+    // None (logged) when it is not cached or does not open.
+    std::shared_ptr<AssetBundle> Load(const std::string& bundle, const std::string& hash) const;
+
+private:
+    std::filesystem::path Path(const std::string& bundle, const std::string& hash) const;
+    std::filesystem::path root_;
+};
+
+}  // namespace prelude

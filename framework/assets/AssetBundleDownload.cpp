@@ -1,0 +1,118 @@
+#include "framework/assets/AssetBundleDownload.h"
+
+#include <filesystem>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "engine/bundles/BundleNames.h"
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
+#include "engine/core/StaticState.h"
+#include "engine/core/World.h"
+#include "framework/services/ClipboardHelper.h"
+
+namespace prelude {
+
+std::string AssetBundleDownload::_downloadURL;
+std::string AssetBundleDownload::_downloadFolderRootName = "bundle_1";
+std::string AssetBundleDownload::_downloadVersion;
+std::shared_ptr<LoadedBundleData> AssetBundleDownload::loadedBundleData;
+std::deque<AssetBundleHashData> AssetBundleDownload::downloadQueue;
+int AssetBundleDownload::downloadIdx = 0;
+int AssetBundleDownload::downloadedCount = 0;
+float AssetBundleDownload::totalFileSize = 0;
+float AssetBundleDownload::downloadedFileSize = 0;
+std::map<std::string, float> AssetBundleDownload::cdnAssetBundleFileSize;
+std::shared_ptr<AssetBundleHashDataWrapper> AssetBundleDownload::cdnAssetBundleData;
+std::shared_ptr<AssetBundleHashDataWrapper> AssetBundleDownload::localAssetBundleData;
+
+namespace {
+
+StaticReset reset([] {
+    AssetBundleDownload::_downloadURL.clear();
+    AssetBundleDownload::_downloadFolderRootName = "bundle_1";
+    AssetBundleDownload::_downloadVersion.clear();
+    AssetBundleDownload::loadedBundleData.reset();
+    AssetBundleDownload::downloadQueue.clear();
+    AssetBundleDownload::downloadIdx = 0;
+    AssetBundleDownload::downloadedCount = 0;
+    AssetBundleDownload::totalFileSize = 0;
+    AssetBundleDownload::downloadedFileSize = 0;
+    AssetBundleDownload::cdnAssetBundleFileSize.clear();
+    AssetBundleDownload::cdnAssetBundleData.reset();
+    AssetBundleDownload::localAssetBundleData.reset();
+});
+
+Preferences& Prefs() { return World::Current().preferences(); }
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+std::string AssetBundleDownload::downloadURL() { return fmt::format("{}/{}/{}/", _downloadURL, _downloadVersion, _downloadFolderRootName); }
+
+void AssetBundleDownload::Load() {
+    std::string text = Prefs().GetString(kPreferenceKey, "");
+    loadedBundleData = std::make_shared<LoadedBundleData>(text.empty() ? LoadedBundleData{} : LoadedBundleData::Parse(text));
+}
+
+void AssetBundleDownload::Save() {
+    if (loadedBundleData) Prefs().SetString(kPreferenceKey, loadedBundleData->ToJson());
+}
+
+void AssetBundleDownload::Clean() {
+    Prefs().DeleteKey(kPreferenceKey);
+    if (loadedBundleData) loadedBundleData->list.clear();
+}
+
+void AssetBundleDownload::UpdateLocalAssetBundleData(const std::string& assetBundleDataJson) {
+    localAssetBundleData = std::make_shared<AssetBundleHashDataWrapper>(AssetBundleHashDataWrapper::Parse(assetBundleDataJson));
+}
+
+void AssetBundleDownload::UpdateCdnAssetBundleData(const std::string& assetBundleDataJson) {
+    auto parsed = std::make_shared<AssetBundleHashDataWrapper>(AssetBundleHashDataWrapper::Parse(assetBundleDataJson));
+    std::map<std::string, float> sizes;
+    for (auto& e : parsed->datas)
+        if (!sizes.emplace(e.name, e.fileSize).second) throw JsonTypeError(fmt::format("bundle '{}' is listed twice in the snapshot", e.name));
+    cdnAssetBundleData = std::move(parsed);
+    cdnAssetBundleFileSize = std::move(sizes);
+}
+
+std::vector<AssetBundleHashData> AssetBundleDownload::GetChangeBundleList() {
+    Log::Error(fmt::format("cdnAssetBundleData={0},localAssetBundleData={1}", cdnAssetBundleData->version, localAssetBundleData->version));
+    // The record's first entry per name, looked up once per bundle instead of scanning the list.
+    std::unordered_map<std::string, const AssetBundleHashData*> firstInRecord;
+    for (auto& e : loadedBundleData->list) firstInRecord.emplace(e.name, &e);
+    return ChangedBundles(*localAssetBundleData, *cdnAssetBundleData, [&](const std::string& name) -> const AssetBundleHashData* {
+        auto it = firstInRecord.find(name);
+        if (it == firstInRecord.end()) return nullptr;
+        std::error_code ec;
+        return std::filesystem::exists(GetLocalath(name), ec) ? it->second : nullptr;
+    });
+}
+
+void AssetBundleDownload::PrepareDownload(const std::vector<AssetBundleHashData>& changedBundleList) {
+    totalFileSize = 0;
+    downloadedFileSize = 0;
+    for (auto& e : changedBundleList)
+        if (auto it = cdnAssetBundleFileSize.find(e.name); it != cdnAssetBundleFileSize.end()) totalFileSize += e.fileSize;
+}
+
+std::string AssetBundleDownload::GetLocalath(const std::string& bundle) {
+    std::string relative = ToLowerAscii(fmt::format("{0}/{1}", _downloadFolderRootName, bundle));
+    if (bundle == kSnapshotName) ReplaceAll(relative, ToLowerAscii(kSnapshotName), kSnapshotName);
+    return ClipboardHelper::pathForDocumentsFile(relative);
+}
+
+std::string AssetBundleDownload::GetDownloadedPath(const std::string& bundleVersion, const std::string& bundle) {
+    return ClipboardHelper::pathForDocumentsFile(ToLowerAscii(fmt::format("{0}/{1}/{2}", bundleVersion, _downloadFolderRootName, bundle)));
+}
+
+std::string AssetBundleDownload::GetStringTablePath(const std::string& sheetName) {
+    return ClipboardHelper::pathForDocumentsFile(fmt::format("StringTable/StringTable_{0}", sheetName));
+}
+
+}  // namespace prelude

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/assets/AssetBundleHashData.h"
+
+namespace prelude {
+
+// The bookkeeping of patching: the local and content-server snapshots, the bundles to download,
+// the record of bundles an unfinished patch has already written, sizes, and where bundles live
+// locally and on the content server.
+class AssetBundleDownload {
+public:
+    using AssetBundleHashDataWrapper = prelude::AssetBundleHashDataWrapper;
+    using LoadedBundleData = prelude::LoadedBundleData;
+
+    static std::string _downloadURL;
+    static std::string _downloadFolderRootName;
+    static std::string _downloadVersion;
+    static std::shared_ptr<LoadedBundleData> loadedBundleData;
+    static std::deque<AssetBundleHashData> downloadQueue;
+    static int downloadIdx;
+    static int downloadedCount;
+    static float totalFileSize;
+    static float downloadedFileSize;
+    static std::map<std::string, float> cdnAssetBundleFileSize;
+    static std::shared_ptr<AssetBundleHashDataWrapper> cdnAssetBundleData;
+    static std::shared_ptr<AssetBundleHashDataWrapper> localAssetBundleData;
+
+    // "<content server>/<resource version>/bundle_1/"
+    static std::string downloadURL();
+
+    static void Load();
+    static void Save();
+    static void Clean();
+    // JsonError when the text is not a snapshot (the previous one stays); a name listed twice in
+    // the content server's snapshot is such an error too.
+    static void UpdateLocalAssetBundleData(const std::string& assetBundleDataJson);
+    static void UpdateCdnAssetBundleData(const std::string& assetBundleDataJson);
+    static std::vector<AssetBundleHashData> GetChangeBundleList();
+    static void PrepareDownload(const std::vector<AssetBundleHashData>& changedBundleList);
+
+    static std::string GetLocalath(const std::string& bundle);
+    static std::string GetDownloadedPath(const std::string& bundleVersion, const std::string& bundle);
+    static std::string GetStringTablePath(const std::string& sheetName);
+
+    static constexpr const char* kPreferenceKey = "AssetBundleDownload";
+    static constexpr const char* kSnapshotName = "assetHashSnapshot";
+};
+
+}  // namespace prelude

@@ -1,0 +1,120 @@
+#include "framework/assets/AssetBundleHashData.h"
+
+#include <string_view>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "engine/bundles/BundleNames.h"
+#include "engine/core/Log.h"
+
+namespace prelude {
+
+namespace {
+
+const JsonValue& Member(const JsonValue& object, std::string_view name, std::string_view where) {
+    const JsonValue* value = object.Find(name);
+    if (!value) throw JsonTypeError(fmt::format("{} has no \"{}\"", where, name));
+    return *value;
+}
+
+std::vector<AssetBundleHashData> Entries(const JsonValue& array, std::string_view where) {
+    if (!array.IsArray()) throw JsonTypeError(fmt::format("{} is not an array", where));
+    std::vector<AssetBundleHashData> out;
+    out.reserve(array.Size());
+    for (std::size_t i = 0; i < array.Size(); ++i) {
+        const JsonValue& e = array.At(i);
+        auto place = fmt::format("{}[{}]", where, i);
+        if (!e.IsObject()) throw JsonTypeError(place + " is not an object");
+        AssetBundleHashData data;
+        if (auto* name = e.Find("name")) data.name = name->AsString();
+        if (auto* hash = e.Find("hash")) data.hash = hash->AsString();
+        if (auto* size = e.Find("fileSize")) data.fileSize = static_cast<float>(size->AsDouble());
+        if (!IsSafeBundleName(data.name)) {
+            auto message = fmt::format("{}: bundle name '{}' is not a safe file name", place, data.name);
+            Log::Error("Asset hash snapshot refused: " + message);
+            throw SnapshotError(message);
+        }
+        out.push_back(std::move(data));
+    }
+    return out;
+}
+
+OrderedJson EntriesJson(const std::vector<AssetBundleHashData>& entries) {
+    OrderedJson array = NewJsonArray();
+    for (auto& e : entries) {
+        OrderedJson o = NewJsonObject();
+        AppendMember(o, "name", e.name);
+        AppendMember(o, "hash", e.hash);
+        AppendMember(o, "fileSize", JsonFloat(e.fileSize));
+        AppendElement(array, std::move(o));
+    }
+    return array;
+}
+
+JsonValue Object(std::string_view json, std::string_view what) {
+    JsonValue root = JsonValue::Parse(json);
+    if (!root.IsObject()) throw JsonTypeError(fmt::format("{} is not a JSON object", what));
+    return root;
+}
+
+}  // namespace
+
+AssetBundleHashDataWrapper AssetBundleHashDataWrapper::Parse(std::string_view json) {
+    JsonValue root = Object(json, "the snapshot");
+    AssetBundleHashDataWrapper w;
+    w.version = Member(root, "version", "the snapshot").AsInt64();
+    w.datas = Entries(Member(root, "datas", "the snapshot"), "datas");
+    return w;
+}
+
+std::string AssetBundleHashDataWrapper::ToJson() const {
+    OrderedJson o = NewJsonObject();
+    AppendMember(o, "version", version);
+    AppendMember(o, "datas", EntriesJson(datas));
+    return WriteJson(o);
+}
+
+LoadedBundleData LoadedBundleData::Parse(std::string_view json) {
+    JsonValue root = Object(json, "the download record");
+    LoadedBundleData record;
+    record.list = Entries(Member(root, "list", "the download record"), "list");
+    return record;
+}
+
+std::string LoadedBundleData::ToJson() const {
+    OrderedJson o = NewJsonObject();
+    AppendMember(o, "list", EntriesJson(list));
+    return WriteJson(o);
+}
+
+std::vector<AssetBundleHashData> ChangedBundles(const AssetBundleHashDataWrapper& local, const AssetBundleHashDataWrapper& cdn,
+                                                const std::function<const AssetBundleHashData*(const std::string& name)>& downloaded) {
+    std::vector<AssetBundleHashData> result;
+    if (local.version >= cdn.version) return result;
+    // Views into `local`, which outlives the call: no copies of names or hashes.
+    std::unordered_multimap<std::string_view, std::string_view> unchanged;
+    unchanged.reserve(local.datas.size());
+    for (auto& e : local.datas) unchanged.emplace(e.name, e.hash);
+    auto isUnchanged = [&](const AssetBundleHashData& e) {
+        auto [from, to] = unchanged.equal_range(e.name);
+        for (auto it = from; it != to; ++it)
+            if (it->second == e.hash) return true;
+        return false;
+    };
+    for (auto& e : cdn.datas) {
+        if (isUnchanged(e)) continue;
+        const AssetBundleHashData* done = downloaded(e.name);
+        if (done && done->hash == e.hash) continue;
+        result.push_back(e);
+    }
+    return result;
+}
+
+float TotalFileSize(const std::vector<AssetBundleHashData>& entries) {
+    float total = 0;
+    for (auto& e : entries) total += e.fileSize;
+    return total;
+}
+
+}  // namespace prelude

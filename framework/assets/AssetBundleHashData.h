@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/json/Json.h"
+
+namespace prelude {
+
+// One bundle of an asset hash snapshot. `fileSize` is in megabytes.
+struct AssetBundleHashData {
+    std::string name;
+    std::string hash;
+    float fileSize = 0;
+    friend bool operator==(const AssetBundleHashData&, const AssetBundleHashData&) = default;
+};
+
+// A snapshot that reads as JSON but cannot be used: an entry whose name could not safely be a
+// file name of the bundle folder.
+class SnapshotError : public JsonError {
+public:
+    using JsonError::JsonError;
+};
+
+// A whole snapshot: {"version": 12, "datas": [{"name": ..., "hash": ..., "fileSize": ...}, ...]}.
+struct AssetBundleHashDataWrapper {
+    std::int64_t version = 0;
+    std::vector<AssetBundleHashData> datas;
+
+    // JsonError (SnapshotError for an unsafe bundle name, logged) when the text is not a snapshot.
+    static AssetBundleHashDataWrapper Parse(std::string_view json);
+    std::string ToJson() const;
+};
+
+// The bundles an unfinished patch has already written: {"list": [<entry>, ...]}.
+struct LoadedBundleData {
+    std::vector<AssetBundleHashData> list;
+
+    static LoadedBundleData Parse(std::string_view json);
+    std::string ToJson() const;
+};
+
+// The entries of `cdn` that must be downloaded: none when the local version is not older;
+// otherwise every entry that the local snapshot lacks with that exact name and hash, unless
+// `downloaded(name)` answers an entry with the same hash (a bundle an earlier patch already
+// wrote). In `cdn` order, in time linear in the sizes of the two snapshots.
+std::vector<AssetBundleHashData> ChangedBundles(const AssetBundleHashDataWrapper& local, const AssetBundleHashDataWrapper& cdn,
+                                                const std::function<const AssetBundleHashData*(const std::string& name)>& downloaded);
+
+// The sum of the entries' sizes in megabytes, in list order.
+float TotalFileSize(const std::vector<AssetBundleHashData>& entries);
+
+}  // namespace prelude

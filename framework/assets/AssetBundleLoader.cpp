@@ -1,0 +1,39 @@
+#include "framework/assets/AssetBundleLoader.h"
+
+#include <fmt/format.h>
+
+#include "engine/bundles/FileFetch.h"
+#include "engine/core/Log.h"
+#include "framework/assets/AssetBundleCache.h"
+#include "framework/assets/AssetBundleDownload.h"
+#include "framework/assets/BundleHub.h"
+#include "framework/assets/PrefabLoader.h"
+#include "framework/net/TNetworkData.h"
+
+namespace prelude {
+
+FrameTask AssetBundleLoader::InitBundle(std::string version) {
+    if (isInit && currentVersion == version) co_return;
+    isInit = true;
+    currentVersion = version;
+    BundleHub::baseDownloadingURL = fmt::format("{0}/{1}/", TNetworkData::cdnURL(), version);
+    std::string address = BundleHub::baseDownloadingURL + AssetBundleDownload::kSnapshotName;
+    FileFetch request = FileFetch::Get(address);
+    while (!request.isDone()) co_await WaitForEndOfFrame{};
+    if (request.error()) {
+        Log::Error(*request.error() + "_____" + address);
+        co_return;
+    }
+    try {
+        AssetBundleDownload::UpdateCdnAssetBundleData(request.text());
+    } catch (const JsonError& e) {
+        Log::Error(fmt::format("{}: {}", address, e.what()));
+    }
+}
+
+void AssetBundleGoLoader::Awake() {
+    auto go = AssetBundleCache::Instance()->Get<Template>(abPath);
+    if (go) PrefabLoader::Instantiate(go, root);
+}
+
+}  // namespace prelude

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace prelude {
+
+// Writes a whole file into persistent storage once the device has room for it. The new content
+// replaces the old one all at once: it is written beside the target and renamed over it, so a
+// crash or a full disk mid-write leaves the old file intact.
+class FileWriter {
+public:
+    // False, writing nothing, when the free space is not more than the data's length. Write
+    // failures raise std::system_error naming the file, after the partial file is removed.
+    bool WriteAllBytes(const std::string& path, std::span<const std::uint8_t> loaderBytes);
+    bool WriteAllText(const std::string& path, const std::string& text);
+};
+
+}  // namespace prelude

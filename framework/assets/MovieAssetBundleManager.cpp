@@ -1,0 +1,49 @@
+#include "framework/assets/MovieAssetBundleManager.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "engine/bundles/BundleNames.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "framework/assets/AssetBundleCache.h"
+
+namespace prelude {
+
+std::string MovieAssetBundleManager::GetCachedMoviePath(const std::string& bundleVersion, const std::string& bundleName, const std::string& movieName) const {
+    auto relative = fmt::format("Movie/{0}/{1}.{2}.{3}", bundleVersion, bundleName, ToLowerAscii(movieName), movieExtension);
+    return (World::Current().application().persistentDataPath / relative).string();
+}
+
+std::string MovieAssetBundleManager::GetCachedMoviePath(const std::string& bundleVersion, const std::string& assetPath) const {
+    auto first = assetPath.find('/');
+    auto second = first == std::string::npos ? std::string::npos : assetPath.find('/', first + 1);
+    if (second == std::string::npos) return GetCachedMoviePath(bundleVersion, assetPath, "");
+    return GetCachedMoviePath(bundleVersion, assetPath.substr(first + 1, second - first - 1), assetPath.substr(second + 1));
+}
+
+void MovieAssetBundleManager::CacheToStreamingAssets(const std::string& bundleVersion, const std::vector<std::string>& bundles, bool overWrite) {
+    for (auto& name : bundles) {
+        if (name.find(bundleCategoryName) == std::string::npos) continue;
+        auto bundle = AssetBundleCache::Instance()->LoadBundle(bundleVersion, name, false);
+        if (!bundle) continue;
+        for (auto& asset : bundle->GetAllAssetNames()) {
+            auto movie = bundle->LoadAsset<TextAsset>(asset, AssetType::Bytes);
+            if (!movie) continue;
+            std::filesystem::path target = GetCachedMoviePath(bundleVersion, name, std::filesystem::path(asset).stem().string());
+            std::error_code ec;
+            if (std::filesystem::exists(target, ec)) {
+                if (!overWrite) continue;
+                std::filesystem::remove(target, ec);
+            }
+            Log::Warning("Cache Streaming Movie: " + target.string());
+            std::filesystem::create_directories(target.parent_path(), ec);
+            std::ofstream(target, std::ios::binary).write(movie->text.data(), static_cast<std::streamsize>(movie->text.size()));
+        }
+        bundle->Unload(true);
+    }
+}
+
+}  // namespace prelude

@@ -1,0 +1,45 @@
+// Fuzz target for the scene and template loader: document text to live objects with every
+// component type the client registers, then a copy of each root. Beyond not crashing, the only
+// way a document may fail is a DocumentError (which names the file and the place); any other
+// exception escapes and counts as a finding.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Document.h"
+#include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
+#include "engine/core/World.h"
+#include "framework/Registration.h"
+
+namespace {
+
+using namespace prelude;
+
+// A document with "objects" is read as a scene (a dangling reference fails it), any other as a
+// template (built with such a field left empty).
+void Load(const std::string& text) {
+    World world{WorldOptions{}};
+    try {
+        if (text.find("\"objects\"") != std::string::npos) {
+            for (SceneObject* root : SceneDocument::Parse(text, "fuzz.json").Instantiate(world, nullptr)) CloneObject(*root);
+        } else if (SceneObject* root = Template::FromText(text, "fuzz.json")->Instantiate()) {
+            CloneObject(*root);
+        }
+    } catch (const DocumentError&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool ready = [] {
+        Log::SetConsole(false);
+        RegisterFrameworkComponents();
+        return true;
+    }();
+    (void)ready;
+    Load(std::string(reinterpret_cast<const char*>(data), size));
+    ResetStaticState();
+    return 0;
+}

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "apps/prelude-bundle/Inspect.h"
+#include "apps/prelude-bundle/ModuleSigner.h"
+#include "engine/bundles/AssetBundle.h"
+#include "engine/bundles/BundleManifest.h"
+#include "engine/crypto/Crypto.h"
+#include "tests/apps/ContentFixture.h"
+#include "tests/harness/Harness.h"
+
+namespace prelude::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = *ReadTextFile(e.path());
+    return files;
+}
+
+TEST(BundleBuild, TheSameSourcesGiveTheSameBytes) {
+    ContentFolder content;
+    content.Build("one");
+    content.Build("two");
+    auto one = Tree(content.temp / "one"), two = Tree(content.temp / "two");
+    EXPECT_EQ(one.size(), two.size());
+    EXPECT_TRUE(one == two);
+    EXPECT_TRUE(one.count("package/streaming/bundle_1/ui.common"));
+}
+
+TEST(BundleBuild, LaysOutThePackageAndTheContentServerTree) {
+    ContentFolder content;
+    auto result = content.Build("out");
+    auto server = content.temp / "out/server/android/1/bundle_1";
+    EXPECT_EQ(result.serverFolder, server);
+    std::vector<std::string> names;
+    for (auto& e : result.snapshot.datas) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"font.font", "ui.common", "table.strings", "art.hd", "art.sd", "bundle_1"}));
+    for (auto& e : result.snapshot.datas) {
+        EXPECT_EQ(e.hash, Sha256FileHex(server / e.name)) << e.name;
+        EXPECT_FLOAT_EQ(e.fileSize, static_cast<float>(fs::file_size(server / e.name) / 1048576.0));
+        EXPECT_TRUE(fs::exists(result.packageRoot / "streaming/bundle_1" / e.name));
+    }
+    auto snapshot = AssetBundleHashDataWrapper::Parse(*ReadTextFile(server / "assetHashSnapshot"));
+    EXPECT_EQ(snapshot.version, 1);
+    EXPECT_EQ(snapshot.datas, result.snapshot.datas);
+    EXPECT_EQ(ReadTextFile(result.packageRoot / "streaming/bundle_1/assetHashSnapshot"), ReadTextFile(server / "assetHashSnapshot"));
+    EXPECT_TRUE(fs::exists(result.packageRoot / "package.json"));
+    EXPECT_EQ(ReadTextFile(result.packageRoot / "resources/GameAsset/bundle_1/ui.common.bytes"), ReadTextFile(server / "ui.common"));
+    EXPECT_FALSE(fs::exists(result.packageRoot / "resources/GameAsset/bundle_1/font.font.bytes"));
+}
+
+TEST(BundleBuild, TheManifestHoldsHashesDependenciesFoundInTemplatesAndVariants) {
+    Harness h;
+    ContentFolder content;
+    content.Describe(1, "bundle ui.main\n  depends table.strings\n  template main UI/dialog.json\n");
+    auto result = content.Build("out");
+    auto bundle = AssetBundle::LoadFromFile(result.serverFolder / "bundle_1");
+    ASSERT_TRUE(bundle);
+    auto manifest = bundle->LoadAsset<BundleManifest>(BundleManifest::kAssetName, AssetType::Manifest);
+    ASSERT_TRUE(manifest);
+    EXPECT_EQ(manifest->GetDirectDependencies("ui.common"), (std::vector<std::string>{"font.font"}));
+    EXPECT_EQ(manifest->GetDirectDependencies("ui.main"), (std::vector<std::string>{"table.strings", "font.font"}));
+    EXPECT_EQ(manifest->GetAssetBundleHash("ui.common"), Sha256FileHex(result.serverFolder / "ui.common"));
+    EXPECT_EQ(manifest->GetAllAssetBundlesWithVariant(), (std::vector<std::string>{"art.hd", "art.sd"}));
+}
+
+TEST(BundleBuild, CodeModulesCarryASignatureThatVerifiesWithThePublicKey) {
+    Harness h;
+    ContentFolder content;
+    content.temp.Write("src/modules/libgame.so", "\x7f" "ELF pretend module");
+    content.Describe(1, "bundle dlls.hotupdate\n  code Game.Logic modules/libgame.so\n");
+    std::string error;
+    ASSERT_TRUE(bundletool::ModuleSigner::Generate(content.temp / "keys/module.key", content.temp / "keys/module.pub", error)) << error;
+    EXPECT_EQ(fs::status(content.temp / "keys/module.key").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(bundletool::ModuleSigner::Generate(content.temp / "keys/module.key", content.temp / "keys/other.pub", error));
+    auto result = content.Build("out", content.temp / "keys/module.key");
+    auto bundle = AssetBundle::LoadFromFile(result.serverFolder / "dlls.hotupdate");
+    ASSERT_TRUE(bundle);
+    auto module = bundle->ReadBytes("Game.Logic");
+    auto signature = bundle->ReadBytes("Game.Logic.sig");
+    ASSERT_TRUE(module && signature);
+    auto publicKey = FromHex(ReadTextFile(content.temp / "keys/module.pub")->substr(0, 64));
+    EXPECT_TRUE(VerifyEd25519(*module, *signature, publicKey));
+    (*module)[0] ^= 1;
+    EXPECT_FALSE(VerifyEd25519(*module, *signature, publicKey));
+}
+
+struct Mistake {
+    std::string label;
+    std::string extra;  // lines appended after line 18 of the description
+    std::string message;
+};
+
+void PrintTo(const Mistake& m, std::ostream* os) { *os << m.label; }
+
+class ContentMistakes : public ::testing::TestWithParam<Mistake> {};
+
+TEST_P(ContentMistakes, NameTheDescriptionAndTheLine) {
+    ContentFolder content;
+    content.temp.Write("src/broken.json", "{\"name\": ");
+    content.temp.Write("src/broken.png", "not a png");
+    content.temp.Write("src/ref.json", R"({"name": "R", "components": [{"type": "X", "asset": "bundle_1/ghost.bundle/x"}]})");
+    content.Describe(1, GetParam().extra);
+    try {
+        content.Build("out");
+        FAIL() << "built";
+    } catch (const bundletool::ContentError& e) {
+        EXPECT_EQ(std::string(e.what()), content.description().string() + ":" + GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentMistakes,
+    ::testing::Values(
+        Mistake{"UnknownType", "bundle x.y\n  hologram a hd.txt\n", "20: unknown statement or asset type 'hologram'"},
+        Mistake{"BadBundleName", "bundle X.Y\n", "19: 'X.Y' is not a bundle name (category.name, lower case, no separators)"},
+        Mistake{"NoCategory", "bundle plain\n", "19: 'plain' is not a bundle name (category.name, lower case, no separators)"},
+        Mistake{"BundleTwice", "bundle ui.common\n", "19: bundle 'ui.common' is defined twice"},
+        Mistake{"ManifestName", "bundle bundle_1\n", "19: 'bundle_1' is not a bundle name (category.name, lower case, no separators)"},
+        Mistake{"AssetTwiceInAnyCase", "bundle x.y\n  text A hd.txt\n  text a sd.txt\n", "21: asset 'a' is already in bundle 'x.y'"},
+        Mistake{"MissingFile", "bundle x.y\n  text a nothing.txt\n", "20: 'nothing.txt' does not exist"},
+        Mistake{"ClimbsOut", "bundle x.y\n  text a ../src/hd.txt\n", "20: '../src/hd.txt' leaves the content folder"},
+        Mistake{"Absolute", "bundle x.y\n  text a /etc/hostname\n", "20: '/etc/hostname' is absolute; files are named relative to the description"},
+        Mistake{"WrongArity", "bundle x.y\n  text a\n", "20: expected \"TYPE NAME FILE\""},
+        Mistake{"UnknownDependency", "bundle x.y\n  depends ghost.bundle\n", "19: bundle 'x.y' depends on 'ghost.bundle', which is not built"},
+        Mistake{"SecondVersion", "version 2\n", "19: a second \"version\" (the first is on line 2)"},
+        Mistake{"BadJson", "bundle x.y\n  template t broken.json\n", "20: 'broken.json' is not valid JSON: JSON parse error at line 1, column 10 (offset 9): syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+        Mistake{"BadPng", "bundle x.y\n  texture t broken.png\n", "20: 'broken.png' is not a readable PNG"},
+        Mistake{"ReferenceToUnbuiltBundle", "bundle x.y\n  template t ref.json\n", "20: 'ref.json' refers to bundle 'ghost.bundle', which this build does not make"}),
+    [](const auto& info) { return info.param.label; });
+
+TEST(BundleBuild, IncludedDescriptionsAndPatchesMakeASecondVersion) {
+    Harness h;
+    ContentFolder content;
+    content.temp.Write("src/common.bundles", "bundle art.hd\n  text quality hd.txt\n  text other sd.txt\n");
+    content.temp.Write("src/v2.bundles", "version 2\ninclude common.bundles\npatch art.hd\n  text quality sd.txt\n");
+    bundletool::BuildOptions options;
+    options.description = content.temp / "src/v2.bundles";
+    options.out = content.temp / "v2";
+    auto result = bundletool::Build(options);
+    auto bundle = AssetBundle::LoadFromFile(result.serverFolder / "art.hd");
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->GetAllAssetNames(), (std::vector<std::string>{"quality", "other"}));
+    EXPECT_EQ(bundle->LoadAsset<TextAsset>("quality", AssetType::Text)->text, "low");
+    EXPECT_EQ(result.serverFolder, content.temp / "v2/server/android/2/bundle_1");
+
+    content.temp.Write("src/common.bundles", "bundle art.hd\n  text quality hd.txt\n  hologram x hd.txt\n");
+    EXPECT_THROW(
+        {
+            try {
+                bundletool::Build(options);
+            } catch (const bundletool::ContentError& e) {
+                EXPECT_EQ(std::string(e.what()), (content.temp / "src/common.bundles").string() + ":3: unknown statement or asset type 'hologram'");
+                throw;
+            }
+        },
+        bundletool::ContentError);
+    content.temp.Write("src/v2.bundles", "version 2\npatch art.hd\n");
+    EXPECT_THROW(bundletool::Build(options), bundletool::ContentError);
+}
+
+TEST(BundleInspect, DiffListsTheChangedBundlesAndTheirSize) {
+    Harness h;
+    ContentFolder content;
+    auto v1 = content.Build("v1");
+    content.temp.Write("src/hd.txt", "sharper");
+    content.Describe(2, "");
+    auto v2 = content.Build("v2");
+    std::ostringstream out, err;
+    ASSERT_TRUE(bundletool::DiffSnapshots(v1.serverFolder / "assetHashSnapshot", v2.serverFolder / "assetHashSnapshot", out, err)) << err.str();
+    auto changed = ChangedBundles(v1.snapshot, v2.snapshot, [](const std::string&) { return nullptr; });
+    ASSERT_EQ(changed.size(), 2u);  // the variant and the manifest that lists its new hash
+    EXPECT_EQ(changed[0].name, "art.hd");
+    EXPECT_EQ(changed[1].name, "bundle_1");
+    EXPECT_NE(out.str().find("version 1 -> 2: 2 bundles to download"), std::string::npos) << out.str();
+
+    std::ostringstream listing;
+    ASSERT_TRUE(bundletool::InspectBundle(v2.serverFolder / "ui.common", listing, err));
+    EXPECT_EQ(listing.str(), "bundle ui.common (2 assets)\n  template  ui_common_dialog\n  texture   bg\n");
+    EXPECT_FALSE(bundletool::InspectSnapshot(v2.serverFolder / "ui.common", listing, err));
+}
+
+}  // namespace
+}  // namespace prelude::test

@@ -1,0 +1,65 @@
+// The content tool as a person runs it: exit codes, messages naming the file and line, and the
+// demo's two versions as the build left them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+
+#include "tests/support/TempDir.h"
+
+namespace prelude::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+ToolRun RunTool(const std::string& args, const TempDir& temp) {
+    auto tool = fs::path(PRELUDE_BUILD_DIR) / "apps/prelude-bundle/prelude-bundle";
+    auto output = temp / "tool-output.txt";
+    int status = std::system(("'" + tool.string() + "' " + args + " > '" + output.string() + "' 2>&1").c_str());
+    std::ifstream in(output);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+TEST(BundleTool, AMistakeInTheSourcesExitsWith3NamingTheFileAndLine) {
+    TempDir temp;
+    temp.Write("src/a.txt", "a");
+    auto description = temp.Write("src/content.bundles", "version 1\nbundle ui.common\n  text a a.txt\n  txet b a.txt\n");
+    auto run = RunTool("build '" + description.string() + "' --out '" + (temp / "out").string() + "'", temp);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.output.find(description.string() + ":4: unknown statement or asset type 'txet'"), std::string::npos) << run.output;
+}
+
+TEST(BundleTool, AWrongCommandLineExitsWith2) {
+    TempDir temp;
+    EXPECT_EQ(RunTool("build", temp).exitCode, 2);
+    EXPECT_EQ(RunTool("unpack x", temp).exitCode, 2);
+}
+
+TEST(BundleTool, BuildsWithProgressAndInspectsTheDemoVersions) {
+    TempDir temp;
+    temp.Write("src/a.txt", "a");
+    auto description = temp.Write("src/content.bundles", "version 3\nbundle ui.common\n  text a a.txt\n");
+    auto run = RunTool("build '" + description.string() + "' --out '" + (temp / "out").string() + "'", temp);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("[1/2] ui.common (1 assets)"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::exists(temp / "out/server/android/3/bundle_1/ui.common"));
+
+    auto server = fs::path(PRELUDE_BUILD_DIR) / "server/android";
+    auto diff = RunTool("inspect diff '" + (server / "1/bundle_1/assetHashSnapshot").string() + "' '" +
+                            (server / "2/bundle_1/assetHashSnapshot").string() + "'",
+                        temp);
+    ASSERT_EQ(diff.exitCode, 0) << diff.output;
+    EXPECT_NE(diff.output.find("version 1 -> 2: 3 bundles to download"), std::string::npos) << diff.output;
+    auto list = RunTool("inspect bundle '" + (fs::path(PRELUDE_BUILD_DIR) / "package/streaming/bundle_1/font.font").string() + "'", temp);
+    EXPECT_EQ(list.output, "bundle font.font (1 assets)\n  font      hanyifengshanghei65w\n");
+    EXPECT_EQ(RunTool("inspect snapshot '" + description.string() + "'", temp).exitCode, 3);
+}
+
+}  // namespace
+}  // namespace prelude::test

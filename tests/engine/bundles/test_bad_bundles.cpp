@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "engine/bundles/AssetBundle.h"
+#include "tests/engine/bundles/BundleFixture.h"
+
+namespace prelude::test {
+namespace {
+
+std::vector<std::uint8_t> Zip(const TempDir& temp, const std::vector<std::pair<std::string, std::string>>& entries) {
+    ZipWriter zip;
+    for (auto& [name, bytes] : entries) zip.Add(name, bytes);
+    std::string error;
+    EXPECT_TRUE(zip.Write(temp / "made.zip", error)) << error;
+    return ReadAll(temp / "made.zip");
+}
+
+std::string Header(const std::string& assets, int format = 1) {
+    return R"({"format": )" + std::to_string(format) + R"(, "name": "b", "assets": )" + assets + "}";
+}
+
+struct BadBundle {
+    std::string label;
+    std::function<std::vector<std::uint8_t>(const TempDir&)> make;
+    std::string logged;
+};
+
+class BadBundles : public ::testing::TestWithParam<BadBundle> {};
+
+TEST_P(BadBundles, AreNoneWithALogLine) {
+    Harness h;
+    auto bytes = GetParam().make(h.temp());
+    EXPECT_FALSE(AssetBundle::LoadFromMemory(bytes, "bad-input"));
+    EXPECT_TRUE(Logged("bad-input", LogLevel::Error));
+    EXPECT_TRUE(Logged(GetParam().logged, LogLevel::Error)) << GetParam().logged;
+}
+
+const std::string kOneText = R"([{"name": "t", "type": "text", "entry": "assets/0"}])";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadBundles,
+    ::testing::Values(
+        BadBundle{"NotAZip", [](const TempDir&) { return Bytes("just some text that is not an archive"); }, "cannot be opened"},
+        BadBundle{"Empty", [](const TempDir&) { return std::vector<std::uint8_t>{}; }, "no entry 'bundle.json'"},
+        BadBundle{"Truncated",
+                  [](const TempDir& t) {
+                      auto b = Zip(t, {{"bundle.json", Header(kOneText)}, {"assets/0", "x"}});
+                      b.resize(b.size() / 2);
+                      return b;
+                  },
+                  "cannot be opened"},
+        BadBundle{"NoHeader", [](const TempDir& t) { return Zip(t, {{"assets/0", "x"}}); }, "no entry 'bundle.json'"},
+        BadBundle{"HeaderNotJson", [](const TempDir& t) { return Zip(t, {{"bundle.json", "{nope"}}); }, "bundle.json"},
+        BadBundle{"OtherFormat", [](const TempDir& t) { return Zip(t, {{"bundle.json", Header("[]", 2)}}); }, "\"format\" is not 1"},
+        BadBundle{"HeaderNamesAMissingEntry", [](const TempDir& t) { return Zip(t, {{"bundle.json", Header(kOneText)}}); },
+                  "the archive has no entry 'assets/0'"},
+        BadBundle{"UnknownType",
+                  [](const TempDir& t) {
+                      return Zip(t, {{"bundle.json", Header(R"([{"name": "t", "type": "hologram", "entry": "assets/0"}])")}, {"assets/0", "x"}});
+                  },
+                  "unknown asset type 'hologram'"},
+        BadBundle{"DuplicateNamesInAnyCase",
+                  [](const TempDir& t) {
+                      return Zip(t, {{"bundle.json", Header(R"([{"name": "Logo", "type": "text", "entry": "assets/0"},
+                                                                {"name": "logo", "type": "text", "entry": "assets/1"}])")},
+                                     {"assets/0", "x"}, {"assets/1", "y"}});
+                  },
+                  "asset 'logo' is listed twice"},
+        BadBundle{"EntryUsedTwice",
+                  [](const TempDir& t) {
+                      return Zip(t, {{"bundle.json", Header(R"([{"name": "a", "type": "text", "entry": "assets/0"},
+                                                                {"name": "b", "type": "text", "entry": "assets/0"}])")},
+                                     {"assets/0", "x"}});
+                  },
+                  "entry 'assets/0' is used twice"},
+        BadBundle{"AssetWithoutEntry",
+                  [](const TempDir& t) { return Zip(t, {{"bundle.json", Header(R"([{"name": "a", "type": "text"}])")}}); },
+                  "needs the strings"}),
+    [](const auto& info) { return info.param.label; });
+
+// Rewrites the inflated size that an archive declares for its only data entry, in both the local
+// and the central header, as a hostile archive would.
+void DeclareSize(std::vector<std::uint8_t>& zip, const std::string& entry, std::uint32_t size) {
+    auto patch = [&](std::uint32_t signature, std::size_t sizeOffset, std::size_t nameOffset) {
+        for (std::size_t i = 0; i + nameOffset + entry.size() <= zip.size(); ++i) {
+            std::uint32_t sig;
+            std::memcpy(&sig, &zip[i], 4);
+            if (sig == signature && std::memcmp(&zip[i + nameOffset], entry.data(), entry.size()) == 0)
+                std::memcpy(&zip[i + sizeOffset], &size, 4);
+        }
+    };
+    patch(0x04034b50, 22, 30);
+    patch(0x02014b50, 24, 46);
+}
+
+TEST(ZipArchiveBudget, AnEntryDeclaringMoreThanTheBudgetIsRefusedBeforeReading) {
+    Harness h;
+    auto bytes = Zip(h.temp(), {{"big", std::string(4 << 20, '\0')}});
+    EXPECT_LT(bytes.size(), 64u << 10);
+    std::string error;
+    auto archive = ZipArchive::OpenBytes(bytes, error);
+    ASSERT_TRUE(archive);
+    EXPECT_FALSE(archive->Read("big", 1 << 20, error));
+    EXPECT_NE(error.find("more than the 1048576 allowed"), std::string::npos) << error;
+    EXPECT_TRUE(archive->Read("big", 4 << 20, error));
+}
+
+TEST(ZipArchiveBudget, AnEntryInflatingPastItsDeclaredSizeIsRefused) {
+    Harness h;
+    auto bytes = Zip(h.temp(), {{"bomb", std::string(1 << 20, 'a')}});
+    DeclareSize(bytes, "bomb", 100);
+    std::string error;
+    auto archive = ZipArchive::OpenBytes(bytes, error);
+    ASSERT_TRUE(archive) << error;
+    EXPECT_EQ(archive->EntrySize("bomb"), 100u);
+    EXPECT_FALSE(archive->Read("bomb", 1 << 20, error));
+}
+
+TEST(ZipArchiveBudget, AnAssetNotInflatingToItsSizeIsNoneAndTheBundleStaysUsable) {
+    Harness h;
+    auto bytes = Zip(h.temp(), {{"bundle.json", Header(R"([{"name": "a", "type": "text", "entry": "assets/0"},
+                                                          {"name": "b", "type": "text", "entry": "assets/1"}])")},
+                                {"assets/0", std::string(1000, 'q')},
+                                {"assets/1", "fine"}});
+    DeclareSize(bytes, "assets/0", 999);
+    auto bundle = AssetBundle::LoadFromMemory(bytes, "patched");
+    ASSERT_TRUE(bundle);
+    EXPECT_FALSE(bundle->LoadAsset("a"));
+    EXPECT_TRUE(Logged("Asset 'a' of bundle 'patched' cannot be read", LogLevel::Error));
+    EXPECT_EQ(bundle->LoadAsset<TextAsset>("b", AssetType::Text)->text, "fine");
+}
+
+}  // namespace
+}  // namespace prelude::test

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "framework/assets/AssetBundleCache.h"
+#include "framework/launcher/GameData_Main.h"
+#include "framework/services/QualitySettingManager.h"
+#include "tests/framework/BuiltContent.h"
+
+namespace prelude::test {
+namespace {
+
+constexpr const char* kDialog = "bundle_1/ui.common/ui_common_dialog";
+
+class AssetBundleCacheTest : public ::testing::Test {
+protected:
+    BuiltContent c;
+    AssetBundleCache& cache = *AssetBundleCache::Instance();
+    void SetUp() override { c.LoadManifest(); }
+};
+
+TEST_F(AssetBundleCacheTest, OpensTheDependenciesFirstAndKeepsThemOpen) {
+    c.Install();
+    auto dialog = cache.Get<Template>(kDialog);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(Log::Contains("准备读取AB包依赖:ui.common<--font.font"));
+    EXPECT_TRUE(Log::Contains("准备读取AB包:ui.common__下载地址:" + c.Installed("ui.common").string()));
+    EXPECT_EQ(cache.bundleCaches.size(), 2u);
+    EXPECT_TRUE(cache.bundleCaches.count("font.font"));
+    EXPECT_EQ(cache.objectCache.count(kDialog), 1u);
+}
+
+TEST_F(AssetBundleCacheTest, KeysThatDifferInCaseNameTheSameAsset) {
+    c.Install();
+    auto upper = cache.Get("BUNDLE_1/UI.Common/UI_COMMON_DIALOG");
+    ASSERT_TRUE(upper);
+    EXPECT_EQ(upper, cache.Get(kDialog));
+    EXPECT_EQ(cache.objectCache.size(), 1u);
+    EXPECT_TRUE(cache.objectCache.count(kDialog));
+}
+
+TEST_F(AssetBundleCacheTest, ANeverDownloadedBundleComesFromItsShippedCopy) {
+    auto strings = cache.Get<TextAsset>("bundle_1/table.strings/TUIStringTable");
+    ASSERT_TRUE(strings);
+    EXPECT_EQ(strings->text, R"({"records": []})");
+    EXPECT_TRUE(Log::Contains("不存在下载的AB,准备从resource读取:GameAsset/bundle_1/table.strings"));
+}
+
+TEST_F(AssetBundleCacheTest, AMissingDependencyIsLoggedAndTheBundleStillOpens) {
+    c.Install();
+    std::filesystem::remove(c.Installed("font.font"));  // and it is not shipped
+    ASSERT_TRUE(cache.Get<Template>(kDialog));
+    EXPECT_TRUE(Log::Contains("没有找到AB:GameAsset/bundle_1/font.font", LogLevel::Error));
+    EXPECT_FALSE(cache.bundleCaches.count("font.font"));
+}
+
+TEST_F(AssetBundleCacheTest, ABundleThatDoesNotOpenOrLacksTheAssetIsNone) {
+    c.Install();
+    GameData_Main::set_scene(GameData_Main::Scene::Login);
+    EXPECT_FALSE(cache.Get("bundle_1/ui.common/nothing"));
+    EXPECT_TRUE(Log::Contains("没有找到资源(bundle_1/ui.common/nothing)", LogLevel::Error));
+    EXPECT_TRUE(cache.bundleCaches.count("ui.common"));
+    EXPECT_FALSE(cache.Get("bundle_1/no.such/x"));
+    EXPECT_TRUE(Log::Contains("LoadBundle Fail bundle_1/no.such/x", LogLevel::Error));
+}
+
+TEST_F(AssetBundleCacheTest, KeysOfAnotherShapeOpenNothing) {
+    c.Install();
+    for (std::string key : {"bundle_1/ui.common", "bundle_1/ui.common/ui_common_dialog/extra", "", "ui_common_dialog"}) {
+        EXPECT_FALSE(cache.Get(key)) << key;
+        EXPECT_FALSE(cache.GetAsync(key) && !cache.GetAsync(key)->isNull()) << key;
+    }
+    EXPECT_TRUE(cache.bundleCaches.empty());
+    EXPECT_TRUE(cache.GetAll(kDialog).empty());
+}
+
+TEST_F(AssetBundleCacheTest, WithoutAManifestNothingOpens) {
+    c.Install();
+    BundleHub::manifest.reset();
+    EXPECT_FALSE(cache.Get(kDialog));
+    EXPECT_TRUE(cache.bundleCaches.empty());
+}
+
+TEST_F(AssetBundleCacheTest, TwoAsynchronousLoadsOfOneKeyShareTheRequestAndTheTask) {
+    c.Install();
+    auto first = cache.GetAsync(kDialog);
+    auto second = cache.GetAsync("Bundle_1/UI.Common/UI_Common_Dialog");
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(first->isDone());
+    EXPECT_EQ(cache.cachings.size(), 1u);
+    EXPECT_EQ(cache.cachingTasks.size(), 1u);
+    ASSERT_TRUE(c.h.RunUntil([&] { return first->isDone() && second->isDone(); }, 10));
+    EXPECT_EQ(first->asset(), second->asset());
+    c.h.Step();
+    EXPECT_TRUE(cache.cachings.empty());
+    EXPECT_TRUE(cache.cachingTasks.empty());
+    EXPECT_EQ(cache.objectCache.at(kDialog), first->asset());
+    auto third = cache.GetAsync(kDialog);
+    EXPECT_TRUE(third->isDone());
+    EXPECT_NE(third->Instantiate(nullptr), nullptr);
+}
+
+TEST_F(AssetBundleCacheTest, ARegisteredBuildMapIsAskedInsteadOfBundles) {
+    c.Install();
+    auto* setting = c.h.world().CreateObject("Quality")->AddComponent<TQualitySetting>();
+    setting->assetBundleBuildMap = AssetBundleBuildMap::FromJson(
+        R"({"buildMap": [{"name": "bundle_1", "buildMapCategory": [{"categoryName": "ui", "assets": [{"bundleName": "Common"}]}]}]})", "map");
+    QualitySettingManager::Instance()->qualitySetting = setting;
+    EXPECT_FALSE(cache.Get(kDialog));
+    EXPECT_TRUE(Log::Contains(std::string("Asset is not found : ") + kDialog, LogLevel::Error));
+    EXPECT_TRUE(cache.bundleCaches.empty());
+    EXPECT_EQ(setting->assetBundleBuildMap->GetBundleMapData("bundle_1", "ui.common")->bundleName, "Common");
+}
+
+TEST_F(AssetBundleCacheTest, InstantiatesUnderAParentAtACleanPlaceAndClears) {
+    c.Install();
+    auto* parent = c.h.world().CreateObject("Parent");
+    SceneObject* dialog = cache.Instantiate(kDialog, parent);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parent(), parent);
+    cache.Clear(true);
+    EXPECT_TRUE(cache.objectCache.empty());
+    EXPECT_TRUE(cache.bundleCaches.empty());
+}
+
+}  // namespace
+}  // namespace prelude::test

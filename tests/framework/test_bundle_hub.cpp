@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Document.h"
+#include "engine/crypto/Crypto.h"
+#include "framework/assets/BundleHub.h"
+#include "tests/framework/BuiltContent.h"
+
+namespace prelude::test {
+namespace {
+
+class BundleHubTest : public ::testing::Test {
+protected:
+    BuiltContent c;
+
+    // The manifest loaded from the installed manifest bundle, the content server at file://.
+    void Initialize() {
+        c.Install();
+        auto op = BundleHub::Initialize("bundle_1");
+        ASSERT_TRUE(c.h.RunUntil([&] { return op->IsDone(); }, 20));
+        c.h.Step();
+        ASSERT_TRUE(BundleHub::manifest);
+        BundleHub::baseDownloadingURL = "file://" + c.built.serverFolder.string() + "/";
+    }
+
+    bool Finish(const std::shared_ptr<BundleAssetLoadOperation>& op) { return c.h.RunUntil([&] { return op->IsDone(); }); }
+};
+
+TEST_F(BundleHubTest, InitializeLoadsTheManifestFromTheInstalledBundle) {
+    Initialize();
+    EXPECT_EQ(BundleHub::manifest->GetAssetBundleHash("ui.common"), Sha256FileHex(c.Installed("ui.common")));
+    EXPECT_EQ(BundleHub::loadedBundles.at("bundle_1").m_ReferencedCount, 1);
+    EXPECT_NE(c.h.world().FindObject("BundleHub"), nullptr);
+    EXPECT_TRUE(Log::Contains("[BundleHub] Loading Asset Bundle Manifest: bundle_1"));
+    BundleHub::Initialize("bundle_1");
+    EXPECT_EQ(BundleHub::loadedBundles.at("bundle_1").m_ReferencedCount, 1);
+}
+
+TEST_F(BundleHubTest, AMissingManifestBundleEndsTheWaitWithAnError) {
+    auto op = BundleHub::Initialize("bundle_1");
+    ASSERT_TRUE(c.h.RunUntil([&] { return op->IsDone(); }, 5));
+    EXPECT_FALSE(BundleHub::manifest);
+    EXPECT_FALSE(op->GetAsset());
+    EXPECT_TRUE(LoggedLine("[BundleHub] The manifest bundle bundle_1 cannot be opened from", LogLevel::Error));
+
+    c.Install();
+    auto retry = BundleHub::Initialize("bundle_1");
+    ASSERT_TRUE(c.h.RunUntil([&] { return retry->IsDone(); }, 20));
+    c.h.Step();
+    EXPECT_TRUE(BundleHub::manifest);
+}
+
+TEST_F(BundleHubTest, TwoLoadsShareOneDownloadAndTwoUnloadsCloseIt) {
+    Initialize();
+    auto first = BundleHub::LoadAssetAsync("table.strings", "TUIStringTable");
+    auto second = BundleHub::LoadAssetAsync("table.strings", "TUIStringTable");
+    EXPECT_EQ(BundleHub::downloads.size(), 1u);
+    ASSERT_TRUE(Finish(first) && Finish(second));
+    EXPECT_EQ(BundleHub::loadedBundles.at("table.strings").m_ReferencedCount, 2);
+    EXPECT_EQ(first->GetAsset<TextAsset>()->text, R"({"records": []})");
+    EXPECT_TRUE(BundleHub::Cache().IsCached("table.strings", BundleHub::manifest->GetAssetBundleHash("table.strings")));
+    BundleHub::UnloadAssetBundle("table.strings");
+    EXPECT_EQ(BundleHub::loadedBundles.at("table.strings").m_ReferencedCount, 1);
+    BundleHub::UnloadAssetBundle("table.strings");
+    EXPECT_FALSE(BundleHub::loadedBundles.count("table.strings"));
+    EXPECT_TRUE(Log::Contains("[BundleHub] table.strings has been unloaded successfully"));
+}
+
+TEST_F(BundleHubTest, AnAssetWaitsForItsDependenciesAndReleasesThemWithIt) {
+    Initialize();
+    auto op = BundleHub::LoadAssetAsync("ui.common", "ui_common_dialog");
+    EXPECT_EQ(BundleHub::dependencies.at("ui.common"), (std::vector<std::string>{"font.font"}));
+    EXPECT_EQ(BundleHub::downloads.size(), 2u);
+    ASSERT_TRUE(Finish(op));
+    EXPECT_TRUE(op->GetAsset<Template>());
+    BundleHub::UnloadAssetBundle("ui.common");
+    EXPECT_FALSE(BundleHub::loadedBundles.count("font.font"));
+    EXPECT_FALSE(BundleHub::dependencies.count("ui.common"));
+}
+
+TEST_F(BundleHubTest, ADownloadErrorIsKeptAndEveryLaterLoadEndsWithIt) {
+    Initialize();
+    BundleHub::baseDownloadingURL = "file://" + (c.content.temp / "nowhere").string() + "/";
+    auto op = BundleHub::LoadAssetAsync("table.strings", "TUIStringTable");
+    ASSERT_TRUE(Finish(op));
+    EXPECT_FALSE(op->GetAsset());
+    ASSERT_TRUE(BundleHub::downloadErrors.count("table.strings"));
+    EXPECT_TRUE(LoggedLine("[BundleHub] Failed downloading bundle table.strings from file://", LogLevel::Error));
+    auto again = BundleHub::LoadAssetAsync("table.strings", "TUIStringTable");
+    EXPECT_TRUE(BundleHub::downloads.empty());
+    c.h.Step();
+    EXPECT_TRUE(again->IsDone());
+    EXPECT_FALSE(again->GetAsset());
+}
+
+TEST_F(BundleHubTest, ABundleWhoseBytesDoNotMatchTheManifestHashIsRefused) {
+    Initialize();
+    std::filesystem::copy_file(c.built.serverFolder / "art.hd", c.built.serverFolder / "table.strings", std::filesystem::copy_options::overwrite_existing);
+    auto op = BundleHub::LoadAssetAsync("table.strings", "TUIStringTable");
+    ASSERT_TRUE(Finish(op));
+    EXPECT_FALSE(op->GetAsset());
+    EXPECT_TRUE(LoggedLine("do not have the hash", LogLevel::Error));
+}
+
+TEST_F(BundleHubTest, VariantsFollowTheActiveVariantsInOrder) {
+    Initialize();
+    struct Row {
+        std::vector<std::string> active;
+        std::string chosen;
+        bool warned;
+    };
+    for (const Row& row : std::vector<Row>{{{"sd"}, "art.sd", false}, {{"hd", "sd"}, "art.hd", false}, {{"sd", "hd"}, "art.sd", false}, {{}, "art.hd", true}}) {
+        Log::ClearCapture();
+        BundleHub::activeVariants = row.active;
+        auto op = BundleHub::LoadAssetAsync("art.any", "quality");
+        ASSERT_TRUE(Finish(op));
+        EXPECT_EQ(op->GetAsset<TextAsset>()->text, row.chosen == "art.hd" ? "high" : "low") << row.chosen;
+        EXPECT_EQ(Log::Contains("[BundleHub] Ambigious asset bundle variant chosen because there was no matching active variant: art.hd", LogLevel::Warning),
+                  row.warned);
+        BundleHub::UnloadAssetBundle(row.chosen);
+    }
+}
+
+TEST_F(BundleHubTest, OrdinaryBundlesBeforeTheManifestAreRefused) {
+    auto op = BundleHub::LoadAssetAsync("ui.common", "ui_common_dialog");
+    EXPECT_TRUE(Log::Contains("[BundleHub] Please initialize AssetBundleManifest by calling BundleHub.Initialize()", LogLevel::Error));
+    EXPECT_TRUE(BundleHub::downloads.empty());
+    EXPECT_FALSE(op->IsDone());
+}
+
+TEST_F(BundleHubTest, JustErrorsKeepsInfoLinesOut) {
+    BundleHub::logMode = BundleHub::LogMode::JustErrors;
+    Initialize();
+    EXPECT_FALSE(LoggedLine("[BundleHub] Loading", LogLevel::Info));
+}
+
+}  // namespace
+}  // namespace prelude::test
