@@ -105,8 +105,13 @@ void Corrupt(std::string& body) {
 
 }  // namespace
 
-std::string VersionAnswer::Body() const {
-    if (raw) return *raw;
+std::string VersionAnswer::Body(int port) const {
+    std::string body = raw ? *raw : Answer();
+    for (std::size_t at; (at = body.find("${port}")) != std::string::npos;) body.replace(at, 7, std::to_string(port));
+    return body;
+}
+
+std::string VersionAnswer::Answer() const {
     Json answer = Json::object();
     Json addData = Json::object();
     for (auto& [key, value] : fields.items()) {
@@ -381,7 +386,7 @@ void DevServer::Handle(const httplib::Request& req, httplib::Response& res) {
         res.status = fault->status;
         res.set_content(fault->body, "text/plain");
     } else if (path.ends_with("/version") || path.ends_with("/ios_check")) {
-        res.set_content(answer.Body(), "application/json");
+        res.set_content(answer.Body(port_), "application/json");
     } else if (!HandleAnalytics(req, res, secret) && !HandleCrashUpload(req, res) && !ServeStatic(req.path, res)) {
         res.status = 404;
         res.set_content("not found", "text/plain");

@@ -32,11 +32,15 @@ struct ConfigError : std::runtime_error {
 // member of the configuration. Members that are absent are left out of the answer, so a test can
 // send an answer without "error_code" or without "adrs_list". "error_code" goes at the root,
 // "market_url" under "add_data.cache_ver_info", every other member under "add_data" (none when
-// only "error_code" is given). "raw" replaces the whole body.
+// only "error_code" is given). "raw" replaces the whole body. "${port}" anywhere in the answer
+// becomes the server's own port, so an answer can name this server as the content server.
 struct VersionAnswer {
     Json fields = Json::object();
     std::optional<std::string> raw;
-    std::string Body() const;
+    std::string Body(int port = 0) const;
+
+private:
+    std::string Answer() const;
 };
 
 // One request as the server saw it; also written as one JSON line to the request log.

@@ -56,6 +56,13 @@ TEST(DevServer, VersionAnswerUnderAnyPrefixAndForTheStoreReviewCheck) {
     }
 }
 
+TEST(DevServer, AnAnswerCanNameTheServersOwnPort) {
+    NetFixture f(Json{{"version", {{"error_code", "ok"}, {"adrs_list", {{"cdn_android", "127.0.0.1:${port}"}}}}}});
+    auto request = HttpRequest::PostForm(f.Url("/app/version"), {});
+    ASSERT_TRUE(f.Finish(request));
+    EXPECT_EQ(Json::parse(request.text())["add_data"]["adrs_list"]["cdn_android"], "127.0.0.1:" + std::to_string(f.server.port()));
+}
+
 TEST(DevServer, RawAnswersAndCorruptedBodies) {
     NetFixture raw(Json{{"version", {{"raw", "<html>gateway</html>"}}}});
     auto request = HttpRequest::Get(raw.Url("/version"));
