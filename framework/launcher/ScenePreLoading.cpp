@@ -13,6 +13,7 @@
 #include "framework/sdk/ZefSDKCallback.h"
 #include "framework/sdk/ZefSDKInterface.h"
 #include "framework/services/CrashReportManager.h"
+#include "framework/services/CrashReportUpload.h"
 #include "framework/services/GamePlayLog.h"
 #include "framework/services/SettingUtil.h"
 #include "framework/services/TPushManager.h"
@@ -64,6 +65,7 @@ void ScenePreLoading::Awake() {
     // to quit the singletons answer none.
     if (auto* push = TPushManager::Instance()) push->Init();
     if (auto* crash = CrashReportManager::Instance()) crash->Init();
+    CrashReportUpload::Start();
 
     GameData_Main::set_scene(GameData_Main::Scene::Loading);
 
@@ -175,7 +177,23 @@ FrameTask ScenePreLoading::BootSequence() {
     while (splashPlaying) co_await WaitForEndOfFrame{};
     world().events().Emit({{"event", "boot"}, {"stage", "splash-done"}});
 
+    GamePlayLog::Init();
     if (TUILoading* loading = TUILoading::current()) loading->Init(TUILoading::Type::PreLoading, "", 1);
+
+    // The first-run installation of the package's bundles comes here.
+
+    BootRun run;
+    co_await CheckVersion(run);
+    if (run.ended) co_return;
+
+    // ---- Between the version check and the gate: the patch flow (with run.downloadURL and
+    // run.resourcesVersion), then the string table from the installed bundles and the removal of
+    // the loading screen come here. ----
+
+    co_await ServerStatusGate(run);
+    if (run.ended) co_return;
+
+    // The hand-over to the game module comes here.
 }
 
 }  // namespace prelude

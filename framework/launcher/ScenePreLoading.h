@@ -1,11 +1,13 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Document.h"
+#include "engine/net/HttpRequest.h"
 #include "framework/ui/CommonDialog.h"
 
 namespace prelude {
@@ -34,8 +36,27 @@ public:
     // The UI root: the object named "UI Root", looked up on first use and cached.
     SceneObject* uiRoot();
 
+    // What one run of the boot road hands from stage to stage.
+    struct BootRun {
+        bool ended = false;  // a stage ended the road (its dialog, if any, is showing)
+        std::string serverStatus;
+        std::optional<std::string> notice;
+        // For the patch flow: the content server (forced or from the answer) and the resource version.
+        std::string downloadURL;
+        std::string resourcesVersion;
+    };
+
     FrameTask BootSequence();
     FrameTask ShowSplash();
+    // Asks the version server whether this client may play and stores where the servers are.
+    FrameTask CheckVersion(BootRun& run);
+    // Ends the road with the maintenance notice when the version server said so.
+    FrameTask ServerStatusGate(BootRun& run);
+    // The store-review check: the other mobile platform's build starts it; the Android road never does.
+    FrameTask IosCheckState();
+    // Sends a form to the version server and waits, at most 30 s of game time. On an answer
+    // `request` holds it; otherwise the failure's dialog (if any) is showing and `request` is none.
+    FrameTask PostToVersionServer(std::string url, HttpFields form, HttpRequest& request);
     void OnInitSuc();
     void ReStart();
     // Reports the log-out, then asks the engine to quit.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tests/e2e/ClientRun.h"
+#include "tests/e2e/DevServerProcess.h"
 #include "tests/support/TempDir.h"
 
 using namespace prelude;
@@ -27,9 +28,13 @@ std::vector<Json> Kind(const ClientRun& run, const std::string& kind) {
     return out;
 }
 
+// The version server accepts, so that only the preview's dialogs show.
 ClientRun RunPopup(const TempDir& dir, std::vector<std::string> extra, const std::string& maxSeconds = "30") {
+    dir.Write("server.json", R"({"version": {"error_code": "ok", "server_status": "normal", "adrs_list": {}}})");
+    DevServerProcess server({"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string()});
     std::vector<std::string> args{"--package", PopupPackage(dir).string(), "--data", (dir / "data").string(), "--fast",
-                                  "--max-seconds", maxSeconds};
+                                  "--max-seconds", maxSeconds, "--online", "--network-setting",
+                                  server.WriteNetworkSetting(dir / "network.json").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunClient(args, dir.path());
 }
@@ -59,7 +64,8 @@ TEST(PreludePopup, AnswersPressTheDialogsTheBootRoadRaisesAndTheEventsTellWhatWa
     EXPECT_EQ(dialogs[1]["text"], "发现新的资源更新（12.50 MB），是否立即下载？\n建议在Wi-Fi环境下下载。");
     EXPECT_EQ(presses[1]["button"], 2);
     EXPECT_GT(dialogs[1]["frame"].get<int>(), presses[0]["frame"].get<int>());
-    EXPECT_EQ(Kind(run, "boot").size(), 2u) << "the boot road ran twice";
+    EXPECT_EQ(std::count_if(run.events.begin(), run.events.end(), [](const Json& e) { return e.value("stage", "") == "splash-done"; }), 2)
+        << "the boot road ran twice";
 
     // The loading screen in its boot form showed 0% with no size line, once per preparation.
     auto progress = Kind(run, "progress");

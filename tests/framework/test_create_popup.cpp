@@ -11,6 +11,7 @@
 #include "framework/ui/DialogAutomation.h"
 #include "framework/ui/DialogRegistration.h"
 #include "framework/ui/TUILoading.h"
+#include "tests/framework/AcceptingVersionServer.h"
 #include "tests/harness/Harness.h"
 #include "tests/support/TempDir.h"
 #include "toolkit/core/UIWidget.h"
@@ -25,6 +26,7 @@ namespace {
 // The demo's boot scene, run past its splash.
 struct Boot {
     Harness h;
+    test::AcceptingVersionServer versionServer;
     Boot() : h(Options()) {
         RegisterFrameworkComponents();
         RegisterDialogComponents();
@@ -153,7 +155,8 @@ TEST(CreatePopup, RetryRunsTheBootRoadAgainAndQuitReportsAndQuits) {
                           [launcher] { launcher->QuitApplication(); })
         ->RunButton01Callback();
     b.h.Step(2);
-    EXPECT_EQ(b.Events("boot").size(), 2u);
+    auto boot = b.Events("boot");
+    EXPECT_EQ(std::count_if(boot.begin(), boot.end(), [](const Json& e) { return e["stage"] == "splash-done"; }), 2);
     EXPECT_EQ(loading->percentLabel->uiLabel->text(), "0%") << "the loading screen is prepared again";
 
     launcher->CreatePopup("UI_UPDATE_CHECKFAILED", T::ConfirmCancel, nullptr, [launcher] { launcher->QuitApplication(); })
