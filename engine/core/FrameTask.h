@@ -23,7 +23,8 @@ struct AsyncOperationState;
 // task leaves behind.
 //
 // It lives in the same block as its coroutine frame, right in front of it (see TaskPromise's
-// operator new), with what a resume reads last: a resume touches that one block and no other.
+// operator new), with what a resume reads last: a resume touches that one block and no other,
+// and a coroutine finds its TaskState from its own address.
 // The block goes with the last of the two: the frame when the task never started, else the
 // TaskState, whose last reference (`hold`) goes only once the task finished and its frame did.
 struct TaskState : std::enable_shared_from_this<TaskState> {
@@ -44,16 +45,18 @@ struct TaskState : std::enable_shared_from_this<TaskState> {
     bool finished = false;
 };
 
-// The room in front of each frame task's coroutine frame, kept to the frame's alignment.
-inline constexpr std::size_t kTaskStateRoom =
-    (sizeof(TaskState) + __STDCPP_DEFAULT_NEW_ALIGNMENT__ - 1) / __STDCPP_DEFAULT_NEW_ALIGNMENT__ * __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+// The block of a frame task: its TaskState ends where the coroutine frame starts, 16 bytes into
+// a cache line, so that the flags a resume reads share one line with the start of the frame.
+inline constexpr std::size_t kTaskBlockAlignment = 64;
+inline constexpr std::size_t kTaskStateRoom = (sizeof(TaskState) + 47) / 64 * 64 + 16;
 
-// Both rely on a coroutine frame's address being the block its operator new returned, as every
-// C++20 compiler lays frames out.
-inline TaskState* TaskStateOf(void* frame) { return reinterpret_cast<TaskState*>(static_cast<char*>(frame) - kTaskStateRoom); }
+// These rely on a coroutine frame's address being the memory its operator new returned, as
+// every C++20 compiler lays frames out.
+inline TaskState* TaskStateOf(void* frame) { return reinterpret_cast<TaskState*>(static_cast<char*>(frame) - sizeof(TaskState)); }
 inline std::coroutine_handle<> FrameOf(TaskState* task) {
-    return std::coroutine_handle<>::from_address(reinterpret_cast<char*>(task) + kTaskStateRoom);
+    return std::coroutine_handle<>::from_address(reinterpret_cast<char*>(task) + sizeof(TaskState));
 }
+inline void* BlockOf(TaskState* task) { return reinterpret_cast<char*>(task) + sizeof(TaskState) - kTaskStateRoom; }
 
 // A growable array of tasks whose push is a compare and a store: unlike std::vector's, its growth
 // stays out of line, so that a wait saves no registers for it.
@@ -103,8 +106,7 @@ using TaskHandle = std::shared_ptr<TaskState>;
 class [[nodiscard]] FrameTask {
 public:
     struct promise_type {
-        TaskState* state = nullptr;
-        FrameQueues* queues = nullptr;  // beside the state, so that a wait reads the task's block only
+        FrameQueues* queues = nullptr;  // in the frame, so that a wait reads the task's block only
         // The frame's block, with its TaskState in front.
         static void* operator new(std::size_t size);
         static void operator delete(void* frame) noexcept;
@@ -147,19 +149,19 @@ using TaskPromise = FrameTask::promise_type;
 // Waits. Each resumes the task at its own point of the frame (see World::Step).
 struct WaitNextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->nextFrame.Push(h.promise().state); }
+    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->nextFrame.Push(TaskStateOf(h.address())); }
     void await_resume() const noexcept {}
 };
 
 struct WaitForEndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->endOfFrame.Push(h.promise().state); }
+    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->endOfFrame.Push(TaskStateOf(h.address())); }
     void await_resume() const noexcept {}
 };
 
 struct WaitForFixedUpdate {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->fixed.Push(h.promise().state); }
+    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->fixed.Push(TaskStateOf(h.address())); }
     void await_resume() const noexcept {}
 };
 

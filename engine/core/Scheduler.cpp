@@ -19,8 +19,9 @@ TaskHandle Scheduler::Start(FrameTask task, Component* owner, std::string name) 
     if (!handle) return nullptr;
     // Its TaskState was made with the frame; from here on a handle owns the two.
     TaskHandle state(TaskStateOf(handle.address()), [](TaskState* task) {
+        void* block = BlockOf(task);
         task->~TaskState();
-        ::operator delete(task);
+        ::operator delete(block, std::align_val_t(kTaskBlockAlignment));
     });
     state->started = true;
     state->handle = handle;
@@ -29,7 +30,6 @@ TaskHandle Scheduler::Start(FrameTask task, Component* owner, std::string name) 
     state->hasOwner = owner != nullptr;
     state->name = std::move(name);
     state->hold = state;
-    handle.promise().state = state.get();
     handle.promise().queues = &queues_;
     if (owner) owner->tasks_.push_back(state);
     Resume(state.get());
