@@ -35,8 +35,11 @@ void* FrameTask::promise_type::operator new(std::size_t size) {
 
 void FrameTask::promise_type::operator delete(void* frame) noexcept {
     TaskState* task = TaskStateOf(frame);
-    if (task->started) return;  // the TaskState goes later, and the block with it
-    void* block = BlockOf(task);
+    if (!task->started) FreeTaskBlock(task);  // else the TaskState goes later, and the block with it
+}
+
+void FreeTaskBlock(TaskState* task) noexcept {
+    void* block = reinterpret_cast<char*>(task) + sizeof(TaskState) - kTaskStateRoom;
     task->~TaskState();
     ::operator delete(block, std::align_val_t(kTaskBlockAlignment));
 }

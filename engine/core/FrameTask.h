@@ -49,6 +49,7 @@ struct TaskState : std::enable_shared_from_this<TaskState> {
 // a cache line, so that the flags a resume reads share one line with the start of the frame.
 inline constexpr std::size_t kTaskBlockAlignment = 64;
 inline constexpr std::size_t kTaskStateRoom = (sizeof(TaskState) + 47) / 64 * 64 + 16;
+static_assert(kTaskStateRoom >= sizeof(TaskState) && kTaskStateRoom % kTaskBlockAlignment == 16);
 
 // These rely on a coroutine frame's address being the memory its operator new returned, as
 // every C++20 compiler lays frames out.
@@ -56,7 +57,8 @@ inline TaskState* TaskStateOf(void* frame) { return reinterpret_cast<TaskState*>
 inline std::coroutine_handle<> FrameOf(TaskState* task) {
     return std::coroutine_handle<>::from_address(reinterpret_cast<char*>(task) + sizeof(TaskState));
 }
-inline void* BlockOf(TaskState* task) { return reinterpret_cast<char*>(task) + sizeof(TaskState) - kTaskStateRoom; }
+// Destroys the TaskState and frees its block; the frame must be gone.
+void FreeTaskBlock(TaskState* task) noexcept;
 
 // A growable array of tasks whose push is a compare and a store: unlike std::vector's, its growth
 // stays out of line, so that a wait saves no registers for it.

@@ -1,7 +1,6 @@
 #include "engine/core/Scheduler.h"
 
 #include <algorithm>
-#include <new>
 
 #include "engine/core/Component.h"
 
@@ -18,11 +17,7 @@ TaskHandle Scheduler::Start(FrameTask task, Component* owner, std::string name) 
     auto handle = task.Release();
     if (!handle) return nullptr;
     // Its TaskState was made with the frame; from here on a handle owns the two.
-    TaskHandle state(TaskStateOf(handle.address()), [](TaskState* task) {
-        void* block = BlockOf(task);
-        task->~TaskState();
-        ::operator delete(block, std::align_val_t(kTaskBlockAlignment));
-    });
+    TaskHandle state(TaskStateOf(handle.address()), FreeTaskBlock);
     state->started = true;
     state->handle = handle;
     state->scheduler = this;
