@@ -28,6 +28,15 @@ ScenePreLoading* ScenePreLoading::Ins = nullptr;
 namespace {
 StaticReset reset([] { ScenePreLoading::Ins = nullptr; });
 
+// Counts a road while its frame task lives, whichever way it ends.
+struct RunningRoad {
+    int& count;
+    explicit RunningRoad(int& running) : count(running) { ++count; }
+    ~RunningRoad() { --count; }
+    RunningRoad(const RunningRoad&) = delete;
+    RunningRoad& operator=(const RunningRoad&) = delete;
+};
+
 struct DepthRange {
     int low = std::numeric_limits<int>::max();
     int high = std::numeric_limits<int>::min();
@@ -172,10 +181,19 @@ FrameTask ScenePreLoading::ShowSplash() {
 }
 
 FrameTask ScenePreLoading::BootSequence() {
+    RunningRoad running(bootRoadsRunning);
     while (splashPlaying) co_await WaitForEndOfFrame{};
     world().events().Emit({{"event", "boot"}, {"stage", "splash-done"}});
 
     if (TUILoading* loading = TUILoading::current()) loading->Init(TUILoading::Type::PreLoading, "", 1);
+
+    std::vector<AssetBundleHashData> copyFile;
+    bool ended = false;
+    co_await InstallStreamingFiles(copyFile, ended);
+    if (ended) co_return;
+
+    co_await LoadInstalledManifest();
+    LoadInstalledStringTable();
 }
 
 }  // namespace prelude

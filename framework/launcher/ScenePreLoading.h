@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -6,9 +7,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Document.h"
+#include "framework/assets/AssetBundleHashData.h"
 #include "framework/ui/CommonDialog.h"
 
 namespace prelude {
+
+struct StreamingCopyQueue;
 
 // The boot scene's one component: starts the framework services and the splash when created, and
 // on its first frame walks the boot road in BootSequence.
@@ -25,6 +29,8 @@ public:
     bool isReciveIosCheckState = true;
     // The write-error dialog the first-run copy has open; none while no such dialog shows.
     Ref<CommonDialog> messageDialog;
+    // Boot roads under way; a dialog preview waits until none is, as a failed stage ends its road.
+    int bootRoadsRunning = 0;
 
     static void DescribeFields(FieldList<ScenePreLoading>& f) {
         f("splashPanel", &ScenePreLoading::splashPanel)("tipsPanel", &ScenePreLoading::tipsPanel)(
@@ -36,6 +42,16 @@ public:
 
     FrameTask BootSequence();
     FrameTask ShowSplash();
+    // Copies the shipped bundles the bundle folder lacks, appending them to `copyFile`, and merges
+    // the snapshots; `installed` stays false when a failure ended the road (with its dialog).
+    FrameTask InitStreamingFile(std::function<void()> onCopyStart, std::function<void(int, int)> onCopyProgress,
+                                std::vector<AssetBundleHashData>& copyFile, bool& installed);
+    // The installation with the loading screen's status and progress; `ended` when it failed.
+    FrameTask InstallStreamingFiles(std::vector<AssetBundleHashData>& copyFile, bool& ended);
+    // The manifest of the installed bundles, for the asset bundle cache.
+    FrameTask LoadInstalledManifest();
+    // The string table of the installed bundles; then the loading screen goes.
+    void LoadInstalledStringTable();
     void OnInitSuc();
     void ReStart();
     // Reports the log-out, then asks the engine to quit.
@@ -54,6 +70,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    FrameTask CopyFile(std::function<void()> onCopySuccess, std::function<void()> onCopyEnd, std::shared_ptr<StreamingCopyQueue> copyFile,
+                       std::string wwwStreamingAssetsPath);
+
     Ref<SceneObject> _uiRoot;
     // The popups made so far, so that the next one goes above those still showing.
     std::vector<Ref<CommonDialog>> popups_;

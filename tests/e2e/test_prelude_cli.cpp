@@ -23,7 +23,8 @@ TEST(PreludeClient, TheDemoBootsThroughTheSplashAndStopsAtTheTimeLimit) {
     EXPECT_TRUE(splashDone);
     EXPECT_EQ(run.events.back()["event"], "quit");
     EXPECT_EQ(run.events.back()["code"], 4);
-    for (auto name : {"0001-scene-0_preloading.png", "0002-splash-logo.png", "0003-splash-tips.png", "0004-end.png"})
+    for (auto name : {"0001-scene-0_preloading.png", "0002-splash-logo.png", "0003-splash-tips.png", "0004-status-UI_UPDATE_INIT_LOCAL.png",
+                      "0005-end.png"})
         EXPECT_TRUE(std::filesystem::exists(dir / "shots" / name)) << name;
     EXPECT_TRUE(std::filesystem::exists(dir / "data" / "logs" / "prelude.log"));
 }

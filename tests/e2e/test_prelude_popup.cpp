@@ -59,7 +59,8 @@ TEST(PreludePopup, AnswersPressTheDialogsTheBootRoadRaisesAndTheEventsTellWhatWa
     EXPECT_EQ(dialogs[1]["text"], "发现新的资源更新（12.50 MB），是否立即下载？\n建议在Wi-Fi环境下下载。");
     EXPECT_EQ(presses[1]["button"], 2);
     EXPECT_GT(dialogs[1]["frame"].get<int>(), presses[0]["frame"].get<int>());
-    EXPECT_EQ(Kind(run, "boot").size(), 2u) << "the boot road ran twice";
+    EXPECT_EQ(std::count_if(run.events.begin(), run.events.end(), [](const Json& e) { return e.value("stage", "") == "splash-done"; }), 2)
+        << "the boot road ran twice";
 
     // The loading screen in its boot form showed 0% with no size line, once per preparation.
     auto progress = Kind(run, "progress");

@@ -102,7 +102,7 @@ TEST(ScenePreLoading, ASecondInitCallbackChangesNothingAndReStartRunsTheRoadAgai
     b.launcher()->ReStart();
     b.h.Step();
     int passes = 0;
-    for (auto& e : b.h.world().events().emitted()) passes += e["event"] == "boot";
+    for (auto& e : b.h.world().events().emitted()) passes += e["event"] == "boot" && e["stage"] == "splash-done";
     EXPECT_EQ(passes, 2) << "a restarted road passes the ended splash at once";
 }
 

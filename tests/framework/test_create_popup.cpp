@@ -42,6 +42,16 @@ struct Boot {
         h.Step();
         return ScenePreLoading::Ins;
     }
+    // Past the end of the road too, which takes the loading screen away with its dialogs.
+    ScenePreLoading* StartAndPassTheRoad(std::vector<DialogAnswer> answers = {}) {
+        ScenePreLoading* launcher = Start(std::move(answers));
+        EXPECT_TRUE(h.RunUntil([&] { return PassedStage("string-table") == 1; }, 1000));
+        return launcher;
+    }
+    long PassedStage(const std::string& stage) {
+        auto boot = Events("boot");
+        return std::count_if(boot.begin(), boot.end(), [&](const Json& e) { return e["stage"] == stage; });
+    }
     std::vector<Json> Events(const std::string& kind) { return h.Events(kind); }
 };
 
@@ -146,14 +156,13 @@ TEST(CreatePopup, WithoutALoadingScreenTheDialogStillShowsOnTheBootScenesRoot) {
 
 TEST(CreatePopup, RetryRunsTheBootRoadAgainAndQuitReportsAndQuits) {
     Boot b;
-    ScenePreLoading* launcher = b.Start();
+    ScenePreLoading* launcher = b.StartAndPassTheRoad();
     TUILoading* loading = TUILoading::current();
     loading->UpdateProgress(0.5f, 0);
     launcher->CreatePopup("UI_UPDATE_CHECKFAILED", T::ConfirmCancel, [launcher] { launcher->ReStart(); },
                           [launcher] { launcher->QuitApplication(); })
         ->RunButton01Callback();
-    b.h.Step(2);
-    EXPECT_EQ(b.Events("boot").size(), 2u);
+    ASSERT_TRUE(b.h.RunUntil([&] { return b.PassedStage("splash-done") == 2; }, 10));
     EXPECT_EQ(loading->percentLabel->uiLabel->text(), "0%") << "the loading screen is prepared again";
 
     launcher->CreatePopup("UI_UPDATE_CHECKFAILED", T::ConfirmCancel, nullptr, [launcher] { launcher->QuitApplication(); })
@@ -164,7 +173,7 @@ TEST(CreatePopup, RetryRunsTheBootRoadAgainAndQuitReportsAndQuits) {
 
 TEST(DialogAutomation, ADialogIsAnnouncedOnceDrawnAndAnsweredOnTheNextFrame) {
     Boot b;
-    ScenePreLoading* launcher = b.Start({{"UI_UPDATE_NOTREACHABLE", 2}, {"*", 1}});
+    ScenePreLoading* launcher = b.StartAndPassTheRoad({{"UI_UPDATE_NOTREACHABLE", 2}, {"*", 1}});
     int first = 0, second = 0;
     launcher->CreatePopup("UI_UPDATE_NOTREACHABLE", T::ConfirmCancel, [&] { ++first; }, [&] { ++second; });
     EXPECT_TRUE(b.Events("dialog").empty()) << "not before its captions show";
@@ -207,7 +216,7 @@ TEST(DialogAutomation, ADialogThatZoomsInIsAnnouncedOnceItIsWhole) {
 
 TEST(DialogAutomation, APressOfAnAbsentButtonWaitsAndAPersonsPressIsReportedToo) {
     Boot b;
-    ScenePreLoading* launcher = b.Start({{"*", 2}});
+    ScenePreLoading* launcher = b.StartAndPassTheRoad({{"*", 2}});
     int pressed = 0;
     CommonDialog* dialog = launcher->CreatePopup("UI_MAINTENANCE", T::Confirm, [&] { ++pressed; }, [&] { ++pressed; });
     b.h.Step(3);
