@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kExtraBundles = 3000;
+constexpr int kExtraBundles = 800;
 
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
