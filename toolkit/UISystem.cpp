@@ -40,21 +40,15 @@ void UISystem::Hook(UISystemOptions options) {
         if (!self) return;
         self->drawList_ = DrawList::Build(w);
         Window* window = self->options_.window;
-        if (window && window->isOpen()) {
-            const ScreenState& screen = w.screen();
-            self->framebuffer_.Resize(screen.width, screen.height);
-            self->renderer_.Render(self->drawList_, self->framebuffer_, self->options_.background);
-            window->Present(self->framebuffer_);
-        }
-    }));
-    hooks_.push_back(w.AddFrameHook(FramePhase::EndOfFrame, [self] {
-        if (!self || self->pendingCaptures_.empty()) return;
-        auto reasons = std::move(self->pendingCaptures_);
-        self->pendingCaptures_.clear();
-        for (auto& reason : reasons) self->CaptureScreenshot(reason);
+        const bool shown = window && window->isOpen();
+        // Headless, pixels are drawn only for a screenshot.
+        if (!shown && self->pendingCaptures_.empty()) return;
+        const std::vector<PixelRect>& changed = self->Draw();
+        if (shown && (!changed.empty() || window->needsFrame())) window->Present(self->framebuffer_, changed);
+        self->TakePendingCaptures();
     }));
     w.OnSceneLoaded([self](const std::string& scene) {
-        if (self && self->recorder_) self->CaptureAtEndOfFrame("scene-" + scene);
+        if (self && self->recorder_) self->CaptureNextFrame("scene-" + scene);
     });
 }
 
@@ -64,26 +58,45 @@ void UISystem::OnDestroy() {
     hooks_.clear();
 }
 
+const std::vector<PixelRect>& UISystem::Draw() {
+    const ScreenState& screen = world().screen();
+    framebuffer_.Resize(screen.width, screen.height);
+    return renderer_.Render(drawList_, framebuffer_, options_.background);
+}
+
 const Image& UISystem::Render() {
-    World& w = world();
-    drawList_ = DrawList::Build(w);
-    framebuffer_.Resize(w.screen().width, w.screen().height);
-    renderer_.Render(drawList_, framebuffer_, options_.background);
+    drawList_ = DrawList::Build(world());
+    Draw();
     return framebuffer_;
+}
+
+void UISystem::TakePendingCaptures() {
+    if (pendingCaptures_.empty()) return;
+    auto reasons = std::move(pendingCaptures_);
+    pendingCaptures_.clear();
+    for (auto& reason : reasons)
+        if (recorder_) recorder_->Capture(reason, framebuffer_);
+}
+
+void UISystem::FinishCaptures() {
+    if (pendingCaptures_.empty()) return;
+    Render();
+    TakePendingCaptures();
 }
 
 bool UISystem::WriteScreenshot(const std::filesystem::path& file) { return WritePng(file, Render()); }
 
 void UISystem::RecordScreenshots(const std::filesystem::path& folder) {
-    recorder_ = std::make_unique<ScreenshotRecorder>(folder, [this]() -> const Image& { return Render(); });
+    recorder_ = std::make_unique<ScreenshotRecorder>(folder);
 }
 
 std::optional<std::filesystem::path> UISystem::CaptureScreenshot(const std::string& reason) {
     if (!recorder_) return std::nullopt;
-    return recorder_->Capture(reason);
+    FinishCaptures();
+    return recorder_->Capture(reason, Render());
 }
 
-void UISystem::CaptureAtEndOfFrame(const std::string& reason) {
+void UISystem::CaptureNextFrame(const std::string& reason) {
     if (recorder_) pendingCaptures_.push_back(reason);
 }
 

@@ -27,8 +27,9 @@ struct UISystemOptions {
 //   messages     the window's events (if any) become Input's, then pointer events become widget
 //                events (UIInputRouter);
 //   after update the world's tweens advance by the frame's scaled time;
-//   render       draw order and draw calls are rebuilt; with a window the frame is drawn and shown;
-//   end of frame a screenshot asked for this frame is written.
+//   render       draw order and draw calls are rebuilt; with a window, what changed is drawn and
+//                shown (a still screen is neither drawn nor presented); screenshots asked for
+//                since the last render are written from this frame.
 // Headless, pixels are drawn only when asked for (Render, screenshots), so tests and fast runs of
 // thousands of frames pay only for the layout.
 class UISystem : public Component {
@@ -41,24 +42,34 @@ public:
     // The draw calls of the last frame, in draw order.
     const std::vector<std::shared_ptr<UIDrawCall>>& drawCalls() const { return drawList_.drawCalls(); }
 
-    // Draws every UI root into the framebuffer now, at the screen's size.
+    // Draws every UI root into the framebuffer now, at the screen's size (only what changed since
+    // the last frame drawn).
     const Image& Render();
     const Image& framebuffer() const { return framebuffer_; }
     bool WriteScreenshot(const std::filesystem::path& file);
 
-    // From now on a screenshot goes into the folder whenever a scene loads (at the end of the
-    // frame that loaded it, once it has been drawn) and whenever CaptureScreenshot is called.
+    // From now on a screenshot goes into the folder whenever a scene loads (of the frame that
+    // loaded it, once drawn) and whenever CaptureScreenshot is called.
     void RecordScreenshots(const std::filesystem::path& folder);
-    // A numbered screenshot in the recording folder; none when not recording.
+    // A numbered screenshot of the UI as it is now in the recording folder (after any still asked
+    // for); none when not recording.
     std::optional<std::filesystem::path> CaptureScreenshot(const std::string& reason);
-    // Asks for a screenshot at the end of this frame, after it has been drawn.
-    void CaptureAtEndOfFrame(const std::string& reason);
+    // Asks for a screenshot of the next frame drawn: this frame's when its UI has not been drawn
+    // yet, else the next one's. A screenshot thus shows what the player is shown, never a state
+    // changed after drawing and before the next frame's layout (a panel switched on at the end
+    // of a frame, before its anchors have been applied).
+    void CaptureNextFrame(const std::string& reason);
 
 protected:
     void OnDestroy() override;
 
 private:
     void Hook(UISystemOptions options);
+    // Brings the framebuffer up to date with the draw list; the parts that changed.
+    const std::vector<PixelRect>& Draw();
+    void TakePendingCaptures();
+    // Writes the screenshots still asked for, of the UI as it is now (when the run ends).
+    void FinishCaptures();
 
     UISystemOptions options_;
     TweenRunner tweens_;

@@ -145,7 +145,7 @@ int RunGame(const ClientOptions& options) {
             auto kind = event.value("event", std::string());
             if (!worthAPicture.contains(kind)) return;
             std::string detail = event.contains("page") ? event["page"].get<std::string>() : event.value("id", std::string());
-            ui.CaptureAtEndOfFrame(detail.empty() ? kind : kind + "-" + detail);
+            ui.CaptureNextFrame(detail.empty() ? kind : kind + "-" + detail);
         });
     }
 

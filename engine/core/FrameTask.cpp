@@ -4,11 +4,11 @@
 
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
+#include "engine/core/Scheduler.h"
 
 namespace prelude {
 namespace {
-Scheduler& CurrentScheduler() { return World::Current().scheduler(); }
+Scheduler& SchedulerOf(std::coroutine_handle<TaskPromise> h) { return *h.promise().state->scheduler; }
 }  // namespace
 
 void FrameTask::promise_type::unhandled_exception() {
@@ -38,22 +38,19 @@ FrameTask::~FrameTask() {
 bool FrameTask::NestedAwaiter::await_suspend(std::coroutine_handle<promise_type> parent) {
     TaskState* state = parent.promise().state;
     Component* owner = state->hasOwner ? state->owner.Get() : nullptr;
-    child = CurrentScheduler().Start(std::move(task), owner, state->name);
+    child = state->scheduler->Start(std::move(task), owner, state->name);
     if (!child || child->finished) return false;
     state->child = child;
     child->parent = Scheduler::Share(state);
-    CurrentScheduler().WaitTask(state, child);
+    state->scheduler->WaitTask(state, child);
     return true;
 }
 
-void WaitNextFrame::await_suspend(std::coroutine_handle<TaskPromise> h) { CurrentScheduler().WaitNextFrame(h.promise().state); }
-void WaitForEndOfFrame::await_suspend(std::coroutine_handle<TaskPromise> h) { CurrentScheduler().WaitEndOfFrame(h.promise().state); }
-void WaitForFixedUpdate::await_suspend(std::coroutine_handle<TaskPromise> h) { CurrentScheduler().WaitFixedUpdate(h.promise().state); }
-void WaitForSeconds::await_suspend(std::coroutine_handle<TaskPromise> h) { CurrentScheduler().WaitSeconds(h.promise().state, seconds); }
+void WaitForSeconds::await_suspend(std::coroutine_handle<TaskPromise> h) { SchedulerOf(h).WaitSeconds(h.promise().state, seconds); }
 void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<TaskPromise> h) {
-    CurrentScheduler().WaitSecondsRealtime(h.promise().state, seconds);
+    SchedulerOf(h).WaitSecondsRealtime(h.promise().state, seconds);
 }
-void WaitForTask::await_suspend(std::coroutine_handle<TaskPromise> h) { CurrentScheduler().WaitTask(h.promise().state, task); }
+void WaitForTask::await_suspend(std::coroutine_handle<TaskPromise> h) { SchedulerOf(h).WaitTask(h.promise().state, task); }
 
 void AsyncOperation::Complete(std::string error) {
     if (state_->isDone) return;
@@ -70,7 +67,7 @@ void AsyncOperation::OnCompleted(std::function<void()> callback) {
 }
 
 void AsyncOperation::Awaiter::await_suspend(std::coroutine_handle<TaskPromise> h) {
-    CurrentScheduler().WaitOperation(h.promise().state, op);
+    SchedulerOf(h).WaitOperation(h.promise().state, op);
 }
 
 }  // namespace prelude

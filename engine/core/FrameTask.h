@@ -11,21 +11,49 @@ namespace prelude {
 
 class Component;
 class Scheduler;
+struct FrameQueues;
 struct AsyncOperationState;
 
 // What the scheduler knows of one running frame task. Code outside the engine holds it through
 // TaskHandle; it outlives the coroutine so that a finished or stopped task can still be asked.
+// While a task runs or waits, the scheduler holds it once through `hold`, and the place it waits
+// in (a queue, another task's waiters) keeps a plain pointer: resuming costs no reference counting.
+// Every waiting task is in exactly one such place, so the scheduler notes only what a finished
+// task leaves behind. What a resume reads comes first.
 struct TaskState : std::enable_shared_from_this<TaskState> {
     std::coroutine_handle<> handle;
     Ref<Component> owner;
     bool hasOwner = false;
-    std::string name;
     bool running = false;
     bool stopRequested = false;
     bool finished = false;
-    std::vector<std::shared_ptr<TaskState>> waiters;
+    bool waiting = false;  // finished, and a queue or waiters list still points at it
+    Scheduler* scheduler = nullptr;
+    std::string name;
+    std::vector<TaskState*> waiters;
+    TaskState* awaiting = nullptr;     // the task whose waiters list holds this one
     std::shared_ptr<TaskState> child;  // a nested routine this task is awaiting
     std::weak_ptr<TaskState> parent;
+    std::shared_ptr<TaskState> hold;  // dropped once finished and no longer waiting anywhere
+};
+
+// The tasks waiting for one point of the frame. Draining swaps the two buffers, so that tasks
+// waiting again while the batch runs land in the other one, and neither gives up its capacity.
+struct TaskQueue {
+    // The coroutine beside its task, so that a resume does not wait for one to find the other.
+    struct Entry {
+        TaskState* task;
+        std::coroutine_handle<> handle;
+    };
+    std::vector<Entry> waiting, spare;
+    void Push(TaskState* task, std::coroutine_handle<> handle) {
+        waiting.push_back({task, handle});
+    }
+};
+
+// The queues that the plain waits below fill, inline: a wait for the next frame is the hot path.
+struct FrameQueues {
+    TaskQueue nextFrame, endOfFrame, fixed;
 };
 
 using TaskHandle = std::shared_ptr<TaskState>;
@@ -36,6 +64,7 @@ class [[nodiscard]] FrameTask {
 public:
     struct promise_type {
         TaskState* state = nullptr;
+        FrameQueues* queues = nullptr;  // beside the state, so that a wait reads the coroutine frame only
         FrameTask get_return_object() { return FrameTask(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -75,19 +104,19 @@ using TaskPromise = FrameTask::promise_type;
 // Waits. Each resumes the task at its own point of the frame (see World::Step).
 struct WaitNextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<TaskPromise> h);
+    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->nextFrame.Push(h.promise().state, h); }
     void await_resume() const noexcept {}
 };
 
 struct WaitForEndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<TaskPromise> h);
+    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->endOfFrame.Push(h.promise().state, h); }
     void await_resume() const noexcept {}
 };
 
 struct WaitForFixedUpdate {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<TaskPromise> h);
+    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->fixed.Push(h.promise().state, h); }
     void await_resume() const noexcept {}
 };
 

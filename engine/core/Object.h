@@ -18,15 +18,21 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    bool IsAlive() const { return life_->alive; }
+    // Read from the object itself: the frame loop asks this of every component, and the shared
+    // record lives in another allocation.
+    bool IsAlive() const { return alive_; }
     const std::shared_ptr<ObjectLife>& life() const { return life_; }
     std::uint64_t instanceId() const { return reinterpret_cast<std::uintptr_t>(life_.get()); }
 
 protected:
-    void MarkDead() { life_->alive = false; }
+    void MarkDead() {
+        alive_ = false;
+        life_->alive = false;
+    }
 
 private:
     std::shared_ptr<ObjectLife> life_;
+    bool alive_ = true;
 };
 
 // A weak reference to an engine object: reads as none once the object has been destroyed.

@@ -10,18 +10,30 @@ SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_
 
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::activeInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->parent_)
-        if (!o->activeSelf_) return false;
-    return IsAlive();
-}
-
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active || !IsAlive()) return;
     bool parentActive = !parent_ || parent_->activeInHierarchy();
     if (!active && parentActive) world_->Deactivate(this);
     activeSelf_ = active;
+    RefreshActivity();
     if (active && parentActive) world_->Activate(this);
+}
+
+void SceneObject::RefreshActivity() {
+    bool active = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    if (active == activeInHierarchy_) return;
+    activeInHierarchy_ = active;
+    // Below an object whose activity did not change, nothing changes either.
+    std::vector<SceneObject*> stack(children_.begin(), children_.end());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->IsAlive()) continue;  // left in a dying parent's list, already detached
+        bool a = o->activeSelf_ && o->parent_->activeInHierarchy_;
+        if (a == o->activeInHierarchy_) continue;
+        o->activeInHierarchy_ = a;
+        stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+    }
 }
 
 int SceneObject::sceneId() const {
@@ -46,6 +58,7 @@ void SceneObject::SetParent(SceneObject* parent) {
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
     else sceneId_ = scene;
+    RefreshActivity();
     bool isActive = activeInHierarchy();
     if (wasActive && !isActive) {
         world_->Deactivate(this);
@@ -79,19 +92,40 @@ SceneObject* SceneObject::Find(const std::string& path) {
     return node;
 }
 
+std::vector<const SceneObject*> SceneObject::ChainFromRoot() const {
+    std::vector<const SceneObject*> chain;
+    for (const SceneObject* o = this; o; o = o->parent_) chain.push_back(o);
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
 std::string SceneObject::path() const {
-    std::string out = name_;
-    for (const SceneObject* p = parent_; p; p = p->parent_) out = p->name_ + "/" + out;
+    std::string out;
+    for (const SceneObject* o : ChainFromRoot()) {
+        if (o->parent_) out += '/';
+        out += o->name_;
+    }
     return out;
 }
 
-Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+// Composed from the root down, in the same order as the transform chain itself.
+Quat SceneObject::rotation() const {
+    auto chain = ChainFromRoot();
+    Quat q = chain.front()->localRotation_;
+    for (std::size_t i = 1; i < chain.size(); ++i) q = q * chain[i]->localRotation_;
+    return q;
+}
 
-Vec3 SceneObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vec3 SceneObject::lossyScale() const {
+    auto chain = ChainFromRoot();
+    Vec3 s = chain.front()->localScale_;
+    for (std::size_t i = 1; i < chain.size(); ++i) s = s * chain[i]->localScale_;
+    return s;
+}
 
 Vec3 SceneObject::TransformPoint(Vec3 local) const {
-    Vec3 p = localPosition_ + localRotation_.Rotate(local * localScale_);
-    return parent_ ? parent_->TransformPoint(p) : p;
+    for (const SceneObject* o = this; o; o = o->parent_) local = o->localPosition_ + o->localRotation_.Rotate(local * o->localScale_);
+    return local;
 }
 
 Vec3 SceneObject::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }

@@ -23,7 +23,8 @@ public:
     void set_layer(int layer) { layer_ = layer; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept up to date on every change of an active flag or a parent, so asking costs nothing.
+    bool activeInHierarchy() const { return activeInHierarchy_ && IsAlive(); }
     void SetActive(bool active);
 
     // The scene this object belongs to (that of its root); 0 is the persistent set.
@@ -92,7 +93,16 @@ public:
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
-        CollectInChildren<T>(out, includeInactive);
+        std::vector<const SceneObject*> stack{this};
+        while (!stack.empty()) {
+            const SceneObject* o = stack.back();
+            stack.pop_back();
+            if (!includeInactive && !o->activeInHierarchy()) continue;
+            for (auto& c : o->components_)
+                if (c->IsAlive())
+                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            stack.insert(stack.end(), o->children_.rbegin(), o->children_.rend());
+        }
         return out;
     }
     template <class T>
@@ -106,22 +116,20 @@ private:
     SceneObject(World& world, std::string name);
 
     Component* Attach(std::unique_ptr<Component> component);
-    template <class T>
-    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !activeInHierarchy()) return;
-        for (auto& c : components_)
-            if (c->IsAlive())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (auto* child : children_) child->CollectInChildren<T>(out, includeInactive);
-    }
+    // Recomputes the cached activity of this subtree after its active flag or its parent changed.
+    void RefreshActivity();
+    // This object and its ancestors, the root first.
+    std::vector<const SceneObject*> ChainFromRoot() const;
     void Kill() { MarkDead(); }
 
     World* world_;
     std::string name_;
     int layer_ = 0;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // every activeSelf_ from here up to the root
     int sceneId_ = 0;
     bool pendingDestroy_ = false;
+    bool destroying_ = false;  // in a teardown walk: its children leave it all at once
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     Vec3 localPosition_{};

@@ -18,131 +18,165 @@ TaskHandle Scheduler::Start(FrameTask task, Component* owner, std::string name) 
     if (!handle) return nullptr;
     auto state = std::make_shared<TaskState>();
     state->handle = handle;
+    state->scheduler = this;
     state->owner = owner;
     state->hasOwner = owner != nullptr;
     state->name = std::move(name);
+    state->hold = state;
     handle.promise().state = state.get();
+    handle.promise().queues = &queues_;
     if (owner) owner->tasks_.push_back(state);
-    Resume(state);
+    Resume(state.get(), handle);
     return state;
 }
 
-void Scheduler::Stop(const TaskHandle& task) {
+void Scheduler::Stop(TaskState* task, bool waiting) {
     if (!task || task->finished) return;
     if (task->running) {
         task->stopRequested = true;
-        if (task->child) Stop(task->child);
+        if (task->child) Stop(task->child.get(), true);
         return;
     }
-    Finish(task);
+    Finish(task, waiting);
 }
 
-void Scheduler::Resume(const TaskHandle& task) {
-    if (task->finished) return;
-    if (task->stopRequested || (task->hasOwner && !task->owner)) {
-        Finish(task);
+// The hot path. It reads nothing of the owner: destroying or deactivating a component stops its
+// tasks before the component is marked dead, so a task whose owner is gone has stopped already.
+inline void Scheduler::Resume(TaskState* task, std::coroutine_handle<> handle) {
+    if (task->finished) {
+        task->waiting = false;
+        Release(task);
+        return;
+    }
+    if (task->stopRequested) {
+        Finish(task, false);
         return;
     }
     task->running = true;
-    task->handle.resume();
+    handle.resume();
     task->running = false;
-    if (task->stopRequested || task->handle.done()) Finish(task);
+    // Stopped while it ran: it may be waiting somewhere again already.
+    if (task->stopRequested || handle.done()) Finish(task, !handle.done());
 }
 
-void Scheduler::Finish(const TaskHandle& task) {
+void Scheduler::Finish(TaskState* task, bool waiting) {
     if (task->finished) return;
     task->finished = true;
+    task->waiting = waiting;
     if (task->handle) {
         auto h = task->handle;
         task->handle = {};
         h.destroy();
     }
-    if (auto* owner = task->owner.Get()) owner->ForgetTask(task.get());
-    if (auto child = std::move(task->child)) {
-        std::erase(child->waiters, task);
-        Stop(child);
+    if (auto* owner = task->owner.Get()) owner->ForgetTask(task);
+    if (TaskState* awaited = std::exchange(task->awaiting, nullptr)) {
+        std::erase(awaited->waiters, task);
+        task->waiting = false;
     }
+    if (auto child = std::move(task->child)) Stop(child.get(), true);
     auto waiters = std::move(task->waiters);
-    for (auto& w : waiters) {
-        if (w->child == task) w->child.reset();
-        if (tearingDown_) Stop(w);
-        else Resume(w);
+    for (TaskState* w : waiters) {
+        w->awaiting = nullptr;
+        if (w->child.get() == task) w->child.reset();
+        if (!tearingDown_) {
+            Resume(w, w->handle);
+        } else if (w->finished) {
+            w->waiting = false;
+            Release(w);
+        } else {
+            Stop(w, false);
+        }
+    }
+    Release(task);
+}
+
+void Scheduler::Release(TaskState* task) {
+    if (task->finished && !task->waiting) {
+        auto last = std::move(task->hold);  // may free the task: nothing touches it afterwards
     }
 }
 
-void Scheduler::WaitNextFrame(TaskState* task) { nextFrame_.push_back(Share(task)); }
-void Scheduler::WaitEndOfFrame(TaskState* task) { endOfFrame_.push_back(Share(task)); }
-void Scheduler::WaitFixedUpdate(TaskState* task) { fixed_.push_back(Share(task)); }
-void Scheduler::WaitSeconds(TaskState* task, double seconds) { timed_.push_back({Share(task), time_.time + seconds, false}); }
+void Scheduler::WaitSeconds(TaskState* task, double seconds) { timed_.push_back({task, time_.time + seconds, false}); }
 void Scheduler::WaitSecondsRealtime(TaskState* task, double seconds) {
-    timed_.push_back({Share(task), time_.unscaledTime + seconds, true});
+    timed_.push_back({task, time_.unscaledTime + seconds, true});
 }
 void Scheduler::WaitOperation(TaskState* task, std::shared_ptr<AsyncOperationState> op) {
-    operations_.push_back({Share(task), std::move(op)});
+    operations_.push_back({task, std::move(op)});
 }
 void Scheduler::WaitTask(TaskState* task, const TaskHandle& other) {
     if (!other) {
         WaitNextFrame(task);
         return;
     }
-    other->waiters.push_back(Share(task));
+    other->waiters.push_back(task);
+    task->awaiting = other.get();
 }
 
-void Scheduler::Drain(std::vector<TaskHandle>& queue) {
-    auto batch = std::move(queue);
-    queue.clear();
-    for (auto& task : batch) Resume(task);
+void Scheduler::Drain(TaskQueue& queue) {
+    // A nested drain of the same queue borrows an empty spare rather than the batch being run.
+    std::vector<TaskQueue::Entry> batch;
+    batch.swap(queue.spare);
+    batch.swap(queue.waiting);
+    for (auto [task, handle] : batch) Resume(task, handle);
+    batch.clear();
+    queue.spare.swap(batch);
 }
 
-void Scheduler::ResumeFixedUpdate() { Drain(fixed_); }
+template <class Entry, class IsDue>
+void Scheduler::TakeDue(std::vector<Entry>& entries, IsDue isDue) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        TaskState* task = entries[i].task;
+        if (task->finished) {
+            task->waiting = false;
+            Release(task);
+        } else if (isDue(entries[i])) {
+            due_.Push(task, task->handle);
+        } else {
+            if (kept != i) entries[kept] = std::move(entries[i]);
+            ++kept;
+        }
+    }
+    entries.erase(entries.begin() + std::ptrdiff_t(kept), entries.end());
+}
 
 void Scheduler::ResumeAfterUpdate() {
-    Drain(nextFrame_);
-
-    std::vector<TaskHandle> due;
-    std::erase_if(timed_, [&](const Timed& t) {
-        if (t.task->finished) return true;
-        double now = t.realtime ? time_.unscaledTime : time_.time;
-        if (now + kTimeEpsilon < t.due) return false;
-        due.push_back(t.task);
-        return true;
-    });
-    for (auto& task : due) Resume(task);
-
-    std::vector<TaskHandle> ready;
-    std::erase_if(operations_, [&](const OnOperation& w) {
-        if (w.task->finished) return true;
-        if (!w.op->isDone) return false;
-        ready.push_back(w.task);
-        return true;
-    });
-    for (auto& task : ready) Resume(task);
+    Drain(queues_.nextFrame);
+    TakeDue(timed_, [this](const Timed& t) { return (t.realtime ? time_.unscaledTime : time_.time) + kTimeEpsilon >= t.due; });
+    Drain(due_);
+    TakeDue(operations_, [](const OnOperation& w) { return w.op->isDone; });
+    Drain(due_);
 }
 
-void Scheduler::ResumeEndOfFrame() { Drain(endOfFrame_); }
-
 std::size_t Scheduler::WaitingCount() const {
-    return nextFrame_.size() + endOfFrame_.size() + fixed_.size() + timed_.size() + operations_.size();
+    return queues_.nextFrame.waiting.size() + queues_.endOfFrame.waiting.size() + queues_.fixed.waiting.size() + timed_.size() +
+           operations_.size();
 }
 
 void Scheduler::StopAll() {
     tearingDown_ = true;
-    std::vector<TaskHandle> all;
+    std::vector<TaskState*> all;
     for (;;) {
         all.clear();
-        for (auto* q : {&nextFrame_, &endOfFrame_, &fixed_}) {
-            all.insert(all.end(), q->begin(), q->end());
-            q->clear();
+        for (TaskQueue* q : {&queues_.nextFrame, &queues_.endOfFrame, &queues_.fixed, &due_}) {
+            for (auto& entry : q->waiting) all.push_back(entry.task);
+            q->waiting.clear();
         }
         for (auto& t : timed_) all.push_back(t.task);
         for (auto& o : operations_) all.push_back(o.task);
         timed_.clear();
         operations_.clear();
         if (all.empty()) break;
-        for (auto& task : all) Stop(task);
+        for (TaskState* task : all) {
+            if (task->finished) {
+                task->waiting = false;
+                Release(task);
+            } else {
+                Stop(task, false);
+            }
+        }
     }
     tearingDown_ = false;
 }
 
 }  // namespace prelude
-

@@ -17,20 +17,18 @@ public:
     // Starts a task (running it up to its first wait) owned by `owner` or by nobody.
     TaskHandle Start(FrameTask task, Component* owner, std::string name);
     // Stops a task and the nested routine it awaits; a running task stops at its next wait.
-    void Stop(const TaskHandle& task);
+    void Stop(const TaskHandle& task) { Stop(task.get(), true); }
 
-    void WaitNextFrame(TaskState* task);
-    void WaitEndOfFrame(TaskState* task);
-    void WaitFixedUpdate(TaskState* task);
+    void WaitNextFrame(TaskState* task) { queues_.nextFrame.Push(task, task->handle); }
     void WaitSeconds(TaskState* task, double seconds);
     void WaitSecondsRealtime(TaskState* task, double seconds);
     void WaitOperation(TaskState* task, std::shared_ptr<AsyncOperationState> op);
     void WaitTask(TaskState* task, const TaskHandle& other);
 
     // Frame points (called by World::Step).
-    void ResumeFixedUpdate();
+    void ResumeFixedUpdate() { Drain(queues_.fixed); }
     void ResumeAfterUpdate();  // next frame, timed waits, finished operations
-    void ResumeEndOfFrame();
+    void ResumeEndOfFrame() { Drain(queues_.endOfFrame); }
 
     std::size_t WaitingCount() const;
     // Stops and destroys every task (world teardown).
@@ -39,23 +37,32 @@ public:
     static TaskHandle Share(TaskState* task);
 
 private:
-    void Resume(const TaskHandle& task);
-    void Finish(const TaskHandle& task);
-    void Drain(std::vector<TaskHandle>& queue);
-
     struct Timed {
-        TaskHandle task;
+        TaskState* task;
         double due;
         bool realtime;
     };
     struct OnOperation {
-        TaskHandle task;
+        TaskState* task;
         std::shared_ptr<AsyncOperationState> op;
     };
 
+    // `waiting`: a queue or waiters list still points at the task (it was not just taken from one).
+    void Stop(TaskState* task, bool waiting);
+    // Resumes a task just taken from the place it waited in.
+    void Resume(TaskState* task, std::coroutine_handle<> handle);
+    void Finish(TaskState* task, bool waiting);
+    // Drops the scheduler's hold on a finished task that nothing points at any more.
+    static void Release(TaskState* task);
+    void Drain(TaskQueue& queue);
+    // Moves the entries that are due into due_, forgetting those whose task has finished.
+    template <class Entry, class IsDue>
+    void TakeDue(std::vector<Entry>& entries, IsDue isDue);
+
     const Time& time_;
     bool tearingDown_ = false;
-    std::vector<TaskHandle> nextFrame_, endOfFrame_, fixed_;
+    FrameQueues queues_;
+    TaskQueue due_;
     std::vector<Timed> timed_;
     std::vector<OnOperation> operations_;
 };

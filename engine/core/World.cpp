@@ -43,8 +43,7 @@ World::~World() {
     for (auto* o : Objects(true))
         if (!o->parent_ && o->IsAlive()) DestroyNow(o);
     scheduler_.StopAll();
-    graveyard_.clear();
-    componentGraveyard_.clear();
+    ReleaseDestroyed();
     objects_.clear();
     current_ = previous_;
 }
@@ -83,8 +82,11 @@ void World::Step() {
 
     CarryOutSceneLoad();
 
-    auto starting = std::move(pendingStart_);
-    pendingStart_.clear();
+    // Swapped through a spare buffer, so components enabled by a Start wait for the next frame and
+    // neither list gives up its capacity.
+    std::vector<Ref<Component>> starting;
+    starting.swap(starting_);
+    starting.swap(pendingStart_);
     for (auto& ref : starting) {
         Component* c = ref.Get();
         if (c && !c->started_ && c->enableCalled_ && c->isActiveAndEnabled()) {
@@ -92,6 +94,8 @@ void World::Step() {
             c->Start();
         }
     }
+    starting.clear();
+    starting_.swap(starting);
 
     while (time_.timeScale > 0 && time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-9) {
         time_.fixedTime += time_.fixedDeltaTime;
@@ -137,7 +141,7 @@ bool World::RunUntil(const std::function<bool()>& condition, std::int64_t maxFra
 }
 
 int World::AddFrameHook(FramePhase phase, std::function<void()> hook) {
-    hooks_.push_back({nextHookId_, phase, std::move(hook)});
+    hooks_.push_back({nextHookId_, phase, std::make_shared<std::function<void()>>(std::move(hook))});
     return nextHookId_++;
 }
 
@@ -146,10 +150,15 @@ void World::RemoveFrameHook(int id) {
 }
 
 void World::RunHooks(FramePhase phase) {
-    std::vector<std::function<void()>> run;
+    // A snapshot: hooks may add or remove hooks, and one removed meanwhile still finishes this phase.
+    std::vector<HookFn> run;
+    auto& spare = hookSnapshots_[std::size_t(phase)];
+    run.swap(spare);
     for (auto& h : hooks_)
         if (h.phase == phase) run.push_back(h.fn);
-    for (auto& fn : run) fn();
+    for (auto& fn : run) (*fn)();
+    run.clear();
+    spare.swap(run);
 }
 
 // ---- scene graph ----
@@ -160,6 +169,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
     o->sceneId_ = activeSceneId_;
     if (parent) {
         o->parent_ = parent;
+        o->activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(o);
     }
     return o;
@@ -205,31 +215,45 @@ void World::Disable(Component* c) {
     }
 }
 
-void World::Activate(SceneObject* object) {
-    if (!object->activeInHierarchy()) return;
+// The hierarchy walks below keep their own stacks: a tree may be far deeper than the call stack.
+// Each visits an object, then each child's subtree in turn, as a recursion would; the children
+// are those the object had when its own components were done. Raw pointers are safe: destroyed
+// objects keep their memory until the end of the frame.
+
+void World::Activate(SceneObject* top) {
+    std::vector<SceneObject*> stack{top};
     std::vector<Ref<Component>> comps;
-    for (auto& c : object->components_) comps.emplace_back(c.get());
-    for (auto& ref : comps)
-        if (Component* c = ref.Get()) {
-            if (batchDepth_ > 0 && !c->awoken_) batchAwake_.push_back(c);
-            else AwakeAndEnable(c);
-        }
-    auto children = object->children_;
-    for (auto* child : children)
-        if (child->IsAlive() && child->activeSelf_) Activate(child);
+    while (!stack.empty()) {
+        SceneObject* object = stack.back();
+        stack.pop_back();
+        if (!object->activeInHierarchy()) continue;
+        comps.clear();
+        for (auto& c : object->components_) comps.emplace_back(c.get());
+        for (auto& ref : comps)
+            if (Component* c = ref.Get()) {
+                if (batchDepth_ > 0 && !c->awoken_) batchAwake_.push_back(c);
+                else AwakeAndEnable(c);
+            }
+        stack.insert(stack.end(), object->children_.rbegin(), object->children_.rend());
+    }
 }
 
-void World::Deactivate(SceneObject* object) {
+void World::Deactivate(SceneObject* top) {
+    std::vector<SceneObject*> stack{top};
     std::vector<Ref<Component>> comps;
-    for (auto& c : object->components_) comps.emplace_back(c.get());
-    for (auto& ref : comps)
-        if (Component* c = ref.Get()) {
-            Disable(c);
-            c->StopAllTasks();
-        }
-    auto children = object->children_;
-    for (auto* child : children)
-        if (child->IsAlive()) Deactivate(child);
+    while (!stack.empty()) {
+        SceneObject* object = stack.back();
+        stack.pop_back();
+        if (object != top && !object->IsAlive()) continue;
+        comps.clear();
+        for (auto& c : object->components_) comps.emplace_back(c.get());
+        for (auto& ref : comps)
+            if (Component* c = ref.Get()) {
+                Disable(c);
+                c->StopAllTasks();
+            }
+        stack.insert(stack.end(), object->children_.rbegin(), object->children_.rend());
+    }
 }
 
 void World::Destroy(SceneObject* object) {
@@ -268,23 +292,68 @@ void World::DestroyNow(Component* c) {
     }
 }
 
-void World::DestroyNow(SceneObject* object) {
-    if (!object->IsAlive()) return;
-    // Children go first, so a parent's OnDestroy still sees a consistent subtree above it.
-    auto children = object->children_;
-    for (auto* child : children) DestroyNow(child);
+void World::DestroyNow(SceneObject* top) {
+    // Children go first, so a parent's OnDestroy still sees a consistent subtree above it. A hook
+    // may destroy part of the tree itself meanwhile: whatever is found dead is already done.
+    struct Visit {
+        SceneObject* object;
+        bool childrenPushed;
+    };
+    std::vector<Visit> stack{{top, false}};
     std::vector<Component*> comps;
-    for (auto& c : object->components_) comps.push_back(c.get());
-    for (auto* c : comps)
-        if (c->IsAlive()) DestroyNow(c);
-    object->Kill();
-    if (object->parent_) std::erase(object->parent_->children_, object);
-    object->parent_ = nullptr;
-    auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == object; });
-    if (it != objects_.end()) {
-        graveyard_.push_back(std::move(*it));
-        objects_.erase(it);
+    auto pushLiveChildren = [&stack](SceneObject* o) {
+        bool any = false;
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+            if ((*it)->IsAlive()) {
+                stack.push_back({*it, false});
+                any = true;
+            }
+        return any;
+    };
+    while (!stack.empty()) {
+        SceneObject* object = stack.back().object;
+        if (!object->IsAlive()) {
+            stack.pop_back();
+            continue;
+        }
+        if (!stack.back().childrenPushed) {
+            stack.back().childrenPushed = true;
+            object->destroying_ = true;
+            pushLiveChildren(object);
+            continue;
+        }
+        // Children that hooks attached meanwhile go too, rather than outliving their parent.
+        if (pushLiveChildren(object)) continue;
+        stack.pop_back();
+        comps.clear();
+        for (auto& c : object->components_) comps.push_back(c.get());
+        for (auto* c : comps)
+            if (c->IsAlive()) DestroyNow(c);
+        if (!object->IsAlive()) continue;  // a hook of its own destroyed it meanwhile
+        object->Kill();
+        ++deadObjects_;
+        // A parent that is going too drops all its children at once, which keeps teardown linear.
+        SceneObject* parent = object->parent_;
+        if (parent && !(parent->destroying_ && parent->IsAlive())) std::erase(parent->children_, object);
+        object->children_.clear();
+        object->parent_ = nullptr;
+        object->RefreshActivity();
     }
+}
+
+void World::ReleaseDestroyed() {
+    if (deadObjects_ > 0) {
+        std::size_t kept = 0;
+        for (auto& o : objects_) {
+            if (!o->IsAlive()) graveyard_.push_back(std::move(o));
+            else if (&o != &objects_[kept]) objects_[kept++] = std::move(o);
+            else ++kept;
+        }
+        objects_.erase(objects_.begin() + std::ptrdiff_t(kept), objects_.end());
+        deadObjects_ = 0;
+    }
+    graveyard_.clear();
+    componentGraveyard_.clear();
 }
 
 void World::FlushDestroyed() {
@@ -299,8 +368,7 @@ void World::FlushDestroyed() {
             if (SceneObject* o = ref.Get()) DestroyNow(o);
     }
     // Memory goes only now: a task or hook that destroyed its own object has returned by here.
-    graveyard_.clear();
-    componentGraveyard_.clear();
+    ReleaseDestroyed();
 }
 
 void World::DontDestroyOnLoad(SceneObject* object) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -128,10 +129,11 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto* o : Objects(includeInactive))
-            for (auto& c : o->components())
-                if (c->IsAlive())
-                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (auto& o : objects_)
+            if (o->IsAlive() && (includeInactive || o->activeInHierarchy()))
+                for (auto& c : o->components())
+                    if (c->IsAlive())
+                        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
     }
     template <class T>
@@ -170,6 +172,8 @@ private:
     void DestroyNow(SceneObject* object);
     void DestroyNow(Component* c);
     void FlushDestroyed();
+    // Frees destroyed objects and components; nothing may still be running on them.
+    void ReleaseDestroyed();
     void CarryOutSceneLoad();
     bool InstantiateScene(const std::string& sceneName, std::string& error);
     void RunHooks(FramePhase phase);
@@ -188,12 +192,14 @@ private:
     std::unique_ptr<Preferences> preferences_;
     std::unique_ptr<EventLog> events_;
 
+    // Destroyed objects stay here, dead, until the end of the frame: one pass then removes them all.
     std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::size_t deadObjects_ = 0;
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Ref<SceneObject>> pendingDestroy_;
     std::vector<Ref<Component>> pendingComponentDestroy_;
-    std::vector<Ref<Component>> pendingStart_;
+    std::vector<Ref<Component>> pendingStart_, starting_;
     std::vector<Component*> batchAwake_;
     std::vector<Component*> componentOrder_;  // every component, in creation order, for the per-frame calls
     bool componentsDirty_ = true;
@@ -210,12 +216,14 @@ private:
     };
     std::optional<PendingLoad> pendingLoad_;
 
+    using HookFn = std::shared_ptr<std::function<void()>>;
     struct Hook {
         int id;
         FramePhase phase;
-        std::function<void()> fn;
+        HookFn fn;
     };
     std::vector<Hook> hooks_;
+    std::array<std::vector<HookFn>, 4> hookSnapshots_;  // one buffer per FramePhase, kept between frames
     int nextHookId_ = 1;
 };
 

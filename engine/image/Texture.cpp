@@ -1,9 +1,18 @@
 #include "engine/image/Texture.h"
 
+#include <atomic>
+
 #include "engine/core/Log.h"
 #include "engine/image/Png.h"
 
 namespace prelude {
+
+std::uint64_t NewContentVersion() {
+    // Only ever counts up: a reset could hand out a number a live renderer still remembers.
+    // Materials may be read on a loading thread.
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file) {
     std::string error;
@@ -29,6 +38,10 @@ std::shared_ptr<Texture> Texture::FromImage(Image image, std::string name) {
     auto texture = std::make_shared<Texture>();
     texture->image_ = std::move(image);
     texture->name_ = std::move(name);
+    const Image& i = texture->image_;
+    bool opaque = !i.empty();
+    for (std::size_t k = 3; opaque && k < i.byteSize(); k += 4) opaque = i.data()[k] == 255;
+    texture->opaque_ = opaque;
     return texture;
 }
 
@@ -72,6 +85,16 @@ std::shared_ptr<Material> Material::FromText(const std::string& text, const std:
         if (!material->mainTexture_) Log::Error("Material '" + origin + "': texture '" + it->get<std::string>() + "' is missing");
     }
     return material;
+}
+
+void Material::set_mainTexture(std::shared_ptr<Texture> texture) {
+    mainTexture_ = std::move(texture);
+    version_ = NewContentVersion();
+}
+
+void Material::set_color(Color color) {
+    color_ = color;
+    version_ = NewContentVersion();
 }
 
 std::shared_ptr<Material> Material::Create(std::shared_ptr<Texture> texture, Color color) {

@@ -10,6 +10,10 @@
 
 namespace prelude {
 
+// A number no drawn thing (a widget, a material) has carried before in this process, so that
+// whatever changes, or is made anew where an old one lived, never matches a version seen earlier.
+std::uint64_t NewContentVersion();
+
 // A picture that widgets draw: loaded from a PNG of the package's resources ("UI/Texture/bg"
 // names UI/Texture/bg.png), from bundle bytes, or made in code.
 class Texture : public Resource {
@@ -22,12 +26,15 @@ public:
     const Image& image() const { return image_; }
     int width() const { return image_.width(); }
     int height() const { return image_.height(); }
+    // Every pixel has full alpha: drawn untinted at its own size it can simply be copied.
+    bool opaque() const { return opaque_; }
     // The file or asset name it came from, for messages.
     const std::string& name() const { return name_; }
 
 private:
     Image image_;
     std::string name_;
+    bool opaque_ = false;
 };
 
 // A texture with a tint, as a resource of its own: a small JSON file with the extension .mat,
@@ -41,13 +48,16 @@ public:
     static std::shared_ptr<Material> Create(std::shared_ptr<Texture> texture, Color color = {});
 
     const std::shared_ptr<Texture>& mainTexture() const { return mainTexture_; }
-    void set_mainTexture(std::shared_ptr<Texture> texture) { mainTexture_ = std::move(texture); }
+    void set_mainTexture(std::shared_ptr<Texture> texture);
     Color color() const { return color_; }
-    void set_color(Color color) { color_ = color; }
+    void set_color(Color color);
+    // Changes with the texture or the tint, so the widgets drawing it know to draw again.
+    std::uint64_t version() const { return version_; }
 
 private:
     std::shared_ptr<Texture> mainTexture_;
     Color color_;
+    std::uint64_t version_ = NewContentVersion();
 };
 
 }  // namespace prelude

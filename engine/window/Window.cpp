@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/image/Image.h"
@@ -54,22 +55,49 @@ int ButtonOf(std::uint8_t b) { return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON
 
 struct Window::Impl {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;          // content, in framebuffer pixels
-    int textureWidth = 0, textureHeight = 0;
+    SDL_Surface* frame = nullptr;  // the last frame's pixels, seen as an SDL surface
+    const void* framePixels = nullptr;
+    int frameWidth = 0, frameHeight = 0;
+    int width = 0, height = 0;  // content, in framebuffer pixels
+    SDL_Rect shown{};           // where the content sits in the window
+    bool stale = true;          // the window shows less than the last frame
     bool videoStarted = false;
 
     void Destroy() {
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
+        if (frame) SDL_FreeSurface(frame);
         if (window) SDL_DestroyWindow(window);
-        texture = nullptr;
-        renderer = nullptr;
+        frame = nullptr;
+        framePixels = nullptr;
         window = nullptr;
+        stale = true;
         if (videoStarted) StopVideo();
         videoStarted = false;
     }
+
+    SDL_Surface* Wrap(const Image& image) {
+        if (frame && framePixels == image.data() && frameWidth == image.width() && frameHeight == image.height()) return frame;
+        if (frame) SDL_FreeSurface(frame);
+        // SDL only reads it: the surface borrows the image's pixels.
+        frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.data()), image.width(), image.height(), 32,
+                                                   image.width() * 4, SDL_PIXELFORMAT_RGBA32);
+        framePixels = image.data();
+        frameWidth = image.width();
+        frameHeight = image.height();
+        stale = true;
+        return frame;
+    }
+
+    // The content keeps its shape in a window of any size: centred, as large as fits. A frame of
+    // another size is stretched over it.
+    SDL_Rect Fit(const SDL_Surface& screen) const {
+        double k = std::min(double(screen.w) / width, double(screen.h) / height);
+        int w = std::max(1, int(width * k + 0.5)), h = std::max(1, int(height * k + 0.5));
+        return {(screen.w - w) / 2, (screen.h - h) / 2, w, h};
+    }
+
+    // Window coordinates to framebuffer pixels.
+    float ToFrameX(int x) const { return shown.w > 0 ? float(x - shown.x) * float(width) / float(shown.w) : float(x); }
+    float ToFrameY(int y) const { return shown.h > 0 ? float(y - shown.y) * float(height) / float(shown.h) : float(y); }
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
@@ -99,41 +127,65 @@ bool Window::Open(int width, int height, const std::string& title) {
         shownW = std::max(1, int(width * k));
         shownH = std::max(1, int(height * k));
     }
+    // The window system's framebuffer, not a texture drawn by OpenGL (see the class comment);
+    // the environment's SDL_FRAMEBUFFER_ACCELERATION still wins over this default.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     w.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shownW, shownH, SDL_WINDOW_RESIZABLE);
-    if (w.window) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (w.window && !w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!w.window || !w.renderer) {
+    if (!w.window || !SDL_GetWindowSurface(w.window)) {
         Log::Error(std::string("The window could not be opened: ") + SDL_GetError());
         w.Destroy();
         return false;
     }
-    // Mouse positions come back in framebuffer pixels whatever size the window is shown at.
-    SDL_RenderSetLogicalSize(w.renderer, width, height);
     w.width = width;
     w.height = height;
+    w.shown = {0, 0, shownW, shownH};
+    w.stale = true;
     return true;
 }
 
 bool Window::isOpen() const { return impl_->window != nullptr; }
 int Window::width() const { return impl_->width; }
 int Window::height() const { return impl_->height; }
+bool Window::needsFrame() const { return impl_->window && impl_->stale; }
 
 void Window::Close() { impl_->Destroy(); }
 
 void Window::Present(const Image& frame) {
+    impl_->stale = true;
+    Present(frame, {});
+}
+
+void Window::Present(const Image& frame, std::span<const PixelRect> changed) {
     Impl& w = *impl_;
-    if (!w.renderer || frame.empty()) return;
-    if (!w.texture || w.textureWidth != frame.width() || w.textureHeight != frame.height()) {
-        if (w.texture) SDL_DestroyTexture(w.texture);
-        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.width(), frame.height());
-        w.textureWidth = frame.width();
-        w.textureHeight = frame.height();
-        if (!w.texture) return;
+    if (!w.window || frame.empty()) return;
+    SDL_Surface* screen = SDL_GetWindowSurface(w.window);
+    SDL_Surface* source = w.Wrap(frame);
+    if (!screen || !source) return;
+    SDL_Rect shown = w.Fit(*screen);
+    if (!(shown.x == w.shown.x && shown.y == w.shown.y && shown.w == w.shown.w && shown.h == w.shown.h)) w.stale = true;
+    w.shown = shown;
+    const bool scaled = shown.w != frame.width() || shown.h != frame.height();
+    if (w.stale || scaled) {
+        // Parts of a scaled frame do not land on whole pixels: it is shown whole.
+        if (w.stale) SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
+        if (scaled) SDL_BlitScaled(source, nullptr, screen, &shown);
+        else SDL_BlitSurface(source, nullptr, screen, &shown);
+        SDL_UpdateWindowSurface(w.window);
+        w.stale = false;
+        return;
     }
-    SDL_UpdateTexture(w.texture, nullptr, frame.data(), frame.width() * 4);
-    SDL_RenderClear(w.renderer);
-    SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
-    SDL_RenderPresent(w.renderer);
+    if (changed.empty()) return;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(changed.size());
+    for (const PixelRect& r : changed) {
+        PixelRect c = r.Intersect({0, 0, frame.width(), frame.height()});
+        if (c.empty()) continue;
+        SDL_Rect from{c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0};
+        SDL_Rect to{shown.x + c.x0, shown.y + c.y0, from.w, from.h};
+        SDL_BlitSurface(source, &from, screen, &to);
+        rects.push_back({shown.x + c.x0, shown.y + c.y0, from.w, from.h});
+    }
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(w.window, rects.data(), int(rects.size()));
 }
 
 bool Window::PollEvents() {
@@ -146,19 +198,22 @@ bool Window::PollEvents() {
             case SDL_QUIT: open = false; break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    w.stale = true;
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (!e.key.repeat) Input::QueueKey(KeyOf(e.key.keysym.sym), e.type == SDL_KEYDOWN);
                 break;
             case SDL_MOUSEMOTION:
-                Input::QueuePointer({PointerEvent::Kind::Move, float(e.motion.x), float(e.motion.y), 0});
+                Input::QueuePointer({PointerEvent::Kind::Move, w.ToFrameX(e.motion.x), w.ToFrameY(e.motion.y), 0});
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (int b = ButtonOf(e.button.button); b >= 0)
                     Input::QueuePointer({e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up,
-                                         float(e.button.x), float(e.button.y), b});
+                                         w.ToFrameX(e.button.x), w.ToFrameY(e.button.y), b});
                 break;
             default: break;
         }

@@ -1,6 +1,9 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <string>
+
+#include "engine/image/PixelRect.h"
 
 namespace prelude {
 
@@ -10,6 +13,11 @@ class Image;
 // events (Escape is the device back key). It is optional at run time: without a display the game
 // runs headless. A window larger than the display is shown scaled down; pointer positions
 // always arrive in framebuffer pixels.
+//
+// Frames go to the window system's own framebuffer (shared memory on X11), with no GPU round trip:
+// the frame is already drawn in memory, and on a machine without a GPU an OpenGL path only adds a
+// software GL driver's work. SDL's texture framebuffer can still be chosen with its own setting,
+// SDL_FRAMEBUFFER_ACCELERATION=1, where a GPU makes it pay.
 class Window {
 public:
     Window();
@@ -28,6 +36,12 @@ public:
     void Close();
     // Shows a frame; a frame of another size than the window's content is scaled to fit.
     void Present(const Image& frame);
+    // Shows the parts of the frame that changed since the last one presented (the whole frame
+    // when the window needs it: first shown, resized, uncovered, or of another size).
+    void Present(const Image& frame, std::span<const PixelRect> changed);
+    // The window shows less than the last frame (first shown, resized, uncovered): present it
+    // even when it has not changed.
+    bool needsFrame() const;
     // Hands the window's pending events to Input; false once the window has been closed.
     bool PollEvents();
     // Size of the window's content in framebuffer pixels.

@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 
+#include "engine/core/EventLog.h"
 #include "engine/image/Png.h"
 #include "framework/Registration.h"
 #include "framework/launcher/ScenePreLoading.h"
+#include "framework/sdk/SdkRegistration.h"
+#include "framework/sdk/standin/SdkStandIn.h"
 #include "framework/ui/CommonDialog.h"
 #include "framework/ui/DialogRegistration.h"
 #include "framework/ui/TUILoading.h"
@@ -91,4 +94,34 @@ TEST(DialogScreenshot, AConfirmCancelDialogSitsInTheMiddleOfTheLoadingScreenWith
     // Around the dialog the loading screen shows through the dimmed backdrop: darker than without it.
     const std::uint8_t* corner = frame.At(40, 40);
     EXPECT_LT(corner[0] + corner[1] + corner[2], 3 * 40);
+}
+
+// The splash as a run with --screenshots records it on a phone wider than the design: the logo
+// page's backdrop is anchored to the screen's edges, and its screenshot shows it laid out (no
+// black bars at the sides), as the player sees it.
+TEST(DialogScreenshot, TheSplashLogoOnAWideScreenIsCapturedFromEdgeToEdge) {
+    HarnessOptions options;
+    options.packagePath = SourcePath("content/demo/package");
+    Harness h(options);
+    RegisterFrameworkComponents();
+    RegisterSdkComponents();
+    h.world().screen().width = 2400;
+    h.world().screen().height = 1080;
+    UISystem& ui = UISystem::Install(h.world());
+    ui.RecordScreenshots(h.temp() / "shots");
+    h.world().events().Listen([&ui](const Json& event) {
+        if (event.value("event", "") == "splash" && event.value("page", "") == "logo") ui.CaptureNextFrame("splash-logo");
+    });
+    InstallSdkStandIn(h.world());
+    ASSERT_TRUE(h.world().LoadScene("0_preloading"));
+    const auto shot = h.temp() / "shots" / "0002-splash-logo.png";  // after the scene's own
+    ASSERT_TRUE(h.RunUntil([&] { return std::filesystem::exists(shot); }, 600));
+
+    auto frame = ReadPng(shot);
+    ASSERT_TRUE(frame);
+    for (int x : {2, 120, 2280, 2397})
+        for (int y : {100, 540, 1000}) {
+            const std::uint8_t* p = frame->At(x, y);
+            EXPECT_GT(p[0] + p[1] + p[2], 3 * 8) << "black at " << x << "," << y;
+        }
 }

@@ -19,6 +19,7 @@ struct UIQuad {
     const std::uint8_t* mask = nullptr;
     int maskStride = 0;
     RectF source;  // in source pixels, rows top to bottom
+    bool opaque = false;  // every pixel of the image has full alpha, so it may simply be copied
 };
 
 // What a widget is given when asked for its quads.

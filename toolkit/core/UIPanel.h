@@ -33,6 +33,7 @@ public:
     void set_depth(int depth) { depth_ = depth; }
     float alpha() const override { return alpha_; }
     void set_alpha(float alpha) override;
+    bool isWidget() const override { return false; }
     int sortingOrder() const { return sortingOrder_; }
     void set_sortingOrder(int order) { sortingOrder_ = order; }
 

@@ -1,21 +1,26 @@
 #include "toolkit/core/UIRect.h"
 
 #include "engine/core/SceneObject.h"
-#include "toolkit/core/UIPanel.h"
-#include "toolkit/core/UIWidget.h"
 
 namespace prelude {
 
 UIRect* UIRect::RectOf(const SceneObject& object) {
-    if (auto* w = object.GetComponent<UIWidget>()) return w;
-    return object.GetComponent<UIPanel>();
+    UIRect* panel = nullptr;
+    for (auto& c : object.components())
+        if (c->IsAlive())
+            if (auto* r = dynamic_cast<UIRect*>(c.get())) {
+                if (r->isWidget()) return r;
+                if (!panel) panel = r;
+            }
+    return panel;
 }
 
 UIRect* UIRect::parentRect() const {
     const SceneObject* o = sceneObject();
     if (!o) return nullptr;
-    if (dynamic_cast<const UIWidget*>(this))
-        if (auto* panel = o->GetComponent<UIPanel>()) return panel;
+    if (isWidget())
+        for (auto& c : o->components())
+            if (auto* r = c->IsAlive() ? dynamic_cast<UIRect*>(c.get()) : nullptr; r && !r->isWidget()) return r;
     for (const SceneObject* p = o->parent(); p; p = p->parent())
         if (UIRect* r = RectOf(*p)) return r;
     return nullptr;

@@ -23,6 +23,10 @@ public:
 
     // The rect of an object as seen from below it: its widget, else its panel.
     static UIRect* RectOf(const SceneObject& object);
+
+    // A widget rather than a panel: found without a failing cast, which costs a string compare
+    // per base class and would be paid for every widget every frame.
+    virtual bool isWidget() const = 0;
 };
 
 }  // namespace prelude

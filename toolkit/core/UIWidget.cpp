@@ -29,9 +29,16 @@ Affine2 ToSpace(const SceneObject& object, const SceneObject* space) {
 
 }  // namespace
 
-void UIWidget::set_alpha(float alpha) { color_.a = std::clamp(alpha, 0.0f, 1.0f); }
-void UIWidget::set_width(int width) { width_ = std::max(width, 0); }
-void UIWidget::set_height(int height) { height_ = std::max(height, 0); }
+void UIWidget::MarkChanged() { version_ = NewContentVersion(); }
+
+void UIWidget::set_alpha(float alpha) {
+    Color c = color_;
+    c.a = std::clamp(alpha, 0.0f, 1.0f);
+    set_color(c);
+}
+
+void UIWidget::set_width(int width) { Change(width_, std::max(width, 0)); }
+void UIWidget::set_height(int height) { Change(height_, std::max(height, 0)); }
 void UIWidget::SetDimensions(int width, int height) {
     set_width(width);
     set_height(height);
@@ -47,6 +54,7 @@ void UIWidget::set_pivot(Pivot pivot) {
     p.y += (after.y - before.y) * float(height_) * s.y;
     o->set_localPosition(p);
     pivot_ = pivot;
+    MarkChanged();
 }
 
 void UIWidget::set_drawRegion(RectF r) {
@@ -54,7 +62,7 @@ void UIWidget::set_drawRegion(RectF r) {
     r.xMax = std::clamp(r.xMax, r.xMin, 1.0f);
     r.yMin = std::clamp(r.yMin, 0.0f, 1.0f);
     r.yMax = std::clamp(r.yMax, r.yMin, 1.0f);
-    drawRegion_ = r;
+    Change(drawRegion_, r);
 }
 
 RectF UIWidget::localRect() const {
@@ -140,8 +148,8 @@ void UIWidget::UpdateAnchors() {
     float top = edge(topAnchor, false, now.yMax);
 
     Vec2 po = pivotOffset();
-    width_ = std::max(0, int(std::lround((right - left) / sx)));
-    height_ = std::max(0, int(std::lround((top - bottom) / sy)));
+    set_width(int(std::lround((right - left) / sx)));
+    set_height(int(std::lround((top - bottom) / sy)));
     pos.x = Lerp(left, right, po.x);
     pos.y = Lerp(bottom, top, po.y);
     self->set_localPosition(pos);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/image/Texture.h"
 #include "toolkit/core/Codecs.h"
 #include "toolkit/core/UIAnchor.h"
 #include "toolkit/core/UIGeometry.h"
@@ -41,11 +42,12 @@ public:
     static void DescribeFields(FieldList<UIWidget>& f) { DescribeWidgetFields(f); }
 
     int depth() const { return depth_; }
-    void set_depth(int depth) { depth_ = depth; }
+    void set_depth(int depth) { Change(depth_, depth); }
     Color color() const { return color_; }
-    void set_color(Color color) { color_ = color; }
+    void set_color(Color color) { Change(color_, color); }
     float alpha() const override { return color_.a; }
     void set_alpha(float alpha) override;
+    bool isWidget() const override { return true; }
     int width() const { return width_; }
     void set_width(int width);
     int height() const { return height_; }
@@ -89,6 +91,10 @@ public:
     virtual void MakePixelPerfect() {}
     // Whether the widget has anything to draw.
     virtual bool hasContent() const { return false; }
+    // Changes whenever what the widget draws in its own space changes (size, colour, content);
+    // where it lands and the alpha it inherits are the draw list's to compare. Numbers are never
+    // reused, so a widget made where a destroyed one lived never passes for it.
+    virtual std::uint64_t drawVersion() const { return version_; }
 
     // The object's rectangle in the local space of `space`, for anchoring: a widget's rectangle,
     // a root's (or a panel's root's) screen, else the point at its position.
@@ -111,6 +117,15 @@ protected:
 
     void Start() override;
     void LateUpdate() override;
+    // Says that what the widget draws has changed; every setter that alters it calls this.
+    void MarkChanged();
+    // Sets a field that shapes what is drawn, marking the widget changed when the value differs.
+    template <class T, class V>
+    void Change(T& field, V&& value) {
+        if (field == value) return;
+        field = std::forward<V>(value);
+        MarkChanged();
+    }
 
 private:
     friend class DrawList;
@@ -124,6 +139,7 @@ private:
     bool updatingAnchors_ = false;
     std::weak_ptr<const UIDrawCall> drawCall_;
     std::uint64_t drawCallGeneration_ = 0;
+    std::uint64_t version_ = NewContentVersion();
 };
 
 }  // namespace prelude

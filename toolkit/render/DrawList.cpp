@@ -1,6 +1,7 @@
 #include "toolkit/render/DrawList.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/core/World.h"
 #include "toolkit/core/UIPanel.h"
@@ -21,30 +22,54 @@ struct PanelGroup {
     std::vector<std::pair<UIWidget*, std::size_t>> widgets;  // with hierarchy order
 };
 
+struct GroupKey {
+    const UIPanel* panel;
+    const UIRoot* root;
+    bool operator==(const GroupKey&) const = default;
+};
+
+struct GroupKeyHash {
+    std::size_t operator()(const GroupKey& k) const {
+        return std::hash<const void*>()(k.panel) * 31 + std::hash<const void*>()(k.root);
+    }
+};
+
 struct Collector {
     std::vector<PanelGroup> groups;
+    // Where each panel's group is, so a frame costs the same however many panels there are.
+    std::unordered_map<GroupKey, std::size_t, GroupKeyHash> index;
     std::size_t counter = 0;
 
     PanelGroup& GroupOf(UIPanel* panel, UIRoot* root) {
-        for (auto& g : groups)
-            if (g.panel == panel && g.root == root) return g;
-        groups.push_back({panel, root, panel ? panel->depth() : 0, counter++, {}});
-        return groups.back();
+        auto [it, added] = index.try_emplace(GroupKey{panel, root}, groups.size());
+        if (added) groups.push_back({panel, root, panel ? panel->depth() : 0, counter++, {}});
+        return groups[it->second];
     }
 
     void Walk(SceneObject* o, UIRoot* root, UIPanel* panel) {
         if (!o->IsAlive() || !o->activeSelf()) return;
-        if (auto* p = o->GetComponent<UIPanel>()) {
+        // One cast per component: the object's first panel, and its widgets in order.
+        UIPanel* own = nullptr;
+        widgets.clear();
+        for (auto& c : o->components())
+            if (c->IsAlive())
+                if (auto* r = dynamic_cast<UIRect*>(c.get())) {
+                    if (r->isWidget()) widgets.push_back(static_cast<UIWidget*>(r));
+                    else if (!own) own = static_cast<UIPanel*>(r);
+                }
+        if (own) {
             // A disabled panel hides its widgets; so does one of its own below it.
-            if (!p->enabled()) return;
-            panel = p;
+            if (!own->enabled()) return;
+            panel = own;
             GroupOf(panel, root);
         }
-        for (auto* w : o->GetComponents<UIWidget>())
+        for (UIWidget* w : widgets)
             if (w->enabled()) GroupOf(panel, root).widgets.push_back({w, counter++});
         for (auto* child : o->children())
             if (!child->GetComponent<UIRoot>()) Walk(child, root, panel);
     }
+
+    std::vector<UIWidget*> widgets;  // of the object being walked
 };
 
 }  // namespace
@@ -65,6 +90,7 @@ DrawList DrawList::Build(World& world, bool recordDrawCalls) {
             return a.first->depth() != b.first->depth() ? a.first->depth() < b.first->depth() : a.second < b.second;
         });
         Affine2 rootToScreen = g.root->RootToScreen();
+        const float pixelScale = g.root->pixelScale();
         std::vector<std::shared_ptr<UIDrawCall>> calls;
         for (auto& [w, order] : g.widgets) {
             DrawItem item;
@@ -74,6 +100,8 @@ DrawList DrawList::Build(World& world, bool recordDrawCalls) {
             item.toScreen = rootToScreen * RelativeAffine(*w->sceneObject(), *g.root->sceneObject());
             item.parentAlpha = w->parentAlpha();
             item.finalAlpha = w->alpha() * item.parentAlpha;
+            item.pixelScale = pixelScale;
+            item.version = w->drawVersion();
             list.items_.push_back(item);
             if (!recordDrawCalls || !w->hasContent()) continue;
             if (calls.empty() || calls.back()->materialKey != w->materialKey()) {

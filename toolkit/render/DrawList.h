@@ -31,6 +31,8 @@ struct DrawItem {
     Affine2 toScreen;  // widget-local space to screen pixels
     float finalAlpha = 1;
     float parentAlpha = 1;
+    float pixelScale = 1;       // of the widget's root
+    std::uint64_t version = 0;  // the widget's drawVersion() when the list was built
 };
 
 // Every active widget under every active UI root, in the order they are drawn: panels by depth

@@ -1,73 +1,29 @@
 #include "toolkit/render/Raster.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "toolkit/render/Blend.h"
+
 namespace prelude {
 namespace {
-
-// Pixels are handled as 32-bit words whose bytes are R, G, B, A in memory order; the arithmetic
-// below works on two channels at once (bytes 0 and 2, bytes 1 and 3), which never carry into
-// each other because every weight is at most 256.
-using Px = std::uint32_t;
 
 inline Px Load(const std::uint8_t* p) {
     Px v;
     std::memcpy(&v, p, 4);
     return v;
 }
-inline void Store(std::uint8_t* p, Px v) { std::memcpy(p, &v, 4); }
-inline int AlphaOf(Px v) { return int(v >> 24); }
 
-// a + (b − a)·w/256 per channel, w in 0..256.
-inline Px Lerp(Px a, Px b, Px w) {
-    Px rb = (((a & 0xff00ffu) * (256 - w) + (b & 0xff00ffu) * w) >> 8) & 0xff00ffu;
-    Px ga = (((a >> 8) & 0xff00ffu) * (256 - w) + ((b >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
-    return rb | ga;
-}
-
-// Straight-alpha source over the framebuffer; the result's alpha is the usual "over" alpha.
-inline void Over(std::uint8_t* d, Px src) {
-    int a = AlphaOf(src);
-    if (a == 0) return;
-    Px opaque = src | 0xff000000u;
-    if (a == 255) {
-        Store(d, opaque);
-        return;
-    }
-    Store(d, Lerp(Load(d), opaque, Px(a + (a >> 7))));
-}
-
-struct Tint {
-    int c[4];  // 0..256
-    bool white;
-    explicit Tint(Color k) {
-        float v[4] = {k.r, k.g, k.b, k.a};
-        for (int i = 0; i < 4; ++i) c[i] = int(std::lround(std::clamp(v[i], 0.0f, 1.0f) * 256));
-        white = c[0] == 256 && c[1] == 256 && c[2] == 256 && c[3] == 256;
-    }
-    Px Apply(Px s) const {
-        if (white) return s;
-        Px out = 0;
-        for (int i = 0; i < 4; ++i) out |= Px(std::min(255, int((s >> (8 * i)) & 0xff) * c[i] >> 8)) << (8 * i);
-        return out;
-    }
-    // The tint's colour with a coverage (0..255) as alpha.
-    Px Covered(int coverage) const {
-        Px rgb = Px(std::min(255, c[0] * 255 >> 8)) | Px(std::min(255, c[1] * 255 >> 8)) << 8 | Px(std::min(255, c[2] * 255 >> 8)) << 16;
-        return rgb | Px(coverage * c[3] >> 8) << 24;
-    }
-};
+constexpr float kFixed = 65536.0f;
 
 // The source rectangle of an RGBA image or a coverage mask, clamped at its edges.
 struct Source {
-    const std::uint8_t* pixels;
-    int stride;    // bytes per row
-    int channels;  // 4 (RGBA) or 1 (coverage)
-    int x0, y0, x1, y1;  // inclusive pixel bounds
+    const std::uint8_t* pixels = nullptr;
+    int stride = 0;    // bytes per row
+    int channels = 4;  // 4 (RGBA) or 1 (coverage)
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // inclusive pixel bounds
 
     const std::uint8_t* At(int x, int y) const { return pixels + std::ptrdiff_t(y) * stride + std::ptrdiff_t(x) * channels; }
 
@@ -115,40 +71,42 @@ bool Span(const Affine2& inv, const RectF& r, int y, int xBegin, int xEnd, int& 
     return to > from;
 }
 
-}  // namespace
+// How one quad is drawn, worked out once: which loop, over which pixels.
+struct Plan {
+    enum class Kind { None, Solid, Exact, Scaled, Transformed } kind = Kind::None;
+    PixelRect bounds;  // every pixel it may touch
+    Affine2 inv, toSource;
+    Source src;
+    Tint tint{Color{}};
+    int ox = 0, oy = 0;  // Exact: where the source's first pixel lands
+};
 
-void DrawQuad(Image& target, const Affine2& m, const UIQuad& q) {
-    if (q.rect.empty() || target.empty() || q.color.a <= 0) return;
+Plan MakePlan(const Image& target, const Affine2& m, const UIQuad& q) {
+    Plan p;
+    if (q.rect.empty() || target.empty() || q.color.a <= 0) return p;
     Vec2 c[4] = {m.Apply({q.rect.xMin, q.rect.yMin}), m.Apply({q.rect.xMin, q.rect.yMax}), m.Apply({q.rect.xMax, q.rect.yMax}),
                  m.Apply({q.rect.xMax, q.rect.yMin})};
     float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-    for (auto& p : c) {
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    for (auto& v : c) {
+        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
     }
-    int x0 = std::max(0, int(std::floor(minX))), x1 = std::min(target.width(), int(std::ceil(maxX)));
-    int y0 = std::max(0, int(std::floor(minY))), y1 = std::min(target.height(), int(std::ceil(maxY)));
-    if (x0 >= x1 || y0 >= y1 || m.Determinant() == 0) return;
-    const Affine2 inv = m.Inverse();
-    const Tint tint(q.color);
-
+    p.bounds = {std::max(0, int(std::floor(minX))), std::max(0, int(std::floor(minY))), std::min(target.width(), int(std::ceil(maxX))),
+                std::min(target.height(), int(std::ceil(maxY)))};
+    if (p.bounds.empty() || m.Determinant() == 0) return p;
+    p.inv = m.Inverse();
+    p.tint = Tint(q.color);
     if (!q.image && !q.mask) {
-        Px color = tint.Covered(255);
-        for (int y = y0; y < y1; ++y) {
-            int from, to;
-            if (!Span(inv, q.rect, y, x0, x1, from, to)) continue;
-            std::uint8_t* d = target.At(from, y);
-            for (int x = from; x < to; ++x, d += 4) Over(d, color);
-        }
-        return;
+        p.kind = Plan::Kind::Solid;
+        return p;
     }
 
-    Source src;
+    Source& src = p.src;
     if (q.image) {
-        if (q.image->empty()) return;
-        src = {q.image->data(), q.image->width() * 4, 4, 0, 0, 0, 0};
+        if (q.image->empty()) return p;
+        src = {q.image->data(), q.image->width() * 4, 4};
     } else {
-        src = {q.mask, q.maskStride, 1, 0, 0, 0, 0};
+        src = {q.mask, q.maskStride, 1};
     }
     src.x0 = int(std::floor(q.source.xMin));
     src.y0 = int(std::floor(q.source.yMin));
@@ -158,72 +116,171 @@ void DrawQuad(Image& target, const Affine2& m, const UIQuad& q) {
         src.x0 = std::clamp(src.x0, 0, q.image->width() - 1), src.x1 = std::clamp(src.x1, 0, q.image->width() - 1);
         src.y0 = std::clamp(src.y0, 0, q.image->height() - 1), src.y1 = std::clamp(src.y1, 0, q.image->height() - 1);
     }
-    if (src.x1 < src.x0 || src.y1 < src.y0) return;
-    const bool mask = src.channels == 1;
-    auto shade = [&](std::uint8_t* d, Px s) { Over(d, mask ? tint.Covered(int(s & 0xff)) : tint.Apply(s)); };
+    if (src.x1 < src.x0 || src.y1 < src.y0) return p;
 
     // Screen pixel -> source pixel.
     const float kx = q.source.width() / q.rect.width(), ky = q.source.height() / q.rect.height();
-    const Affine2 toSource = Affine2{kx, 0, 0, -ky, q.source.xMin - q.rect.xMin * kx, q.source.yMin + q.rect.yMax * ky} * inv;
+    const Affine2 toSource = Affine2{kx, 0, 0, -ky, q.source.xMin - q.rect.xMin * kx, q.source.yMin + q.rect.yMax * ky} * p.inv;
+    p.toSource = toSource;
 
     // Drawn at its own size without rotation: copied pixel for pixel from a whole-pixel origin.
     const bool exact = std::fabs(toSource.b) < 1e-4f && std::fabs(toSource.c) < 1e-4f && std::fabs(toSource.a - 1) < 1e-3f &&
                        std::fabs(toSource.d - 1) < 1e-3f;
     if (exact) {
         Vec2 origin = m.Apply({q.rect.xMin, q.rect.yMax});
-        int ox = int(std::lround(origin.x)), oy = int(std::lround(origin.y));
+        p.ox = int(std::lround(origin.x)), p.oy = int(std::lround(origin.y));
         int w = src.x1 - src.x0 + 1, h = src.y1 - src.y0 + 1;
-        int ax = std::max(ox, 0), bx = std::min(ox + w, target.width());
-        int ay = std::max(oy, 0), by = std::min(oy + h, target.height());
-        for (int y = ay; y < by; ++y) {
-            std::uint8_t* d = target.At(ax, y);
-            const std::uint8_t* p = src.At(src.x0 + ax - ox, src.y0 + y - oy);
-            for (int x = ax; x < bx; ++x, d += 4, p += src.channels) shade(d, mask ? Px(*p) : Load(p));
-        }
-        return;
+        p.bounds = {std::max(p.ox, 0), std::max(p.oy, 0), std::min(p.ox + w, target.width()), std::min(p.oy + h, target.height())};
+        if (!p.bounds.empty()) p.kind = Plan::Kind::Exact;
+        return p;
     }
-
-    constexpr float kFixed = 65536.0f;
     // Scaled without rotation (backgrounds, stretched sprites): each output row blends the same
     // two source rows, so they are blended once per source column and then only across.
-    const bool axisAligned = !mask && std::fabs(toSource.b) < 1e-6f && std::fabs(toSource.c) < 1e-6f;
-    if (axisAligned) {
-        thread_local std::vector<Px> blended;
-        blended.resize(std::size_t(src.x1 - src.x0 + 2));
-        const auto stepX = std::int32_t(std::lround(toSource.a * kFixed));
-        for (int y = y0; y < y1; ++y) {
-            int from, to;
-            if (!Span(inv, q.rect, y, x0, x1, from, to)) continue;
-            auto fy = std::int32_t(std::lround((toSource.d * (float(y) + 0.5f) + toSource.ty - 0.5f) * kFixed));
-            int iy = fy >> 16;
-            Px wy = Px((fy >> 8) & 255);
-            const std::uint8_t* r0 = src.At(0, std::clamp(iy, src.y0, src.y1));
-            const std::uint8_t* r1 = src.At(0, std::clamp(iy + 1, src.y0, src.y1));
-            auto fx0 = std::int32_t(std::lround((toSource.a * (float(from) + 0.5f) + toSource.tx - 0.5f) * kFixed));
-            std::int32_t fxEnd = fx0 + stepX * (to - from - 1);
-            int c0 = std::clamp(std::min(fx0, fxEnd) >> 16, src.x0, src.x1);
-            int c1 = std::clamp((std::max(fx0, fxEnd) >> 16) + 1, src.x0, src.x1);
-            for (int col = c0; col <= c1; ++col)
-                blended[std::size_t(col - src.x0)] = Lerp(Load(r0 + col * 4), Load(r1 + col * 4), wy);
-            std::uint8_t* d = target.At(from, y);
-            std::int32_t fx = fx0;
-            for (int x = from; x < to; ++x, d += 4, fx += stepX) {
-                int ix = fx >> 16;
-                int a = std::clamp(ix, c0, c1) - src.x0, b = std::clamp(ix + 1, c0, c1) - src.x0;
-                shade(d, Lerp(blended[std::size_t(a)], blended[std::size_t(b)], Px((fx >> 8) & 255)));
-            }
-        }
-        return;
+    const bool axisAligned = q.image && std::fabs(toSource.b) < 1e-6f && std::fabs(toSource.c) < 1e-6f;
+    p.kind = axisAligned ? Plan::Kind::Scaled : Plan::Kind::Transformed;
+    return p;
+}
+
+// Blends one row of source pixels (RGBA words, or coverage bytes for masks) in the quad's tint.
+struct RowBlender {
+    const Tint& tint;
+    bool mask;
+    bool opaque;  // every source pixel has full alpha
+
+    void operator()(std::uint8_t* d, const std::uint8_t* s, int n) const {
+        if (mask) blend::Coverage(d, s, n, tint);
+        else if (!tint.white) blend::OverTinted(d, s, n, tint);
+        else if (opaque) blend::Copy(d, s, n);
+        else blend::Over(d, s, n);
     }
-    const auto stepX = std::int32_t(std::lround(toSource.a * kFixed)), stepY = std::int32_t(std::lround(toSource.b * kFixed));
-    for (int y = y0; y < y1; ++y) {
-        int from, to;
-        if (!Span(inv, q.rect, y, x0, x1, from, to)) continue;
-        float sx = toSource.a * (float(from) + 0.5f) + toSource.c * (float(y) + 0.5f) + toSource.tx - 0.5f;
-        float sy = toSource.b * (float(from) + 0.5f) + toSource.d * (float(y) + 0.5f) + toSource.ty - 0.5f;
-        auto fx = std::int32_t(std::lround(sx * kFixed)), fy = std::int32_t(std::lround(sy * kFixed));
-        std::uint8_t* d = target.At(from, y);
-        for (int x = from; x < to; ++x, d += 4, fx += stepX, fy += stepY) shade(d, src.Bilinear(fx, fy));
+};
+
+// Columns [from, to) of row y within the clip; `start` is where the whole quad's row begins,
+// which fixes the sampling positions whatever the clip.
+bool ClippedSpan(const Plan& p, const RectF& rect, int y, const PixelRect& area, int& start, int& from, int& to) {
+    int end;
+    if (!Span(p.inv, rect, y, p.bounds.x0, p.bounds.x1, start, end)) return false;
+    from = std::max(start, area.x0);
+    to = std::min(end, area.x1);
+    return to > from;
+}
+
+void DrawSolid(Image& target, const Plan& p, const UIQuad& q, const PixelRect& area) {
+    const Px color = p.tint.Covered(255);
+    for (int y = area.y0; y < area.y1; ++y) {
+        int start, from, to;
+        if (ClippedSpan(p, q.rect, y, area, start, from, to)) blend::Solid(target.At(from, y), to - from, color);
+    }
+}
+
+void DrawExact(Image& target, const Plan& p, const PixelRect& area, const RowBlender& blend) {
+    const Source& src = p.src;
+    for (int y = area.y0; y < area.y1; ++y)
+        blend(target.At(area.x0, y), src.At(src.x0 + area.x0 - p.ox, src.y0 + y - p.oy), area.x1 - area.x0);
+}
+
+void DrawScaled(Image& target, const Plan& p, const UIQuad& q, const PixelRect& area, const RowBlender& blend) {
+    const Source& src = p.src;
+    const Affine2& t = p.toSource;
+    thread_local std::vector<Px> columns, line;
+    thread_local StretchTaps taps;
+    columns.resize(std::size_t(src.x1 - src.x0 + 2));
+    line.resize(std::size_t(area.x1 - area.x0));
+    const auto stepX = std::int32_t(std::lround(t.a * kFixed));
+    // Magnified four times or more, runs of pixels share their columns; below that, every row
+    // of the quad has the same shape, whose columns and weights are worked out once.
+    const bool runs = stepX > 0 && stepX < 16384;
+    std::int32_t tapsFrom = 0;
+    int tapsCount = -1;
+    for (int y = area.y0; y < area.y1; ++y) {
+        int start, from, to;
+        if (!ClippedSpan(p, q.rect, y, area, start, from, to)) continue;
+        auto fy = std::int32_t(std::lround((t.d * (float(y) + 0.5f) + t.ty - 0.5f) * kFixed));
+        int iy = fy >> 16;
+        Px wy = Px((fy >> 8) & 255);
+        const std::uint8_t* r0 = src.At(0, std::clamp(iy, src.y0, src.y1));
+        const std::uint8_t* r1 = src.At(0, std::clamp(iy + 1, src.y0, src.y1));
+        auto fx0 = std::int32_t(std::lround((t.a * (float(start) + 0.5f) + t.tx - 0.5f) * kFixed));
+        std::int32_t fxFirst = fx0 + stepX * (from - start), fxLast = fxFirst + stepX * (to - from - 1);
+        int c0 = std::clamp(std::min(fxFirst, fxLast) >> 16, src.x0, src.x1);
+        int c1 = std::clamp((std::max(fxFirst, fxLast) >> 16) + 1, src.x0, src.x1);
+        // Each output row blends the same two source rows: they are blended once per column.
+        LerpRows(columns.data() + (c0 - src.x0), r0 + 4 * c0, r1 + 4 * c0, c1 - c0 + 1, wy);
+        const int n = to - from;
+        if (runs) {
+            StretchRow(line.data(), n, columns.data(), fxFirst - (src.x0 << 16), stepX, c0 - src.x0, c1 - src.x0);
+        } else {
+            if (fxFirst != tapsFrom || n != tapsCount) {
+                taps.Make(n, fxFirst - (src.x0 << 16), stepX, c0 - src.x0, c1 - src.x0);
+                tapsFrom = fxFirst;
+                tapsCount = n;
+            }
+            StretchRow(line.data(), n, columns.data(), taps);
+        }
+        blend(target.At(from, y), reinterpret_cast<const std::uint8_t*>(line.data()), n);
+    }
+}
+
+void DrawTransformed(Image& target, const Plan& p, const UIQuad& q, const PixelRect& area, const RowBlender& blend) {
+    const Source& src = p.src;
+    const Affine2& t = p.toSource;
+    thread_local std::vector<Px> line;
+    thread_local std::vector<std::uint8_t> coverage;
+    line.resize(std::size_t(area.x1 - area.x0));
+    coverage.resize(std::size_t(area.x1 - area.x0));
+    const auto stepX = std::int32_t(std::lround(t.a * kFixed)), stepY = std::int32_t(std::lround(t.b * kFixed));
+    for (int y = area.y0; y < area.y1; ++y) {
+        int start, from, to;
+        if (!ClippedSpan(p, q.rect, y, area, start, from, to)) continue;
+        float sx = t.a * (float(start) + 0.5f) + t.c * (float(y) + 0.5f) + t.tx - 0.5f;
+        float sy = t.b * (float(start) + 0.5f) + t.d * (float(y) + 0.5f) + t.ty - 0.5f;
+        auto fx = std::int32_t(std::lround(sx * kFixed)) + stepX * (from - start);
+        auto fy = std::int32_t(std::lround(sy * kFixed)) + stepY * (from - start);
+        const int n = to - from;
+        if (src.channels == 1) {
+            for (int i = 0; i < n; ++i, fx += stepX, fy += stepY) coverage[std::size_t(i)] = std::uint8_t(src.Bilinear(fx, fy));
+            blend(target.At(from, y), coverage.data(), n);
+        } else {
+            for (int i = 0; i < n; ++i, fx += stepX, fy += stepY) line[std::size_t(i)] = src.Bilinear(fx, fy);
+            blend(target.At(from, y), reinterpret_cast<const std::uint8_t*>(line.data()), n);
+        }
+    }
+}
+
+}  // namespace
+
+PixelRect QuadBounds(const Image& target, const Affine2& toScreen, const UIQuad& quad) {
+    Plan p = MakePlan(target, toScreen, quad);
+    return p.kind == Plan::Kind::None ? PixelRect{} : p.bounds;
+}
+
+PixelRect DrawQuad(Image& target, const Affine2& m, const UIQuad& q, const PixelRect& clip) {
+    const Plan p = MakePlan(target, m, q);
+    if (p.kind == Plan::Kind::None) return {};
+    const PixelRect area = p.bounds.Intersect(clip);
+    if (area.empty()) return p.bounds;
+    const RowBlender blend{p.tint, p.src.channels == 1, q.opaque};
+    switch (p.kind) {
+        case Plan::Kind::None: break;
+        case Plan::Kind::Solid: DrawSolid(target, p, q, area); break;
+        case Plan::Kind::Exact: DrawExact(target, p, area, blend); break;
+        case Plan::Kind::Scaled: DrawScaled(target, p, q, area, blend); break;
+        case Plan::Kind::Transformed: DrawTransformed(target, p, q, area, blend); break;
+    }
+    return p.bounds;
+}
+
+PixelRect DrawQuad(Image& target, const Affine2& m, const UIQuad& q) {
+    return DrawQuad(target, m, q, {0, 0, target.width(), target.height()});
+}
+
+void FillRect(Image& target, const PixelRect& rect, Color color) {
+    PixelRect r = rect.Intersect({0, 0, target.width(), target.height()});
+    if (r.empty()) return;
+    const Px rgba = __builtin_bswap32(PackColor(color));
+    for (int y = r.y0; y < r.y1; ++y) {
+        std::uint8_t* d = target.At(r.x0, y);
+        for (int x = r.x0; x < r.x1; ++x, d += 4) std::memcpy(d, &rgba, 4);
     }
 }
 

@@ -7,8 +7,7 @@
 
 namespace prelude {
 
-ScreenshotRecorder::ScreenshotRecorder(std::filesystem::path folder, std::function<const Image&()> render)
-    : folder_(std::move(folder)), render_(std::move(render)) {}
+ScreenshotRecorder::ScreenshotRecorder(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 std::string ScreenshotRecorder::SafeName(const std::string& reason) {
     std::string out;
@@ -20,11 +19,11 @@ std::string ScreenshotRecorder::SafeName(const std::string& reason) {
     return out.empty() ? "frame" : out;
 }
 
-std::optional<std::filesystem::path> ScreenshotRecorder::Capture(const std::string& reason) {
+std::optional<std::filesystem::path> ScreenshotRecorder::Capture(const std::string& reason, const Image& frame) {
     char number[16];
     std::snprintf(number, sizeof number, "%04d", count_ + 1);
     auto file = folder_ / (std::string(number) + "-" + SafeName(reason) + ".png");
-    if (!WritePng(file, render_())) {
+    if (!WritePng(file, frame)) {
         Log::Error("The screenshot '" + file.string() + "' could not be written");
         return std::nullopt;
     }

@@ -1,6 +1,5 @@
 #pragma once
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,10 +12,10 @@ class Image;
 // since they may carry scene names from outside.
 class ScreenshotRecorder {
 public:
-    ScreenshotRecorder(std::filesystem::path folder, std::function<const Image&()> render);
+    explicit ScreenshotRecorder(std::filesystem::path folder);
 
-    // Writes the present frame; the file written, or none when it could not be.
-    std::optional<std::filesystem::path> Capture(const std::string& reason);
+    // Writes a frame; the file written, or none when it could not be.
+    std::optional<std::filesystem::path> Capture(const std::string& reason, const Image& frame);
     const std::filesystem::path& folder() const { return folder_; }
     int count() const { return count_; }
 
@@ -24,7 +23,6 @@ public:
 
 private:
     std::filesystem::path folder_;
-    std::function<const Image&()> render_;
     int count_ = 0;
 };
 

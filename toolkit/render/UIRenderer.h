@@ -1,18 +1,54 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/Math.h"
 #include "engine/image/Image.h"
 #include "toolkit/core/UIGeometry.h"
 #include "toolkit/render/DrawList.h"
+#include "toolkit/render/Raster.h"
 
 namespace prelude {
 
 // Draws a draw list into a framebuffer: cleared to the background, then every visible widget's
 // quads in draw order.
+//
+// It remembers what it drew, so a frame costs what changed in it: when the same widgets come in
+// the same order, only the rectangles around those whose content (drawVersion), place, scale or
+// alpha changed are cleared and drawn again, and a frame with no change leaves the framebuffer
+// alone. A new framebuffer, size or background, or widgets added, removed or reordered, draw
+// the whole frame. Either way the pixels are exactly those of drawing everything afresh.
 class UIRenderer {
 public:
-    void Render(const DrawList& list, Image& target, Color background);
+    // The parts of the framebuffer that changed; none when the frame is the one drawn last.
+    const std::vector<PixelRect>& Render(const DrawList& list, Image& target, Color background);
+    // The next Render draws the whole frame.
+    void Invalidate() { target_ = nullptr; }
 
 private:
+    struct Drawn {
+        const UIWidget* widget = nullptr;
+        std::uint64_t version = 0;
+        Affine2 toScreen;
+        float finalAlpha = 0, parentAlpha = 0, pixelScale = 0;
+        PixelRect bounds;  // every pixel its quads may have touched
+
+        bool SameAs(const DrawItem& item) const;
+    };
+
+    bool Visible(const DrawItem& item) const;
+    // Draws the item's quads within the clip; the pixels they may touch.
+    PixelRect DrawItemIn(const DrawItem& item, Image& target, const PixelRect& clip);
+    PixelRect BoundsOf(const DrawItem& item, const Image& target);
+    void DrawAll(const DrawList& list, Image& target);
+    // Which rectangles to draw again, or false when the whole frame must be.
+    bool ChangedRegions(const DrawList& list, const Image& target);
+
+    const Image* target_ = nullptr;
+    int width_ = 0, height_ = 0;
+    Color background_;
+    std::vector<Drawn> drawn_;
+    std::vector<PixelRect> changed_;
     UIGeometry quads_;  // reused, so a frame allocates nothing once warmed up
 };
 

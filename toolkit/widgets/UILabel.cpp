@@ -8,7 +8,7 @@
 
 namespace prelude {
 
-void UILabel::set_fontSize(int size) { fontSize_ = std::clamp(size, 1, Font::kMaxPixelSize); }
+void UILabel::set_fontSize(int size) { Change(fontSize_, std::clamp(size, 1, Font::kMaxPixelSize)); }
 
 FontStack UILabel::Fonts() const {
     FontStack stack;

@@ -29,29 +29,29 @@ public:
     static void DescribeFields(FieldList<UILabel>& f);
 
     const std::string& text() const { return text_; }
-    void set_text(std::string text) { text_ = std::move(text); }
+    void set_text(std::string text) { Change(text_, std::move(text)); }
     const std::shared_ptr<Font>& trueTypeFont() const { return trueTypeFont_; }
-    void set_trueTypeFont(std::shared_ptr<Font> font) { trueTypeFont_ = std::move(font); }
+    void set_trueTypeFont(std::shared_ptr<Font> font) { Change(trueTypeFont_, std::move(font)); }
     const std::shared_ptr<BitmapFont>& bitmapFont() const { return bitmapFont_; }
-    void set_bitmapFont(std::shared_ptr<BitmapFont> font) { bitmapFont_ = std::move(font); }
+    void set_bitmapFont(std::shared_ptr<BitmapFont> font) { Change(bitmapFont_, std::move(font)); }
     int fontSize() const { return fontSize_; }
     void set_fontSize(int size);
     TextAlignment alignment() const { return alignment_; }
-    void set_alignment(TextAlignment alignment) { alignment_ = alignment; }
+    void set_alignment(TextAlignment alignment) { Change(alignment_, alignment); }
     Overflow overflowMethod() const { return overflow_; }
-    void set_overflowMethod(Overflow overflow) { overflow_ = overflow; }
+    void set_overflowMethod(Overflow overflow) { Change(overflow_, overflow); }
     int spacingX() const { return spacingX_; }
-    void set_spacingX(int spacing) { spacingX_ = spacing; }
+    void set_spacingX(int spacing) { Change(spacingX_, spacing); }
     int spacingY() const { return spacingY_; }
-    void set_spacingY(int spacing) { spacingY_ = spacing; }
+    void set_spacingY(int spacing) { Change(spacingY_, spacing); }
     int maxLineCount() const { return maxLineCount_; }
-    void set_maxLineCount(int lines) { maxLineCount_ = std::max(lines, 0); }
+    void set_maxLineCount(int lines) { Change(maxLineCount_, std::max(lines, 0)); }
     bool supportEncoding() const { return supportEncoding_; }
-    void set_supportEncoding(bool on) { supportEncoding_ = on; }
+    void set_supportEncoding(bool on) { Change(supportEncoding_, on); }
     Effect effectStyle() const { return effect_; }
-    void set_effectStyle(Effect effect) { effect_ = effect; }
+    void set_effectStyle(Effect effect) { Change(effect_, effect); }
     Color effectColor() const { return effectColor_; }
-    void set_effectColor(Color color) { effectColor_ = color; }
+    void set_effectColor(Color color) { Change(effectColor_, color); }
 
     // The font size after shrinking, and the size of the laid-out text, in UI units.
     int finalFontSize();

@@ -25,6 +25,7 @@ void UISprite::FillGeometry(UIGeometry& out, const GeometryContext& ctx) {
         q.rect = r;
         q.color = c;
         q.image = &texture_->image();
+        q.opaque = texture_->opaque();
         q.source = {0, 0, tw, th};
         AddClipped(out, q, r, region);
         return;
@@ -45,6 +46,7 @@ void UISprite::FillGeometry(UIGeometry& out, const GeometryContext& ctx) {
             q.rect = {xs[i], ys[j], xs[i + 1], ys[j + 1]};
             q.color = c;
             q.image = &texture_->image();
+            q.opaque = texture_->opaque();
             q.source = {us[i], vs[j + 1], us[i + 1], vs[j]};
             if (!q.rect.empty() && q.source.width() > 0 && q.source.height() > 0) AddClipped(out, q, r, region);
         }

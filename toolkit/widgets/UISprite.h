@@ -24,13 +24,13 @@ public:
     static void DescribeFields(FieldList<UISprite>& f);
 
     const std::shared_ptr<Texture>& texture() const { return texture_; }
-    void set_texture(std::shared_ptr<Texture> texture) { texture_ = std::move(texture); }
+    void set_texture(std::shared_ptr<Texture> texture) { Change(texture_, std::move(texture)); }
     Type type() const { return type_; }
-    void set_type(Type type) { type_ = type; }
+    void set_type(Type type) { Change(type_, type); }
     SpriteBorder border() const { return border_; }
-    void set_border(SpriteBorder border) { border_ = border; }
+    void set_border(SpriteBorder border) { Change(border_, border); }
     bool fillCenter() const { return fillCenter_; }
-    void set_fillCenter(bool fill) { fillCenter_ = fill; }
+    void set_fillCenter(bool fill) { Change(fillCenter_, fill); }
 
     const void* materialKey() const override { return texture_.get(); }
     void FillGeometry(UIGeometry& out, const GeometryContext& context) override;

@@ -9,6 +9,13 @@ std::shared_ptr<Texture> UITexture::mainTexture() const {
     return material_ ? material_->mainTexture() : nullptr;
 }
 
+std::uint64_t UITexture::drawVersion() const {
+    if (!material_) return UIWidget::drawVersion();
+    // Versions come from one counter, so mixing two keeps a change of either visible.
+    std::uint64_t v = UIWidget::drawVersion();
+    return v ^ (material_->version() * 0x9e3779b97f4a7c15ull + (v << 6) + (v >> 2));
+}
+
 const void* UITexture::materialKey() const {
     if (mainTexture_) return mainTexture_.get();
     return material_.get();
@@ -25,6 +32,7 @@ void UITexture::FillGeometry(UIGeometry& out, const GeometryContext& ctx) {
     q.rect = localRect();
     q.color = c;
     q.image = &texture->image();
+    q.opaque = texture->opaque();
     q.source = {uvRect_.xMin * w, uvRect_.yMin * h, uvRect_.xMax * w, uvRect_.yMax * h};
     AddClipped(out, q, localRect(), drawRegion());
 }

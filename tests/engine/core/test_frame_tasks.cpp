@@ -242,3 +242,63 @@ TEST(FrameTasks, StartingOnAnInactiveObjectFails) {
     auto routine = []() -> FrameTask { co_return; };
     EXPECT_EQ(host->StartTask(routine()), nullptr);
 }
+
+TEST(FrameTasks, AStoppedTaskIsFreedWhereverItWaited) {
+    struct Row {
+        std::string wait;
+        std::function<FrameTask(AsyncOperation&, TaskHandle&)> routine;
+    };
+    auto forever = []() -> FrameTask {
+        for (;;) co_await WaitNextFrame{};
+    };
+    std::vector<Row> rows = {
+        {"next frame", [](AsyncOperation&, TaskHandle&) -> FrameTask { co_await WaitNextFrame{}; }},
+        {"end of frame", [](AsyncOperation&, TaskHandle&) -> FrameTask { co_await WaitForEndOfFrame{}; }},
+        {"fixed step", [](AsyncOperation&, TaskHandle&) -> FrameTask { co_await WaitForFixedUpdate{}; }},
+        {"seconds", [](AsyncOperation&, TaskHandle&) -> FrameTask { co_await WaitForSeconds{60}; }},
+        {"realtime seconds", [](AsyncOperation&, TaskHandle&) -> FrameTask { co_await WaitForSecondsRealtime{60}; }},
+        {"an operation", [](AsyncOperation& op, TaskHandle&) -> FrameTask { co_await op; }},
+        {"another task", [](AsyncOperation&, TaskHandle& other) -> FrameTask { co_await other; }},
+        {"a nested routine", [forever](AsyncOperation&, TaskHandle&) -> FrameTask { co_await forever(); }},
+    };
+    for (auto& row : rows) {
+        Harness h;
+        AsyncOperation op;
+        auto* host = h.world().CreateObject("o")->AddComponent<Host>();
+        TaskHandle other = host->StartTask(forever());
+        std::weak_ptr<TaskState> watched;
+        {
+            TaskHandle task = host->StartTask(row.routine(op, other));
+            watched = task;
+            h.Step();
+            host->StopTask(task);
+            EXPECT_TRUE(task->finished) << row.wait;
+        }
+        h.Step(2);
+        op.Complete();
+        h.Step();
+        EXPECT_TRUE(watched.expired()) << row.wait;
+    }
+}
+
+TEST(FrameTasks, ATaskStoppedWhileItRunsEndsAtItsWait) {
+    Harness h;
+    auto* host = h.world().CreateObject("o")->AddComponent<Host>();
+    TaskHandle self;
+    int resumed = 0;
+    auto routine = [&]() -> FrameTask {
+        for (;;) {
+            co_await WaitNextFrame{};
+            ++resumed;
+            host->StopTask(self);
+        }
+    };
+    self = host->StartTask(routine());
+    std::weak_ptr<TaskState> watched = self;
+    h.Step(3);
+    EXPECT_EQ(resumed, 1);
+    EXPECT_TRUE(self->finished);
+    EXPECT_EQ(h.world().scheduler().WaitingCount(), 0u);
+    self.reset();
+    EXPECT_TRUE(watched.expired());
+}

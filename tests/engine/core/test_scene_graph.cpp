@@ -178,3 +178,179 @@ TEST(SceneGraph, ComponentsAddedDuringUpdateStartNextFrame) {
     h.Step();
     EXPECT_EQ(trace, (Trace{"new:awake", "new:enable", "new:start", "new:update"}));
 }
+
+namespace {
+// root ─ a ─ b ─ c, and root ─ d: the fixture of the activity cases.
+struct Tree {
+    SceneObject *root, *a, *b, *c, *d;
+    explicit Tree(World& w)
+        : root(w.CreateObject("root")), a(w.CreateObject("a", root)), b(w.CreateObject("b", a)), c(w.CreateObject("c", b)),
+          d(w.CreateObject("d", root)) {}
+    std::vector<bool> Activity() const {
+        std::vector<bool> out;
+        for (auto* o : {root, a, b, c, d}) out.push_back(o->activeInHierarchy());
+        return out;
+    }
+};
+}  // namespace
+
+TEST(SceneGraph, CachedActivityFollowsEveryChange) {
+    struct Row {
+        std::string name;
+        std::function<void(World&, Tree&)> change;
+        std::vector<bool> expected;  // root, a, b, c, d
+    };
+    std::vector<Row> rows = {
+        {"nothing changed", [](World&, Tree&) {}, {true, true, true, true, true}},
+        {"a parent deactivated", [](World&, Tree& t) { t.a->SetActive(false); }, {true, false, false, false, true}},
+        {"deactivated and back", [](World&, Tree& t) { t.a->SetActive(false), t.a->SetActive(true); }, {true, true, true, true, true}},
+        {"the root deactivated", [](World&, Tree& t) { t.root->SetActive(false); }, {false, false, false, false, false}},
+        {"an inactive child stays inactive when its parent comes back",
+         [](World&, Tree& t) { t.b->SetActive(false), t.a->SetActive(false), t.a->SetActive(true); }, {true, true, false, false, true}},
+        {"an active child below an inactive parent",
+         [](World&, Tree& t) { t.a->SetActive(false), t.c->SetActive(false), t.c->SetActive(true); }, {true, false, false, false, true}},
+        {"moved out from under an inactive parent",
+         [](World&, Tree& t) { t.b->SetActive(false), t.c->SetParent(t.d); }, {true, true, false, true, true}},
+        {"moved under an inactive parent", [](World&, Tree& t) { t.d->SetActive(false), t.b->SetParent(t.d); }, {true, true, false, false, false}},
+        {"made a root", [](World&, Tree& t) { t.a->SetActive(false), t.b->SetParent(nullptr); }, {true, false, true, true, true}},
+        {"destroyed", [](World& w, Tree& t) { w.DestroyImmediate(t.b); }, {true, true, false, false, true}},
+    };
+    for (auto& row : rows) {
+        Harness h;
+        Tree tree(h.world());
+        row.change(h.world(), tree);
+        EXPECT_EQ(tree.Activity(), row.expected) << row.name;
+    }
+}
+
+TEST(SceneGraph, ObjectsCreatedUnderAnInactiveParentAreInactive) {
+    Harness h;
+    auto* parent = h.world().CreateObject("parent");
+    parent->SetActive(false);
+    auto* child = h.world().CreateObject("child", parent);
+    auto* grandchild = h.world().CreateObject("grandchild", child);
+    EXPECT_FALSE(grandchild->activeInHierarchy());
+    parent->SetActive(true);
+    EXPECT_TRUE(grandchild->activeInHierarchy());
+}
+
+TEST(SceneGraph, HooksSeeTheActivityOfTheMomentTheyRunIn) {
+    Harness h;
+    struct Watcher : Component {
+        std::vector<bool>* seen = nullptr;
+        void OnEnable() override { seen->push_back(sceneObject()->activeInHierarchy()); }
+        void OnDisable() override { seen->push_back(sceneObject()->activeInHierarchy()); }
+    };
+    std::vector<bool> seen;
+    auto* parent = h.world().CreateObject("parent");
+    auto* child = h.world().CreateObject("child", parent);
+    auto watcher = std::make_unique<Watcher>();
+    watcher->seen = &seen;
+    child->AddComponent(std::move(watcher));
+    seen.clear();
+    parent->SetActive(false);  // disabled while still active, as the flag changes only after
+    parent->SetActive(true);   // enabled once active again
+    auto* other = h.world().CreateObject("other");
+    other->SetActive(false);
+    child->SetParent(other);  // moved first, then disabled below its new, inactive parent
+    EXPECT_EQ(seen, (std::vector<bool>{true, true, false}));
+}
+
+TEST(SceneGraph, TeardownCallsChildrenFirstInOrderAndLeavesNothingBehind) {
+    Harness h;
+    auto& trace = Lifecycle::log;
+    auto* root = h.world().CreateObject("root");
+    auto* a = h.world().CreateObject("a", root);
+    auto* a1 = h.world().CreateObject("a1", a);
+    auto* a2 = h.world().CreateObject("a2", a);
+    auto* b = h.world().CreateObject("b", root);
+    for (auto [o, tag] : {std::pair{root, "root"}, {a, "a"}, {a1, "a1"}, {a2, "a2"}, {b, "b"}}) Add(o, tag);
+    trace.clear();
+    h.world().DestroyImmediate(a2);
+    EXPECT_EQ(a->children(), (std::vector<SceneObject*>{a1}));
+    h.world().DestroyImmediate(root);
+    EXPECT_EQ(trace, (Trace{"a2:disable", "a2:destroy", "a1:disable", "a1:destroy", "a:disable", "a:destroy", "b:disable",
+                            "b:destroy", "root:disable", "root:destroy"}));
+    h.Step();
+    EXPECT_TRUE(h.world().Objects().empty());
+}
+
+TEST(SceneGraph, TeardownCopesWithHooksThatChangeTheTree) {
+    Harness h;
+    struct Meddler : Component {
+        std::function<void()> onDestroy;
+        void OnDestroy() override { onDestroy(); }
+    };
+    auto* root = h.world().CreateObject("root");
+    auto* first = h.world().CreateObject("first", root);
+    auto* second = h.world().CreateObject("second", root);
+    auto* keeper = h.world().CreateObject("keeper");
+    Ref<SceneObject> late, moved(second);
+    // The first child's hook destroys the root itself, moves its sibling out and adds a child to
+    // the dying root: all of it goes, and the sibling is gone from its new parent too.
+    first->AddComponent<Meddler>()->onDestroy = [&] {
+        second->SetParent(keeper);
+        late = h.world().CreateObject("late", root);
+        h.world().DestroyImmediate(root);
+    };
+    h.world().DestroyImmediate(root);
+    EXPECT_FALSE(moved);
+    EXPECT_FALSE(late);
+    EXPECT_TRUE(keeper->children().empty());
+    h.Step();
+    EXPECT_EQ(h.world().Objects(), (std::vector<SceneObject*>{keeper}));
+}
+
+TEST(SceneGraph, TreesFarDeeperThanTheCallStack) {
+    Harness h;
+    constexpr int kDepth = 100000;
+    auto& trace = Lifecycle::log;
+    trace.clear();
+    auto* root = h.world().CreateObject("n");
+    SceneObject* deepest = root;
+    std::string path;
+    for (int i = 1; i < kDepth; ++i) {
+        deepest = h.world().CreateObject("n", deepest);
+        deepest->set_localPosition({1, 0, 0});
+        path += i == 1 ? "n" : "/n";
+    }
+    root->SetActive(false);
+    Add(deepest, "deep");
+    EXPECT_TRUE(trace.empty());
+    root->SetActive(true);
+    EXPECT_EQ(trace, (Trace{"deep:awake", "deep:enable"}));
+    EXPECT_EQ(root->GetComponentsInChildren<Lifecycle>().size(), 1u);
+    EXPECT_EQ(root->Find(path), deepest);
+    EXPECT_EQ(deepest->path().size(), std::size_t(kDepth) * 2 - 1);
+    EXPECT_FLOAT_EQ(deepest->position().x, float(kDepth - 1));
+    h.Step(2);
+    root->SetActive(false);
+    Ref<SceneObject> ref(deepest);
+    h.world().Destroy(root);
+    h.Step();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(trace.back(), "deep:destroy");
+    EXPECT_TRUE(h.world().Objects().empty());
+}
+
+TEST(SceneGraph, ADyingParentCanStillBeWalkedFromTheHooksOfItsLastChildren) {
+    Harness h;
+    struct Walker : Component {
+        std::function<void()> onDestroy;
+        void OnDestroy() override { onDestroy(); }
+    };
+    auto* root = h.world().CreateObject("root");
+    h.world().CreateObject("first", root)->AddComponent<Lifecycle>();
+    auto* second = h.world().CreateObject("second", root);
+    SceneObject* found = root;
+    std::size_t lifecycles = 99;
+    second->AddComponent<Walker>()->onDestroy = [&] {
+        root->SetActive(false);
+        root->SetActive(true);
+        found = root->Find("first");
+        lifecycles = root->GetComponentsInChildren<Lifecycle>(true).size();
+    };
+    h.world().DestroyImmediate(root);
+    EXPECT_EQ(found, nullptr) << "the first child is gone by then";
+    EXPECT_EQ(lifecycles, 0u);
+}

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include "engine/image/Image.h"
 #include "engine/window/Input.h"
 #include "engine/window/Window.h"
@@ -58,4 +60,51 @@ TEST(Window, WithoutADisplayNothingOpens) {
     EXPECT_FALSE(window.isOpen());
     EXPECT_FALSE(window.PollEvents());
     window.Present(Image(4, 4));  // harmless
+}
+
+namespace {
+
+// The colour the window system shows at a pixel of the window.
+std::uint32_t Shown(int x, int y) {
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 256 && !window; ++id) window = SDL_GetWindowFromID(id);
+    SDL_Surface* s = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!s) return 0;
+    Uint32 v = 0;
+    std::memcpy(&v, static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
+    Uint8 r, g, b;
+    SDL_GetRGB(v, s->format, &r, &g, &b);
+    return std::uint32_t(r) << 24 | std::uint32_t(g) << 16 | std::uint32_t(b) << 8 | 0xff;
+}
+
+}  // namespace
+
+// Only the parts said to have changed are sent, unless the window lost what it showed.
+TEST(Window, PresentsTheChangedPartsAndAllOfItWhenUncovered) {
+    if (!Window::DisplayAvailable()) GTEST_SKIP() << "no display";
+    Window window;
+    ASSERT_TRUE(window.Open(320, 200, "Prelude test"));
+    EXPECT_TRUE(window.needsFrame()) << "nothing is shown yet";
+    Image frame(320, 200, 0x2040a0ff);
+    window.Present(frame, {});
+    EXPECT_FALSE(window.needsFrame());
+    EXPECT_EQ(Shown(10, 10), 0x2040a0ffu);
+
+    frame.SetPixel(110, 55, 0xff0000ff);
+    frame.SetPixel(5, 5, 0x00ff00ff);  // changed, but not said to be
+    const PixelRect changed[] = {{100, 50, 120, 60}};
+    window.Present(frame, changed);
+    EXPECT_EQ(Shown(110, 55), 0xff0000ffu);
+    EXPECT_EQ(Shown(5, 5), 0x2040a0ffu);
+    window.Present(frame, {});
+    EXPECT_EQ(Shown(5, 5), 0x2040a0ffu) << "nothing changed, nothing sent";
+
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&exposed);
+    EXPECT_TRUE(window.PollEvents());
+    EXPECT_TRUE(window.needsFrame());
+    window.Present(frame, {});
+    EXPECT_EQ(Shown(5, 5), 0x00ff00ffu);
 }

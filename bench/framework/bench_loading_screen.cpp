@@ -1,0 +1,90 @@
+// The demo's real loading screen, as a headless run of the client leaves it after 30 s of game
+// time (its "end" screenshot), drawn whole, against the floor of any software frame at the same
+// size (AgainstFloor.h). BM_LoadingScreenStill is the same screen drawn again with nothing
+// changed, what a still frame costs the renderer.
+// Run from the source folder after a build (./run bench does), or set PRELUDE_BINARY_DIR, so
+// that the built package is found.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/StaticState.h"
+#include "engine/core/World.h"
+#include "framework/Registration.h"
+#include "framework/sdk/standin/SdkStandIn.h"
+#include "framework/ui/DialogAutomation.h"
+#include "toolkit/UISystem.h"
+#include "toolkit/render/UIRenderer.h"
+#include "bench/toolkit/AgainstFloor.h"
+
+using namespace prelude;
+
+namespace {
+
+std::filesystem::path BuiltPackage() {
+    const char* build = std::getenv("PRELUDE_BINARY_DIR");
+    return std::filesystem::path(build ? build : "build") / "package";
+}
+
+struct LoadingScreen {
+    std::unique_ptr<World> world;
+    DrawList list;
+
+    LoadingScreen(int width, int height) {
+        ResetStaticState();
+        Log::SetConsoleLevel(LogLevel::Warning);
+        RegisterFrameworkComponents();
+        WorldOptions options;
+        options.clock = std::make_unique<FastClock>();
+        options.packagePath = BuiltPackage();
+        options.persistentDataPath = std::filesystem::temp_directory_path() / "prelude-bench-loading-screen";
+        std::filesystem::remove_all(options.persistentDataPath);
+        world = std::make_unique<World>(std::move(options));
+        world->screen().width = width;
+        world->screen().height = height;
+        UISystem::Install(*world);
+        DialogAutomation::Install(*world);
+        InstallSdkStandIn(*world);
+        if (!world->LoadScene("0_preloading")) std::abort();
+        while (world->time().time < 30) world->Step();
+        list = DrawList::Build(*world);
+    }
+};
+
+void BM_FillAndCopy(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    Image picture = bench::FloorPicture(w, h), target(w, h);
+    for (auto _ : state) bench::FillAndCopy(target, picture);
+}
+BENCHMARK(BM_FillAndCopy)->Args({1280, 720})->Args({2400, 1080})->Unit(benchmark::kMillisecond);
+
+void BM_LoadingScreen(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    LoadingScreen screen(w, h);
+    Image target(w, h);
+    UIRenderer renderer;
+    bench::AgainstFloor(state, w, h, [&] {
+        renderer.Invalidate();
+        renderer.Render(screen.list, target, {0, 0, 0, 1});
+        benchmark::DoNotOptimize(target.data());
+    });
+    state.counters["widgets"] = double(screen.list.items().size());
+}
+BENCHMARK(BM_LoadingScreen)->Args({1280, 720})->Args({2400, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LoadingScreenStill(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    LoadingScreen screen(w, h);
+    Image target(w, h);
+    UIRenderer renderer;
+    renderer.Render(screen.list, target, {0, 0, 0, 1});
+    bench::StillAgainstFloor(state, w, h, [&] { benchmark::DoNotOptimize(renderer.Render(screen.list, target, {0, 0, 0, 1}).size()); });
+}
+BENCHMARK(BM_LoadingScreenStill)->Args({1280, 720})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
