@@ -48,6 +48,10 @@ public:
                                 std::vector<AssetBundleHashData>& copyFile, bool& installed);
     // The installation with the loading screen's status and progress; `ended` when it failed.
     FrameTask InstallStreamingFiles(std::vector<AssetBundleHashData>& copyFile, bool& ended);
+    // Brings the installed bundles up to the content server's snapshot of that resource version,
+    // with the player's consent to the size; then loads the manifest and caches the movies of
+    // the bundles copied or downloaded. `ended` when a failure ended the road (with its dialog).
+    FrameTask PatchFlow(std::string downloadURL, std::string resourcesVersion, std::vector<AssetBundleHashData>& copyFile, bool& ended);
     // The manifest of the installed bundles, for the asset bundle cache.
     FrameTask LoadInstalledManifest();
     // The string table of the installed bundles; then the loading screen goes.
