@@ -22,10 +22,11 @@
 
 set(PRELUDE_BUILD_SETTING_KEYS
     crashAppId analyticsToken analyticsTrackHost analyticsReportHost reportSigningSecret gameTag platformTag
-    moduleVerificationKey)
+    moduleVerificationKey crashReportHost)
 set(PRELUDE_BUILD_SETTING_VARIABLES
     PRELUDE_CRASH_APP_ID PRELUDE_ANALYTICS_TOKEN PRELUDE_ANALYTICS_TRACK_HOST PRELUDE_ANALYTICS_REPORT_HOST
-    PRELUDE_REPORT_SIGNING_SECRET PRELUDE_GAME_TAG PRELUDE_PLATFORM_TAG PRELUDE_MODULE_VERIFICATION_KEY)
+    PRELUDE_REPORT_SIGNING_SECRET PRELUDE_GAME_TAG PRELUDE_PLATFORM_TAG PRELUDE_MODULE_VERIFICATION_KEY
+    PRELUDE_CRASH_REPORT_HOST)
 
 function(_prelude_json_string out value)
   string(REPLACE "\\" "\\\\" value "${value}")
@@ -82,7 +83,7 @@ function(_prelude_check_build_setting key value)
     if(NOT length EQUAL digits OR NOT value MATCHES "^[0-9a-fA-F]+$")
       set(ok FALSE)
     endif()
-  elseif(key STREQUAL "analyticsTrackHost" OR key STREQUAL "analyticsReportHost")
+  elseif(key STREQUAL "analyticsTrackHost" OR key STREQUAL "analyticsReportHost" OR key STREQUAL "crashReportHost")
     set(form "an http:// or https:// address")
     if(NOT value MATCHES "^https?://[!-~]+$")
       set(ok FALSE)

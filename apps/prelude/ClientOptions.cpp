@@ -49,6 +49,17 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
     app.add_option("--platform", platform, "device profile: desktop or android")
         ->check(CLI::IsMember({"desktop", "android"}))
         ->capture_default_str();
+    app.add_option("--network-setting", options.networkSetting,
+                   "network setting to use instead of the package's Table/NetworkSetting (same JSON format; see README)")
+        ->check(CLI::ExistingFile);
+    app.add_option("--report-host", options.reportHost,
+                   "send analytics events, analytics reports and crash reports to this address (http://host:port) "
+                   "instead of the build settings' hosts");
+    auto* offline = app.add_flag("--offline", options.offline, "report the network as unreachable, whatever the machine says");
+    app.add_flag("--online", options.online,
+                 "report the network as reachable, whatever the machine says (a machine without a network talking to a "
+                 "server on its loopback)")
+        ->excludes(offline);
     app.add_option("--language", options.language, "device language as a locale name (zh_CN, ko_KR, en_US); default: $LANG");
     app.add_flag("--quiet", options.quiet, "only warnings and errors on the console");
     app.add_option("--screenshots", options.screenshots, "write a PNG of the screen into this folder whenever a scene loads, a splash page or a common "

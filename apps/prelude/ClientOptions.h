@@ -19,6 +19,10 @@ struct ClientOptions {
     std::filesystem::path sdk;  // the SDK stand-in's script; default: the package's sdk.json
     Platform platform = Platform::Desktop;
     std::string language;  // a locale name; default: the LANG of the environment
+    std::filesystem::path networkSetting;  // replaces the package's network setting for this run
+    bool offline = false;
+    bool online = false;
+    std::string reportHost;  // replaces the analytics and crash-report hosts of the build settings
     bool quiet = false;
     std::filesystem::path screenshots;  // a PNG per scene load (and more) goes here
     enum class Display { Auto, Window, Headless } display = Display::Auto;

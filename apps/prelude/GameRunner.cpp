@@ -16,9 +16,15 @@
 #include "engine/core/Resources.h"
 #include "engine/crash/CrashReporter.h"
 #include "engine/image/Png.h"
+#include "engine/net/NetworkThread.h"
+#include "engine/net/OpenUrl.h"
+#include "engine/net/Reachability.h"
 #include "engine/window/Window.h"
 #include "framework/Registration.h"
+#include "framework/net/TNetworkData.h"
 #include "framework/services/CrashReportManager.h"
+#include "framework/services/CrashReportUpload.h"
+#include "framework/services/Telvo.h"
 #include "framework/ui/DialogAutomation.h"
 #include "framework/sdk/standin/SdkStandIn.h"
 #include "toolkit/UISystem.h"
@@ -156,6 +162,23 @@ int RunGame(const ClientOptions& options) {
         return kExitDataFolder;
     }
 
+    if (options.offline) Reachability::SetMode(Reachability::Mode::Offline);
+    if (options.online) Reachability::SetMode(Reachability::Mode::Online);
+    if (!options.networkSetting.empty()) {
+        auto setting = TNetworkSetting::FromFile(options.networkSetting);
+        if (!setting) {
+            std::cerr << "prelude: --network-setting " << options.networkSetting.string() << " cannot be used (see the error above)\n";
+            return kExitUsage;
+        }
+        TNetworkData::UseNetworkSetting(std::move(setting));
+    }
+    if (!options.reportHost.empty()) {
+        Telvo::SetHostOverride(options.reportHost);
+        CrashReportUpload::SetHostOverride(options.reportHost);
+    }
+    // Only a person at a window is sent to a browser or store.
+    OpenUrl::SetDesktopOpener(window.isOpen());
+
     RegisterFrameworkComponents();
     // Installed before the boot scene, so it hears of the first dialog and loading status too.
     DialogAutomation::Install(world, options.answers);
@@ -177,6 +200,9 @@ int RunGame(const ClientOptions& options) {
     int code = kExitQuit;
     while (!app.quitRequested) {
         world.Step();
+        // The fast clock would otherwise run a 30-second limit out in a few milliseconds: while a
+        // transfer runs, a frame waits up to 2 ms for it, so a loopback answer arrives in time.
+        if (options.fast) NetworkThread::WaitUntilIdle(0.002);
         if (options.maxSeconds > 0 && world.time().time + 1e-9 >= options.maxSeconds) {
             Log::Warning("Stopping: " + std::to_string(options.maxSeconds) + " s of game time have passed");
             code = kExitTimeLimit;

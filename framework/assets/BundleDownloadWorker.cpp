@@ -65,7 +65,7 @@ FrameTask BundleDownloadWorker::Install(bool& installed) {
                 if (auto self = worker.lock()) {
                     self->confirm = true;
                     AssetBundleDownload::downloadQueue.push_back(self->bundle);
-                    self->downLoad = FileFetch();
+                    self->downLoad.Dispose();
                 }
             },
             [] { World::Current().Quit(0); });
@@ -83,7 +83,7 @@ FrameTask BundleDownloadWorker::Run(std::shared_ptr<BundleDownloadWorker> self) 
         Log::Info(fmt::format("{} - index : {}   Start Download => {}", index, AssetBundleDownload::downloadIdx, url));
 
         co_await WaitForEndOfFrame{};
-        downLoad = FileFetch::Get(url);
+        downLoad = HttpRequest::Get(url);
         timeOut = 0;
         while (!downLoad.isDone()) {
             timeOut += 0.1f;
@@ -95,7 +95,7 @@ FrameTask BundleDownloadWorker::Run(std::shared_ptr<BundleDownloadWorker> self) 
             Log::Info(fmt::format("download error => {} : {}", *fault, downLoad.url()));
             queue.push_back(bundle);
             co_await WaitForTheNetworkDialog();
-            downLoad = FileFetch();
+            downLoad.Dispose();
             continue;
         }
 
@@ -107,7 +107,7 @@ FrameTask BundleDownloadWorker::Run(std::shared_ptr<BundleDownloadWorker> self) 
         auto& record = AssetBundleDownload::loadedBundleData->list;
         if (std::find(record.begin(), record.end(), bundle) == record.end()) record.push_back(bundle);
         AssetBundleDownload::downloadedFileSize += bundle.fileSize;
-        downLoad = FileFetch();
+        downLoad.Dispose();
         ++AssetBundleDownload::downloadedCount;
         AssetBundleDownload::Save();
     }

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/bundles/FileFetch.h"
 #include "engine/core/FrameTask.h"
+#include "engine/net/HttpRequest.h"
 #include "framework/assets/AssetBundleHashData.h"
 #include "framework/assets/FileWriter.h"
 
@@ -23,7 +23,7 @@ public:
     int index;
     FileWriter fileWriter;
     AssetBundleHashData bundle;
-    FileFetch downLoad;
+    HttpRequest downLoad;
     std::string url;
     float timeOut = 0;
     bool confirm = false;

@@ -5,17 +5,18 @@
 
 #include <fmt/format.h>
 
-#include "engine/bundles/FileFetch.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/net/HttpRequest.h"
 #include "framework/assets/AssetBundleDownload.h"
 #include "framework/assets/BundleHub.h"
 #include "framework/assets/FileWriter.h"
 #include "framework/assets/MovieAssetBundleManager.h"
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/net/CommonCode.h"
+#include "framework/services/GamePlayLog.h"
 #include "framework/ui/TUILoading.h"
 
 namespace prelude {
@@ -86,7 +87,7 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
     BundleHub::baseDownloadingURL = AssetBundleDownload::downloadURL();
 
     std::string address = BundleHub::baseDownloadingURL + AssetBundleDownload::kSnapshotName;
-    FileFetch request = FileFetch::Get(address);
+    HttpRequest request = HttpRequest::Get(address);
     while (!request.isDone()) co_await WaitForEndOfFrame{};
     if (request.error()) {
         Log::Error(*request.error() + "_____" + address);
@@ -98,7 +99,7 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
             Log::Error(fmt::format("{}: {}", address, e.what()));
         }
     }
-    request = FileFetch();
+    request.Dispose();
     if (!AssetBundleDownload::cdnAssetBundleData) {
         CreatePopup("UI_UPDATE_CHECKFAILED", CommonDialogType::ConfirmCancel, [this] { ReStart(); }, [this] { QuitApplication(); });
         co_return;
@@ -118,6 +119,7 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
         const std::size_t recorded = AssetBundleDownload::loadedBundleData->list.size();
         const std::size_t expected = recorded + changed.size();
         world().events().Emit({{"event", "boot"}, {"stage", "download"}, {"bundles", changed.size()}});
+        GamePlayLog::DownloadStart();
         Log::Info(fmt::format("processorCount = {0}", kDownloadWorkers));
         for (int i = 0; i < kDownloadWorkers; ++i) StartTask(AssetBundleDownload::DownloadBundle(i), "DownloadBundle");
         auto done = [&] {
@@ -147,9 +149,11 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
         }
     }
 
+    if (!changed.empty()) GamePlayLog::DownloadEnd(std::int32_t(changed.size()));
     co_await LoadInstalledManifest();
     std::vector<std::string> movies = MovieCandidates(copyFile, changed);
     if (!movies.empty()) MovieAssetBundleManager::Instance()->CacheToStreamingAssets("bundle_1", movies, true);
+    GamePlayLog::DownloadEnd(0);
     world().events().Emit({{"event", "boot"}, {"stage", "patched"}, {"downloaded", changed.size()}});
     ended = false;
 }

@@ -13,6 +13,7 @@
 #include "framework/sdk/ZefSDKCallback.h"
 #include "framework/sdk/ZefSDKInterface.h"
 #include "framework/services/CrashReportManager.h"
+#include "framework/services/CrashReportUpload.h"
 #include "framework/services/GamePlayLog.h"
 #include "framework/services/SettingUtil.h"
 #include "framework/services/TPushManager.h"
@@ -73,6 +74,7 @@ void ScenePreLoading::Awake() {
     // to quit the singletons answer none.
     if (auto* push = TPushManager::Instance()) push->Init();
     if (auto* crash = CrashReportManager::Instance()) crash->Init();
+    CrashReportUpload::Start();
 
     GameData_Main::set_scene(GameData_Main::Scene::Loading);
 
@@ -185,15 +187,24 @@ FrameTask ScenePreLoading::BootSequence() {
     while (splashPlaying) co_await WaitForEndOfFrame{};
     world().events().Emit({{"event", "boot"}, {"stage", "splash-done"}});
 
+    GamePlayLog::Init();
     if (TUILoading* loading = TUILoading::current()) loading->Init(TUILoading::Type::PreLoading, "", 1);
 
-    std::vector<AssetBundleHashData> copyFile;
-    bool ended = false;
-    co_await InstallStreamingFiles(copyFile, ended);
-    if (ended) co_return;
+    BootRun run;
+    co_await InstallStreamingFiles(run.copyFile, run.ended);
+    if (run.ended) co_return;
 
-    co_await LoadInstalledManifest();
+    co_await CheckVersion(run);
+    if (run.ended) co_return;
+
+    co_await PatchFlow(run.downloadURL, run.resourcesVersion, run.copyFile, run.ended);
+    if (run.ended) co_return;
     LoadInstalledStringTable();
+
+    co_await ServerStatusGate(run);
+    if (run.ended) co_return;
+
+    // The hand-over to the game module comes here.
 }
 
 }  // namespace prelude

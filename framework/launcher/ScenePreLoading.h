@@ -1,12 +1,14 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Document.h"
+#include "engine/net/HttpRequest.h"
 #include "framework/assets/AssetBundleHashData.h"
 #include "framework/ui/CommonDialog.h"
 
@@ -40,8 +42,29 @@ public:
     // The UI root: the object named "UI Root", looked up on first use and cached.
     SceneObject* uiRoot();
 
+    // What one run of the boot road hands from stage to stage.
+    struct BootRun {
+        bool ended = false;  // a stage ended the road (its dialog, if any, is showing)
+        std::string serverStatus;
+        std::optional<std::string> notice;
+        // For the patch flow: the content server (forced or from the answer) and the resource version.
+        std::string downloadURL;
+        std::string resourcesVersion;
+        // The shipped bundles the first-run installation copied, for the movie cache.
+        std::vector<AssetBundleHashData> copyFile;
+    };
+
     FrameTask BootSequence();
     FrameTask ShowSplash();
+    // Asks the version server whether this client may play and stores where the servers are.
+    FrameTask CheckVersion(BootRun& run);
+    // Ends the road with the maintenance notice when the version server said so.
+    FrameTask ServerStatusGate(BootRun& run);
+    // The store-review check: the other mobile platform's build starts it; the Android road never does.
+    FrameTask IosCheckState();
+    // Sends a form to the version server and waits, at most 30 s of game time. On an answer
+    // `request` holds it; otherwise the failure's dialog (if any) is showing and `request` is none.
+    FrameTask PostToVersionServer(std::string url, HttpFields form, HttpRequest& request);
     // Copies the shipped bundles the bundle folder lacks, appending them to `copyFile`, and merges
     // the snapshots; `installed` stays false when a failure ended the road (with its dialog).
     FrameTask InitStreamingFile(std::function<void()> onCopyStart, std::function<void(int, int)> onCopyProgress,

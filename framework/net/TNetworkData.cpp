@@ -127,11 +127,15 @@ TNetworkSetting* TNetworkData::networkSetting() {
             Log::Error(std::string("TNetworkData: the package has no usable ") + TNetworkSetting::kResourcePath);
             return nullptr;
         }
-        loaded->Init();
-        _networkSetting = std::move(loaded);
-        if (ipAddressArray.empty()) ipAddressArray = BuiltInServerList(_networkSetting->serverHosts);
+        UseNetworkSetting(std::move(loaded));
     }
     return _networkSetting.get();
+}
+
+void TNetworkData::UseNetworkSetting(std::shared_ptr<TNetworkSetting> setting) {
+    setting->Init();
+    _networkSetting = std::move(setting);
+    if (ipAddressArray.empty()) ipAddressArray = BuiltInServerList(_networkSetting->serverHosts);
 }
 
 std::string TNetworkData::gatewayAddress() { return Forced(&TNetworkSetting::forceGatewayAddress, _gatewayAddress); }

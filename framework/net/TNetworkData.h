@@ -19,6 +19,9 @@ public:
     // Loaded from the package on first use, indexed and kept; none (with an error log) while
     // the package has no usable setting.
     static TNetworkSetting* networkSetting();
+    // Uses this setting instead of the package's for the rest of the process (QA pointing the
+    // client at another version server); it is indexed here.
+    static void UseNetworkSetting(std::shared_ptr<TNetworkSetting> setting);
 
     static std::string gatewayAddress();
     static void set_gatewayAddress(const std::string& value);

@@ -49,6 +49,7 @@ const Rule kRules[] = {
     {"analyticsToken", &BuildSettings::analyticsToken, [](std::string_view v) { return HexDigits(v, 32); }, "32 hexadecimal digits"},
     {"analyticsTrackHost", &BuildSettings::analyticsTrackHost, Address, "an http:// or https:// address"},
     {"analyticsReportHost", &BuildSettings::analyticsReportHost, Address, "an http:// or https:// address"},
+    {"crashReportHost", &BuildSettings::crashReportHost, Address, "an http:// or https:// address"},
     {"reportSigningSecret", &BuildSettings::reportSigningSecret, Secret, "32 printable characters"},
     {"gameTag", &BuildSettings::gameTag, Tag, "a short lower-case identifier"},
     {"platformTag", &BuildSettings::platformTag, Word, "a lower-case word"},

@@ -12,6 +12,7 @@ struct BuildSettings {
     std::string analyticsToken;         // event-tracking project token, 32 hex digits
     std::string analyticsTrackHost;     // event-tracking service address
     std::string analyticsReportHost;    // report endpoint address
+    std::string crashReportHost;        // crash-report upload address
     std::string reportSigningSecret;    // shared with the report endpoint, 32 characters
     std::string gameTag;                // short lower-case identifier of the game
     std::string platformTag;            // lower-case word naming the platform

@@ -52,5 +52,7 @@ inline ClientRun RunClient(const std::vector<std::string>& args, const std::file
 
 // The demo package as the build produced it.
 inline std::filesystem::path DemoPackage() { return std::filesystem::path(PRELUDE_BUILD_DIR) / "package"; }
+// The demo's content-server tree (android/<version>/bundle_1/...), for a dev server's --static.
+inline std::filesystem::path DemoContentTree() { return std::filesystem::path(PRELUDE_BUILD_DIR) / "server"; }
 
 }  // namespace prelude::test

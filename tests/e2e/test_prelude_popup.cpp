@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tests/e2e/ClientRun.h"
+#include "tests/e2e/DevServerProcess.h"
 #include "tests/support/TempDir.h"
 
 using namespace prelude;
@@ -27,9 +28,14 @@ std::vector<Json> Kind(const ClientRun& run, const std::string& kind) {
     return out;
 }
 
+// The version server accepts, so that only the preview's dialogs show.
 ClientRun RunPopup(const TempDir& dir, std::vector<std::string> extra, const std::string& maxSeconds = "30") {
+    dir.Write("server.json", R"({"version": {"error_code": "ok", "server_status": "normal", "resources_version": "1", "adrs_list": {"cdn_android": "127.0.0.1:${port}"}}})");
+    DevServerProcess server({"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string(), "--static",
+                             DemoContentTree().string()});
     std::vector<std::string> args{"--package", PopupPackage(dir).string(), "--data", (dir / "data").string(), "--fast",
-                                  "--max-seconds", maxSeconds};
+                                  "--max-seconds", maxSeconds, "--online", "--network-setting",
+                                  server.WriteNetworkSetting(dir / "network.json").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     return RunClient(args, dir.path());
 }

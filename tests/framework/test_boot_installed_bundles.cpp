@@ -5,12 +5,14 @@
 #include "apps/prelude-bundle/BundleBuild.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/java/android/AndroidHost.h"
+#include "engine/net/NetworkThread.h"
 #include "framework/Registration.h"
 #include "framework/assets/AssetBundleCache.h"
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/localization/TTable.h"
 #include "framework/ui/DialogRegistration.h"
 #include "framework/ui/TUILoading.h"
+#include "tests/framework/AcceptingVersionServer.h"
 #include "tests/framework/BuiltContent.h"
 #include "toolkit/text/Font.h"
 
@@ -24,6 +26,7 @@ protected:
     TempDir out;
     bundletool::BuildResult v1 = Build();
     Harness h{PackageAt(v1.packageRoot)};
+    AcceptingVersionServer versionServer;
 
     bundletool::BuildResult Build() {
         bundletool::BuildOptions options;
@@ -42,7 +45,15 @@ protected:
     void RunRoad() {
         ASSERT_TRUE(h.world().LoadScene("0_preloading"));
         ScenePreLoading::Ins->OnInitSuc();
-        ASSERT_TRUE(h.RunUntil([&] { return Passes("string-table") == 1; }, 2000));
+        ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 1; }));
+    }
+    // Frames wait for the loopback transfers, so that answers arrive on the next frame.
+    bool RunUntil(const std::function<bool()>& condition) {
+        for (int frame = 0; frame < 5000 && !condition(); ++frame) {
+            h.Step();
+            NetworkThread::WaitUntilIdle(10);
+        }
+        return condition();
     }
     int Passes(const std::string& stage) const {
         int count = 0;
@@ -72,7 +83,7 @@ TEST_F(BootInstall, ARestartedRoadFindsNothingToCopy) {
     auto snapshotTime = fs::last_write_time(Installed("assetHashSnapshot"));
     Log::ClearCapture();
     ScenePreLoading::Ins->ReStart();
-    ASSERT_TRUE(h.RunUntil([&] { return Passes("string-table") == 2; }, 100));
+    ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 2; }));
     EXPECT_EQ(Passes("installed"), 2);
     EXPECT_FALSE(LoggedLine(" 替换:", LogLevel::Error));
     EXPECT_EQ(fs::last_write_time(Installed("assetHashSnapshot")), snapshotTime);

@@ -8,9 +8,11 @@
 #include "framework/Registration.h"
 #include "framework/assets/PrefabLoader.h"
 #include "framework/launcher/ScenePreLoading.h"
+#include "engine/net/NetworkThread.h"
 #include "framework/ui/DialogAutomation.h"
 #include "framework/ui/DialogRegistration.h"
 #include "framework/ui/TUILoading.h"
+#include "tests/framework/AcceptingVersionServer.h"
 #include "tests/harness/Harness.h"
 #include "tests/support/TempDir.h"
 #include "toolkit/core/UIWidget.h"
@@ -25,6 +27,7 @@ namespace {
 // The demo's boot scene, run past its splash.
 struct Boot {
     Harness h;
+    test::AcceptingVersionServer versionServer;
     Boot() : h(Options()) {
         RegisterFrameworkComponents();
         RegisterDialogComponents();
@@ -45,7 +48,12 @@ struct Boot {
     // Past the end of the road too, which takes the loading screen away with its dialogs.
     ScenePreLoading* StartAndPassTheRoad(std::vector<DialogAnswer> answers = {}) {
         ScenePreLoading* launcher = Start(std::move(answers));
-        EXPECT_TRUE(h.RunUntil([&] { return PassedStage("string-table") == 1; }, 1000));
+        // Frames wait for the loopback transfers, however busy the machine.
+        for (int frame = 0; frame < 5000 && PassedStage("string-table") == 0; ++frame) {
+            h.Step();
+            NetworkThread::WaitUntilIdle(10);
+        }
+        EXPECT_EQ(PassedStage("string-table"), 1);
         return launcher;
     }
     long PassedStage(const std::string& stage) {

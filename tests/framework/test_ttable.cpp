@@ -134,7 +134,7 @@ TEST(TTable, TheShippedTableResolvesTheLauncherTextsBeforeAnyBundleIsLoaded) {
         "UI_UPDATE_FILE", "UI_UPDATE_CHECKFAILED", "UI_UPDATE_NOTREACHABLE", "UI_UPDATE_WRITE_ERROR",
         "UI_UPDATE_WRITE_ERROR\n", "UI_MAINTENANCE", "9735",
         "CM_SERVER_CONNECT_ERROR", "CM_SERVER_RECV_ERROR", "CM_INTERNAL_ERROR", "CM_WRONG_APPROACH_ERROR",
-        "CM_NETWORK_NET_REACHABLE"};
+        "CM_NETWORK_NET_REACHABLE", "CM_SERVER_ANSWER_ERROR"};
     for (int i = 1; i <= 9; ++i) ids.push_back("UI_LOADING_TOOLTIP_" + std::to_string(i));
     for (int i = 1; i <= 6; ++i) ids.push_back("UI_LOADING_AWAKING_" + std::to_string(i));
 

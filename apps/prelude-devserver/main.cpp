@@ -1,0 +1,88 @@
+// prelude-devserver: the version server, static content server and fault injector for
+// development, QA and tests. See "The dev server" in the README.
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+
+#include "apps/prelude-devserver/DevServer.h"
+
+using namespace prelude::devserver;
+
+namespace {
+
+Json ReadJsonFile(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) throw ConfigError("cannot read " + file);
+    try {
+        return Json::parse(in);
+    } catch (const Json::parse_error& e) {
+        throw ConfigError(file + ": " + e.what());
+    }
+}
+
+void WaitForSignal() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    int sig = 0;
+    sigwait(&set, &sig);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"prelude-devserver: version server, static files and faults on demand"};
+    Options options;
+    std::string configFile;
+    std::vector<std::string> faultFlags;
+    bool refuse = false;
+    app.add_option("--host", options.host, "address to listen on (default 127.0.0.1)");
+    app.add_option("--port", options.port, "port; 0 picks a free one and prints it (default 0)");
+    app.add_option("--config", configFile, "JSON configuration: the version answer and the faults");
+    app.add_option("--static", options.staticRoot, "folder served as static files (with Range support)");
+    app.add_option("--log", options.requestLog, "append one JSON line per request to this file (default: standard output)");
+    app.add_option("--events", options.eventsLog, "append the analytics events it accepts to this file, one JSON line each");
+    app.add_option("--crash-dir", options.crashFolder, "store crash-report uploads in this folder");
+    app.add_option("--fault", faultFlags, "a fault as a JSON object, added after those of the configuration")->expected(1);
+    app.add_flag("--refuse", refuse, "listen on nothing: print a port on which connections are refused");
+    CLI11_PARSE(app, argc, argv);
+
+    // Signals are taken by WaitForSignal, on this thread only.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+    try {
+        if (!configFile.empty()) {
+            options.config = ReadJsonFile(configFile);
+            options.configOrigin = configFile;
+        }
+        if (!faultFlags.empty() && !options.config.contains("faults")) options.config["faults"] = Json::array();
+        for (auto& flag : faultFlags) {
+            try {
+                options.config["faults"].push_back(Json::parse(flag));
+            } catch (const Json::parse_error& e) {
+                throw ConfigError("--fault " + flag + ": " + e.what());
+            }
+        }
+        if (refuse) {
+            std::cout << DevServer::UnusedPort() << std::endl;
+            WaitForSignal();
+            return 0;
+        }
+        bool toStdout = options.requestLog.empty();
+        if (toStdout) options.requestLog = "/dev/stdout";
+        DevServer server(std::move(options));
+        std::cout << server.port() << std::endl;
+        WaitForSignal();
+        server.Stop();
+    } catch (const ConfigError& e) {
+        std::cerr << "prelude-devserver: " << e.what() << "\n";
+        return 2;
+    }
+    return 0;
+}
