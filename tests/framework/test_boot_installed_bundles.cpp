@@ -2,10 +2,8 @@
 // the string table come from the installed files, and the loading screen goes.
 #include <gtest/gtest.h>
 
-#include "apps/prelude-bundle/BundleBuild.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/java/android/AndroidHost.h"
-#include "engine/net/NetworkThread.h"
 #include "framework/Registration.h"
 #include "framework/assets/AssetBundleCache.h"
 #include "framework/launcher/ScenePreLoading.h"
@@ -13,6 +11,7 @@
 #include "framework/ui/DialogRegistration.h"
 #include "framework/ui/TUILoading.h"
 #include "tests/framework/AcceptingVersionServer.h"
+#include "tests/framework/BootRoadRun.h"
 #include "tests/framework/BuiltContent.h"
 #include "toolkit/text/Font.h"
 
@@ -24,16 +23,9 @@ namespace fs = std::filesystem;
 class BootInstall : public ::testing::Test {
 protected:
     TempDir out;
-    bundletool::BuildResult v1 = Build();
+    bundletool::BuildResult v1 = BuildDemoContent(out.path(), "v1");
     Harness h{PackageAt(v1.packageRoot)};
     AcceptingVersionServer versionServer;
-
-    bundletool::BuildResult Build() {
-        bundletool::BuildOptions options;
-        options.description = SourcePath("content/demo/v1.bundles");
-        options.out = out / "v1";
-        return bundletool::Build(options);
-    }
 
     void SetUp() override {
         RegisterFrameworkComponents();
@@ -47,19 +39,8 @@ protected:
         ScenePreLoading::Ins->OnInitSuc();
         ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 1; }));
     }
-    // Frames wait for the loopback transfers, so that answers arrive on the next frame.
-    bool RunUntil(const std::function<bool()>& condition) {
-        for (int frame = 0; frame < 5000 && !condition(); ++frame) {
-            h.Step();
-            NetworkThread::WaitUntilIdle(10);
-        }
-        return condition();
-    }
-    int Passes(const std::string& stage) const {
-        int count = 0;
-        for (auto& e : h.Events("boot")) count += e["stage"] == stage;
-        return count;
-    }
+    bool RunUntil(const std::function<bool()>& condition) { return RunWithLoopback(h, condition); }
+    int Passes(const std::string& stage) const { return BootStagePasses(h, stage); }
     fs::path Installed(const std::string& name) const { return h.dataPath() / "bundle_1" / name; }
 };
 

@@ -8,11 +8,11 @@
 #include "framework/Registration.h"
 #include "framework/assets/PrefabLoader.h"
 #include "framework/launcher/ScenePreLoading.h"
-#include "engine/net/NetworkThread.h"
 #include "framework/ui/DialogAutomation.h"
 #include "framework/ui/DialogRegistration.h"
 #include "framework/ui/TUILoading.h"
 #include "tests/framework/AcceptingVersionServer.h"
+#include "tests/framework/BootRoadRun.h"
 #include "tests/harness/Harness.h"
 #include "tests/support/TempDir.h"
 #include "toolkit/core/UIWidget.h"
@@ -48,17 +48,8 @@ struct Boot {
     // Past the end of the road too, which takes the loading screen away with its dialogs.
     ScenePreLoading* StartAndPassTheRoad(std::vector<DialogAnswer> answers = {}) {
         ScenePreLoading* launcher = Start(std::move(answers));
-        // Frames wait for the loopback transfers, however busy the machine.
-        for (int frame = 0; frame < 5000 && PassedStage("string-table") == 0; ++frame) {
-            h.Step();
-            NetworkThread::WaitUntilIdle(10);
-        }
-        EXPECT_EQ(PassedStage("string-table"), 1);
+        EXPECT_TRUE(RunWithLoopback(h, [&] { return BootStagePasses(h, "string-table") == 1; }));
         return launcher;
-    }
-    long PassedStage(const std::string& stage) {
-        auto boot = Events("boot");
-        return std::count_if(boot.begin(), boot.end(), [&](const Json& e) { return e["stage"] == stage; });
     }
     std::vector<Json> Events(const std::string& kind) { return h.Events(kind); }
 };
@@ -170,7 +161,7 @@ TEST(CreatePopup, RetryRunsTheBootRoadAgainAndQuitReportsAndQuits) {
     launcher->CreatePopup("UI_UPDATE_CHECKFAILED", T::ConfirmCancel, [launcher] { launcher->ReStart(); },
                           [launcher] { launcher->QuitApplication(); })
         ->RunButton01Callback();
-    ASSERT_TRUE(b.h.RunUntil([&] { return b.PassedStage("splash-done") == 2; }, 10));
+    ASSERT_TRUE(b.h.RunUntil([&] { return BootStagePasses(b.h, "splash-done") == 2; }, 10));
     EXPECT_EQ(loading->percentLabel->uiLabel->text(), "0%") << "the loading screen is prepared again";
 
     launcher->CreatePopup("UI_UPDATE_CHECKFAILED", T::ConfirmCancel, nullptr, [launcher] { launcher->QuitApplication(); })
