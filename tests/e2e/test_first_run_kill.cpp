@@ -3,10 +3,8 @@
 // what is missing and writes the merged snapshot.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "tests/e2e/ClientRun.h"
+#include "tests/e2e/SnapshotFiles.h"
 #include "tests/support/TempDir.h"
 
 using namespace prelude;
@@ -26,11 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kExtraBundles = 800;
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The demo package with many small bundles more, so that copying takes a few hundred frames.
 fs::path PackageWithManyBundles(const TempDir& dir) {
@@ -59,15 +53,7 @@ std::vector<fs::path> InstalledBundles(const fs::path& folder) {
 // Starts the client and kills it once `copied` bundles are in the folder; false when the copy
 // finished first.
 bool KillWhileCopying(const fs::path& package, const fs::path& data, std::size_t copied, const fs::path& output) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(out, 2);
-        execl(PRELUDE_CLIENT, PRELUDE_CLIENT, "--package", package.c_str(), "--data", data.c_str(), "--headless", "--fast",
-              "--max-seconds", "60", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    pid_t pid = StartClient({"--package", package.string(), "--data", data.string(), "--fast", "--max-seconds", "60"}, output);
     bool killedInTime = false;
     for (;;) {
         if (fs::exists(data / "bundle_1/assetHashSnapshot")) break;
@@ -82,12 +68,6 @@ bool KillWhileCopying(const fs::path& package, const fs::path& data, std::size_t
     int status = 0;
     waitpid(pid, &status, 0);
     return killedInTime && WIFSIGNALED(status);
-}
-
-std::vector<std::pair<std::string, std::string>> Entries(const Json& snapshot) {
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (auto& e : snapshot["datas"]) entries.emplace_back(e["name"], e["hash"]);
-    return entries;
 }
 
 }  // namespace
@@ -122,7 +102,7 @@ TEST(FirstRunKill, TheNextStartCopiesWhatIsMissingAndWritesTheMergedSnapshot) {
     Json local = Json::parse(ReadAll(data / "bundle_1/assetHashSnapshot"));
     Json packaged = Json::parse(ReadAll(shipped / "assetHashSnapshot"));
     EXPECT_EQ(local["version"], packaged["version"]);
-    EXPECT_EQ(Entries(local), Entries(packaged));
+    EXPECT_EQ(SnapshotEntries(data / "bundle_1/assetHashSnapshot"), SnapshotEntries(shipped / "assetHashSnapshot"));
     bool installed = false;
     for (auto& e : run.events) installed = installed || (e.value("stage", "") == "installed" && e["copied"] == total);
     EXPECT_TRUE(installed) << "a first run that did not finish copies every shipped bundle again";
