@@ -25,6 +25,7 @@ namespace prelude::test {
 namespace {
 
 namespace fs = std::filesystem;
+using devserver::Json;
 
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -46,13 +47,14 @@ protected:
         Reachability::SetMode(Reachability::Mode::Online);
     }
 
-    void Serve(const std::string& resourcesVersion) {
+    void Serve(const std::string& resourcesVersion, Json faults = Json::array()) {
         devserver::Options options;
         options.config = {{"version",
                            {{"error_code", "ok"},
                             {"server_status", "normal"},
                             {"resources_version", resourcesVersion},
-                            {"adrs_list", {{"cdn_android", "127.0.0.1:${port}"}}}}}};
+                            {"adrs_list", {{"cdn_android", "127.0.0.1:${port}"}}}}},
+                          {"faults", std::move(faults)}};
         options.staticRoot = out / "server";
         server = std::make_unique<devserver::DevServer>(options);
         TNetworkData::UseNetworkSetting(TNetworkSetting::FromJson(
@@ -128,6 +130,46 @@ TEST_F(PatchFlow, ABundleWhoseBytesDoNotMatchTheSnapshotIsNotInstalled) {
     ExpectVersionTwoInstalled();
     EXPECT_GE(Fetches("ui.patchnotes"), 2);
 }
+
+// Faults on bundle routes, each for the first two requests of two bundles: the patch still ends
+// with the server's files, and the network dialog opens only for failures and is gone at the end.
+struct BundleRouteFault {
+    const char* what;
+    Json fault;
+    bool dialog;
+};
+void PrintTo(const BundleRouteFault& row, std::ostream* os) { *os << row.what; }
+
+class PatchFlowFaults : public PatchFlow, public ::testing::WithParamInterface<BundleRouteFault> {};
+
+TEST_P(PatchFlowFaults, AreRetriedUntilThePatchIsRight) {
+    const BundleRouteFault& row = GetParam();
+    Json faults = Json::array();
+    for (const char* bundle : {"ui.patchnotes", "ui.loading_texture"}) {
+        Json fault = row.fault;
+        fault["route"] = bundle;
+        fault["first"] = 2;
+        faults.push_back(fault);
+    }
+    Serve("2", faults);
+    Start({{"UI_UPDATE_FILE", 1}, {"CM_NETWORK_NET_REACHABLE", 1}});
+    ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 1; }));
+    ExpectVersionTwoInstalled();
+    EXPECT_EQ(LoggedLine("download error => ", LogLevel::Info), row.dialog);
+    // The size question, then the network dialog (a success elsewhere may close it before it is
+    // drawn and announced).
+    EXPECT_EQ(Log::Count("CreatePopup") > 1, row.dialog);
+    EXPECT_EQ(h.world().FindObjectOfType<CommonDialog>(), nullptr) << "no dialog is left open";
+    EXPECT_EQ(Fetches("ui.patchnotes"), row.dialog ? 3 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PatchFlowFaults,
+                         ::testing::Values(BundleRouteFault{"reset", {{"kind", "reset"}}, true},
+                                           BundleRouteFault{"status500", {{"kind", "status"}, {"status", 500}}, true},
+                                           BundleRouteFault{"truncated", {{"kind", "truncate"}}, true},
+                                           BundleRouteFault{"corrupted", {{"kind", "corrupt"}}, true},
+                                           BundleRouteFault{"delayed", {{"kind", "delay"}, {"seconds", 0.2}}, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(PatchFlow, AFullDiskAsksToRetryAndTheRetryCompletes) {
     Serve("2");
