@@ -1,6 +1,7 @@
 // The patch: the content server's snapshot, the change list, the player's confirmation of the
 // size, four download workers, the new local snapshot, the manifest and the movies.
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -101,7 +102,7 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
     }
     request.Dispose();
     if (!AssetBundleDownload::cdnAssetBundleData) {
-        CreatePopup("UI_UPDATE_CHECKFAILED", CommonDialogType::ConfirmCancel, [this] { ReStart(); }, [this] { QuitApplication(); });
+        CreateRetryPopup("UI_UPDATE_CHECKFAILED");
         co_return;
     }
 
@@ -111,10 +112,16 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
     AssetBundleDownload::PrepareDownload(changed);
 
     if (!changed.empty()) {
-        bool confirmed = false;
-        CreatePopup("UI_UPDATE_FILE", CommonDialogType::ConfirmCancel, [&confirmed] { confirmed = true; }, [this] { QuitApplication(); },
-                    {fmt::format("{:.2f}", AssetBundleDownload::totalFileSize)});
-        while (!confirmed) co_await WaitForFixedUpdate{};
+        // The buttons may outlive this road (a launcher destroyed under its dialog).
+        auto confirmed = std::make_shared<bool>(false);
+        Ref<ScenePreLoading> self(this);
+        CreatePopup(
+            "UI_UPDATE_FILE", CommonDialogType::ConfirmCancel, [confirmed] { *confirmed = true; },
+            [self] {
+                if (self) self->QuitApplication();
+            },
+            {fmt::format("{:.2f}", AssetBundleDownload::totalFileSize)});
+        while (!*confirmed) co_await WaitForFixedUpdate{};
 
         const std::size_t recorded = AssetBundleDownload::loadedBundleData->list.size();
         const std::size_t expected = recorded + changed.size();
@@ -136,7 +143,7 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
         }
         if (!WriteLocalSnapshot()) {
             // Every bundle is installed and recorded: a retry finds nothing left to download.
-            CreatePopup("UI_UPDATE_WRITE_ERROR", CommonDialogType::ConfirmCancel, [this] { ReStart(); }, [this] { QuitApplication(); });
+            CreateRetryPopup("UI_UPDATE_WRITE_ERROR");
             co_return;
         }
         AssetBundleDownload::Clean();

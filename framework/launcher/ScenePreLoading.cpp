@@ -166,6 +166,18 @@ CommonDialog* ScenePreLoading::CreatePopup(const std::string& contentsID, Common
     return dialog;
 }
 
+CommonDialog* ScenePreLoading::CreateRetryPopup(const std::string& contentsID) {
+    Ref<ScenePreLoading> self(this);
+    return CreatePopup(
+        contentsID, CommonDialogType::ConfirmCancel,
+        [self] {
+            if (self) self->ReStart();
+        },
+        [self] {
+            if (self) self->QuitApplication();
+        });
+}
+
 FrameTask ScenePreLoading::ShowSplash() {
     while (!(isSdkInitSuc && isReciveIosCheckState)) co_await WaitForEndOfFrame{};
     if (splashPanel) splashPanel->SetActive(true);

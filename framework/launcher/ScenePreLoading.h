@@ -87,6 +87,9 @@ public:
     // close button); none, with nothing left behind, when the template cannot make one.
     CommonDialog* CreatePopup(const std::string& contentsID, CommonDialogType type, CommonDialogCallback callback1,
                               CommonDialogCallback callback2, const std::vector<std::string>& contentsArgs = {});
+    // CreatePopup with the road's retry (ReStart) and quit buttons, which do nothing once this
+    // launcher is gone.
+    CommonDialog* CreateRetryPopup(const std::string& contentsID);
     // Raises panel and widget depths in a hierarchy; the same as the UI helpers' AddDepth.
     static void AddDepth(SceneObject* target, int addPanel, int addWidget, bool isFirst);
     void OnAgreementPolicyPopup() { showPolicyPopup = false; }

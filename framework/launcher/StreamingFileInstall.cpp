@@ -138,7 +138,7 @@ FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, 
     }
     if (!written) {
         // The bundles are in place but not yet recorded: the next try copies them again.
-        CreatePopup("UI_UPDATE_WRITE_ERROR", CommonDialogType::ConfirmCancel, [this] { ReStart(); }, [this] { QuitApplication(); });
+        CreateRetryPopup("UI_UPDATE_WRITE_ERROR");
         co_return;
     }
     installed = true;
