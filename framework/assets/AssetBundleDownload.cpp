@@ -1,5 +1,6 @@
 #include "framework/assets/AssetBundleDownload.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <unordered_map>
 
@@ -10,7 +11,9 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
+#include "framework/assets/BundleDownloadWorker.h"
 #include "framework/services/ClipboardHelper.h"
+#include "framework/ui/CommonDialog.h"
 
 namespace prelude {
 
@@ -26,6 +29,7 @@ float AssetBundleDownload::downloadedFileSize = 0;
 std::map<std::string, float> AssetBundleDownload::cdnAssetBundleFileSize;
 std::shared_ptr<AssetBundleHashDataWrapper> AssetBundleDownload::cdnAssetBundleData;
 std::shared_ptr<AssetBundleHashDataWrapper> AssetBundleDownload::localAssetBundleData;
+Ref<CommonDialog> AssetBundleDownload::messageDialog;
 
 namespace {
 
@@ -42,6 +46,7 @@ StaticReset reset([] {
     AssetBundleDownload::cdnAssetBundleFileSize.clear();
     AssetBundleDownload::cdnAssetBundleData.reset();
     AssetBundleDownload::localAssetBundleData.reset();
+    AssetBundleDownload::messageDialog = nullptr;
 });
 
 Preferences& Prefs() { return World::Current().preferences(); }
@@ -99,6 +104,19 @@ void AssetBundleDownload::PrepareDownload(const std::vector<AssetBundleHashData>
     downloadedFileSize = 0;
     for (auto& e : changedBundleList)
         if (auto it = cdnAssetBundleFileSize.find(e.name); it != cdnAssetBundleFileSize.end()) totalFileSize += e.fileSize;
+}
+
+FrameTask AssetBundleDownload::DownloadBundle(int index) {
+    auto worker = std::make_shared<BundleDownloadWorker>(index);
+    return worker->Run(worker);
+}
+
+const AssetBundleHashData* AssetBundleDownload::Find(const std::string& bundle) {
+    if (!loadedBundleData) return nullptr;
+    auto it = std::find_if(loadedBundleData->list.begin(), loadedBundleData->list.end(), [&](auto& e) { return e.name == bundle; });
+    if (it == loadedBundleData->list.end()) return nullptr;
+    std::error_code ec;
+    return std::filesystem::exists(GetLocalath(bundle), ec) ? &*it : nullptr;
 }
 
 std::string AssetBundleDownload::GetLocalath(const std::string& bundle) {

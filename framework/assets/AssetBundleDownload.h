@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FrameTask.h"
+#include "engine/core/Object.h"
 #include "framework/assets/AssetBundleHashData.h"
 
 namespace prelude {
+
+class CommonDialog;
 
 // The bookkeeping of patching: the local and content-server snapshots, the bundles to download,
 // the record of bundles an unfinished patch has already written, sizes, and where bundles live
@@ -30,6 +34,8 @@ public:
     static std::map<std::string, float> cdnAssetBundleFileSize;
     static std::shared_ptr<AssetBundleHashDataWrapper> cdnAssetBundleData;
     static std::shared_ptr<AssetBundleHashDataWrapper> localAssetBundleData;
+    // The network dialog the download workers share; none while none shows.
+    static Ref<CommonDialog> messageDialog;
 
     // "<content server>/<resource version>/bundle_1/"
     static std::string downloadURL();
@@ -43,6 +49,10 @@ public:
     static void UpdateCdnAssetBundleData(const std::string& assetBundleDataJson);
     static std::vector<AssetBundleHashData> GetChangeBundleList();
     static void PrepareDownload(const std::vector<AssetBundleHashData>& changedBundleList);
+    // One of the four download workers of a patch; it ends when it finds the queue empty.
+    static FrameTask DownloadBundle(int index);
+    // The record's first entry for the bundle, while its file is installed; none otherwise.
+    static const AssetBundleHashData* Find(const std::string& bundle);
 
     static std::string GetLocalath(const std::string& bundle);
     static std::string GetDownloadedPath(const std::string& bundleVersion, const std::string& bundle);

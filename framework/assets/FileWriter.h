@@ -6,12 +6,13 @@
 namespace prelude {
 
 // Writes a whole file into persistent storage once the device has room for it. The new content
-// replaces the old one all at once: it is written beside the target and renamed over it, so a
-// crash or a full disk mid-write leaves the old file intact.
+// replaces the old one all at once: it is written beside the target, flushed to the disk and
+// renamed over it, so a crash, a power loss or a full disk mid-write leaves the old file intact.
 class FileWriter {
 public:
     // False, writing nothing, when the free space is not more than the data's length. Write
-    // failures raise std::system_error naming the file, after the partial file is removed.
+    // failures, the rename's too, raise std::system_error naming the file, after the partial
+    // file is removed.
     bool WriteAllBytes(const std::string& path, std::span<const std::uint8_t> loaderBytes);
     bool WriteAllText(const std::string& path, const std::string& text);
 };

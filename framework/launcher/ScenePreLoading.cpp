@@ -29,6 +29,15 @@ ScenePreLoading* ScenePreLoading::Ins = nullptr;
 namespace {
 StaticReset reset([] { ScenePreLoading::Ins = nullptr; });
 
+// Counts a road while its frame task lives, whichever way it ends.
+struct RunningRoad {
+    int& count;
+    explicit RunningRoad(int& running) : count(running) { ++count; }
+    ~RunningRoad() { --count; }
+    RunningRoad(const RunningRoad&) = delete;
+    RunningRoad& operator=(const RunningRoad&) = delete;
+};
+
 struct DepthRange {
     int low = std::numeric_limits<int>::max();
     int high = std::numeric_limits<int>::min();
@@ -157,6 +166,18 @@ CommonDialog* ScenePreLoading::CreatePopup(const std::string& contentsID, Common
     return dialog;
 }
 
+CommonDialog* ScenePreLoading::CreateRetryPopup(const std::string& contentsID) {
+    Ref<ScenePreLoading> self(this);
+    return CreatePopup(
+        contentsID, CommonDialogType::ConfirmCancel,
+        [self] {
+            if (self) self->ReStart();
+        },
+        [self] {
+            if (self) self->QuitApplication();
+        });
+}
+
 FrameTask ScenePreLoading::ShowSplash() {
     while (!(isSdkInitSuc && isReciveIosCheckState)) co_await WaitForEndOfFrame{};
     if (splashPanel) splashPanel->SetActive(true);
@@ -174,21 +195,23 @@ FrameTask ScenePreLoading::ShowSplash() {
 }
 
 FrameTask ScenePreLoading::BootSequence() {
+    RunningRoad running(bootRoadsRunning);
     while (splashPlaying) co_await WaitForEndOfFrame{};
     world().events().Emit({{"event", "boot"}, {"stage", "splash-done"}});
 
     GamePlayLog::Init();
     if (TUILoading* loading = TUILoading::current()) loading->Init(TUILoading::Type::PreLoading, "", 1);
 
-    // The first-run installation of the package's bundles comes here.
-
     BootRun run;
+    co_await InstallStreamingFiles(run.copyFile, run.ended);
+    if (run.ended) co_return;
+
     co_await CheckVersion(run);
     if (run.ended) co_return;
 
-    // ---- Between the version check and the gate: the patch flow (with run.downloadURL and
-    // run.resourcesVersion), then the string table from the installed bundles and the removal of
-    // the loading screen come here. ----
+    co_await PatchFlow(run.downloadURL, run.resourcesVersion, run.copyFile, run.ended);
+    if (run.ended) co_return;
+    LoadInstalledStringTable();
 
     co_await ServerStatusGate(run);
     if (run.ended) co_return;

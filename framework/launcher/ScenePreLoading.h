@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,9 +9,12 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Document.h"
 #include "engine/net/HttpRequest.h"
+#include "framework/assets/AssetBundleHashData.h"
 #include "framework/ui/CommonDialog.h"
 
 namespace prelude {
+
+struct StreamingCopyQueue;
 
 // The boot scene's one component: starts the framework services and the splash when created, and
 // on its first frame walks the boot road in BootSequence.
@@ -27,6 +31,8 @@ public:
     bool isReciveIosCheckState = true;
     // The write-error dialog the first-run copy has open; none while no such dialog shows.
     Ref<CommonDialog> messageDialog;
+    // Boot roads under way; a dialog preview waits until none is, as a failed stage ends its road.
+    int bootRoadsRunning = 0;
 
     static void DescribeFields(FieldList<ScenePreLoading>& f) {
         f("splashPanel", &ScenePreLoading::splashPanel)("tipsPanel", &ScenePreLoading::tipsPanel)(
@@ -44,6 +50,8 @@ public:
         // For the patch flow: the content server (forced or from the answer) and the resource version.
         std::string downloadURL;
         std::string resourcesVersion;
+        // The shipped bundles the first-run installation copied, for the movie cache.
+        std::vector<AssetBundleHashData> copyFile;
     };
 
     FrameTask BootSequence();
@@ -57,6 +65,20 @@ public:
     // Sends a form to the version server and waits, at most 30 s of game time. On an answer
     // `request` holds it; otherwise the failure's dialog (if any) is showing and `request` is none.
     FrameTask PostToVersionServer(std::string url, HttpFields form, HttpRequest& request);
+    // Copies the shipped bundles the bundle folder lacks, appending them to `copyFile`, and merges
+    // the snapshots; `installed` stays false when a failure ended the road (with its dialog).
+    FrameTask InitStreamingFile(std::function<void()> onCopyStart, std::function<void(int, int)> onCopyProgress,
+                                std::vector<AssetBundleHashData>& copyFile, bool& installed);
+    // The installation with the loading screen's status and progress; `ended` when it failed.
+    FrameTask InstallStreamingFiles(std::vector<AssetBundleHashData>& copyFile, bool& ended);
+    // Brings the installed bundles up to the content server's snapshot of that resource version,
+    // with the player's consent to the size; then loads the manifest and caches the movies of
+    // the bundles copied or downloaded. `ended` when a failure ended the road (with its dialog).
+    FrameTask PatchFlow(std::string downloadURL, std::string resourcesVersion, std::vector<AssetBundleHashData>& copyFile, bool& ended);
+    // The manifest of the installed bundles, for the asset bundle cache.
+    FrameTask LoadInstalledManifest();
+    // The string table of the installed bundles; then the loading screen goes.
+    void LoadInstalledStringTable();
     void OnInitSuc();
     void ReStart();
     // Reports the log-out, then asks the engine to quit.
@@ -65,6 +87,9 @@ public:
     // close button); none, with nothing left behind, when the template cannot make one.
     CommonDialog* CreatePopup(const std::string& contentsID, CommonDialogType type, CommonDialogCallback callback1,
                               CommonDialogCallback callback2, const std::vector<std::string>& contentsArgs = {});
+    // CreatePopup with the road's retry (ReStart) and quit buttons, which do nothing once this
+    // launcher is gone.
+    CommonDialog* CreateRetryPopup(const std::string& contentsID);
     // Raises panel and widget depths in a hierarchy; the same as the UI helpers' AddDepth.
     static void AddDepth(SceneObject* target, int addPanel, int addWidget, bool isFirst);
     void OnAgreementPolicyPopup() { showPolicyPopup = false; }
@@ -75,6 +100,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    FrameTask CopyFile(std::function<void()> onCopySuccess, std::function<void()> onCopyEnd, std::shared_ptr<StreamingCopyQueue> copyFile,
+                       std::string wwwStreamingAssetsPath);
+
     Ref<SceneObject> _uiRoot;
     // The popups made so far, so that the next one goes above those still showing.
     std::vector<Ref<CommonDialog>> popups_;

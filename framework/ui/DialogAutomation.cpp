@@ -216,8 +216,9 @@ void BootDialogPreview::Start() { StartTask(Run(), "BootDialogPreview"); }
 
 FrameTask BootDialogPreview::Run() {
     for (const Entry& entry : dialogs) {
-        // Where a failing step would raise it: after the splash, over the loading screen.
-        while (!(ScenePreLoading::Ins && !ScenePreLoading::Ins->splashPlaying && TUILoading::CheckInstance()))
+        // Where a failing step would raise it: after the splash, over the loading screen, once the
+        // road it would have ended has stopped.
+        while (!(ScenePreLoading::Ins && !ScenePreLoading::Ins->splashPlaying && ScenePreLoading::Ins->bootRoadsRunning == 0))
             co_await WaitNextFrame{};
         Ref<ScenePreLoading> launcher = ScenePreLoading::Ins;
         auto retry = [launcher] {

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/core/ComponentRegistry.h"
@@ -50,7 +52,28 @@ inline ClientRun RunClient(const std::vector<std::string>& args, const std::file
     return run;
 }
 
+// Starts `prelude` with the arguments (headless), its output going to `output`, and returns at
+// once with its process id, for tests that stop it themselves.
+inline pid_t StartClient(const std::vector<std::string>& args, const std::filesystem::path& output) {
+    std::vector<std::string> all{PRELUDE_CLIENT, "--headless"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
+        execv(PRELUDE_CLIENT, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
 // The demo package as the build produced it.
 inline std::filesystem::path DemoPackage() { return std::filesystem::path(PRELUDE_BUILD_DIR) / "package"; }
+// The demo's content-server tree (android/<version>/bundle_1/...), for a dev server's --static.
+inline std::filesystem::path DemoContentTree() { return std::filesystem::path(PRELUDE_BUILD_DIR) / "server"; }
 
 }  // namespace prelude::test

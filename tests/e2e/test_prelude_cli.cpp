@@ -9,8 +9,9 @@ using namespace prelude::test;
 
 TEST(PreludeClient, TheDemoBootsThroughTheSplashAndStopsAtTheTimeLimit) {
     TempDir dir;
-    dir.Write("server.json", R"({"version": {"error_code": "ok", "server_status": "normal", "adrs_list": {}}})");
-    DevServerProcess server({"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string()});
+    dir.Write("server.json", R"({"version": {"error_code": "ok", "server_status": "normal", "resources_version": "1", "adrs_list": {"cdn_android": "127.0.0.1:${port}"}}})");
+    DevServerProcess server({"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string(), "--static",
+                             DemoContentTree().string()});
     auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "8",
                           "--screenshots", (dir / "shots").string(), "--online", "--network-setting",
                           server.WriteNetworkSetting(dir / "network.json").string()},
@@ -27,7 +28,8 @@ TEST(PreludeClient, TheDemoBootsThroughTheSplashAndStopsAtTheTimeLimit) {
     EXPECT_TRUE(splashDone);
     EXPECT_EQ(run.events.back()["event"], "quit");
     EXPECT_EQ(run.events.back()["code"], 4);
-    for (auto name : {"0001-scene-0_preloading.png", "0002-splash-logo.png", "0003-splash-tips.png", "0004-status-UI_UPDATE_GET_SERVER_INFO.png", "0005-end.png"})
+    for (auto name : {"0001-scene-0_preloading.png", "0002-splash-logo.png", "0003-splash-tips.png", "0004-status-UI_UPDATE_INIT_LOCAL.png",
+                      "0005-status-UI_UPDATE_GET_SERVER_INFO.png", "0006-status-UI_UPDATE_CHECK_RESOURCES.png", "0007-end.png"})
         EXPECT_TRUE(std::filesystem::exists(dir / "shots" / name)) << name;
     EXPECT_TRUE(std::filesystem::exists(dir / "data" / "logs" / "prelude.log"));
 }

@@ -30,8 +30,9 @@ std::vector<Json> Kind(const ClientRun& run, const std::string& kind) {
 
 // The version server accepts, so that only the preview's dialogs show.
 ClientRun RunPopup(const TempDir& dir, std::vector<std::string> extra, const std::string& maxSeconds = "30") {
-    dir.Write("server.json", R"({"version": {"error_code": "ok", "server_status": "normal", "adrs_list": {}}})");
-    DevServerProcess server({"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string()});
+    dir.Write("server.json", R"({"version": {"error_code": "ok", "server_status": "normal", "resources_version": "1", "adrs_list": {"cdn_android": "127.0.0.1:${port}"}}})");
+    DevServerProcess server({"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string(), "--static",
+                             DemoContentTree().string()});
     std::vector<std::string> args{"--package", PopupPackage(dir).string(), "--data", (dir / "data").string(), "--fast",
                                   "--max-seconds", maxSeconds, "--online", "--network-setting",
                                   server.WriteNetworkSetting(dir / "network.json").string()};

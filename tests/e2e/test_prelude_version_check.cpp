@@ -25,9 +25,9 @@ bool HasStage(const ClientRun& run, const std::string& stage) {
     return false;
 }
 
-const char* kAccepted = R"({"error_code": "ok", "server_status": "normal", "resources_version": "3", "notice": null,
+const char* kAccepted = R"({"error_code": "ok", "server_status": "normal", "resources_version": "1", "notice": null,
   "public_ip": "127.0.0.1", "contents_open_version": 1,
-  "adrs_list": {"gateway_adrs": "127.0.0.1:1", "cdn_android": "127.0.0.1:2"}})";
+  "adrs_list": {"gateway_adrs": "127.0.0.1:1", "cdn_android": "127.0.0.1:${port}"}})";
 
 }  // namespace
 
@@ -61,7 +61,8 @@ TEST(PreludeVersionCheck, EachFaultAndAnswerGivesItsDialogOrReachesTheGate) {
         SCOPED_TRACE(row.what);
         TempDir dir;
         dir.Write("server.json", std::string(R"({"version": )") + row.version + "}");
-        std::vector<std::string> serverArgs = {"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string()};
+        std::vector<std::string> serverArgs = {"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string(),
+                                              "--static", DemoContentTree().string()};
         serverArgs.insert(serverArgs.end(), row.server.begin(), row.server.end());
         DevServerProcess server(serverArgs);
         ASSERT_GT(server.port(), 0);
@@ -95,7 +96,7 @@ TEST(PreludeVersionCheck, AnAcceptedClientReportsItsActivation) {
     Json config = {{"version", Json::parse(kAccepted)}, {"report_secret", settings["reportSigningSecret"]}};
     dir.Write("server.json", config.dump());
     DevServerProcess server({"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string(), "--events",
-                             (dir / "analytics.jsonl").string()});
+                             (dir / "analytics.jsonl").string(), "--static", DemoContentTree().string()});
     auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "30",
                           "--online", "--network-setting", server.WriteNetworkSetting(dir / "network.json").string(), "--report-host",
                           "http://127.0.0.1:" + std::to_string(server.port())},

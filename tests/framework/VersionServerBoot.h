@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "apps/prelude-devserver/DevServer.h"
 #include "engine/core/EventLog.h"
 #include "engine/net/NetworkThread.h"
@@ -20,7 +22,7 @@ namespace prelude::test {
 using devserver::Json;
 
 // The demo's boot scene on the fast clock, its network setting pointed at a dev server on a free
-// loopback port. Frames wait for running transfers, so a loopback answer always arrives in the
+// loopback port, which is also the content server (forced) with nothing to download. Frames wait for running transfers, so a loopback answer always arrives in the
 // frame after its request, however busy the machine (except with `waitForNetwork` off).
 struct VersionServerBoot {
     Harness h;
@@ -28,12 +30,12 @@ struct VersionServerBoot {
     bool waitForNetwork = true;
 
     explicit VersionServerBoot(const Json& config, double step = 1.0 / 60)
-        : h(Options(step)), server(ServerOptions(config)) {
+        : h(Options(step)), server(ServerOptions(config, ContentTree(h))) {
         RegisterFrameworkComponents();
         RegisterDialogComponents();
         Reachability::SetMode(Reachability::Mode::Online);
         h.world().application().version = "1.4.2";
-        PointAt(server.port());
+        PointAt(server.port(), fmt::format(R"(, "forceUseURL": true, "forceCDNURL": "{}/android")", server.url()));
     }
 
     // The version server record "alpha" at this loopback port, path "/app/".
@@ -66,6 +68,12 @@ struct VersionServerBoot {
         return false;
     }
     std::vector<Json> Dialogs() const { return h.Events("dialog"); }
+    // The requests of the version check (the content server's come from the same server).
+    std::vector<devserver::RequestRecord> VersionRequests() const {
+        auto requests = server.Requests();
+        std::erase_if(requests, [](const devserver::RequestRecord& r) { return !r.path.ends_with("/version"); });
+        return requests;
+    }
     // Runs until the first dialog shows or the road reaches `stage`.
     void RunToDialogOr(const std::string& stage) {
         RunUntil([&] { return !Dialogs().empty() || HasStage(stage); });
@@ -78,10 +86,17 @@ private:
         o.step = step;
         return o;
     }
-    static devserver::Options ServerOptions(const Json& config) {
+    static devserver::Options ServerOptions(const Json& config, const std::filesystem::path& content) {
         devserver::Options o;
         o.config = config;
+        o.staticRoot = content;
         return o;
+    }
+    // An empty snapshot of every resource version the answers name.
+    static std::filesystem::path ContentTree(const Harness& h) {
+        for (const char* version : {"12", "0"}) h.temp().Write(fmt::format("content/android/{}/bundle_1/assetHashSnapshot", version),
+                                                               fmt::format(R"({{"version": {}, "datas": []}})", version));
+        return h.temp() / "content";
     }
 };
 

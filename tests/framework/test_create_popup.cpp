@@ -12,6 +12,7 @@
 #include "framework/ui/DialogRegistration.h"
 #include "framework/ui/TUILoading.h"
 #include "tests/framework/AcceptingVersionServer.h"
+#include "tests/framework/BootRoadRun.h"
 #include "tests/harness/Harness.h"
 #include "tests/support/TempDir.h"
 #include "toolkit/core/UIWidget.h"
@@ -43,6 +44,12 @@ struct Boot {
         EXPECT_TRUE(h.RunUntil([] { return !ScenePreLoading::Ins->splashPlaying; }, 1000));
         h.Step();
         return ScenePreLoading::Ins;
+    }
+    // Past the end of the road too, which takes the loading screen away with its dialogs.
+    ScenePreLoading* StartAndPassTheRoad(std::vector<DialogAnswer> answers = {}) {
+        ScenePreLoading* launcher = Start(std::move(answers));
+        EXPECT_TRUE(RunWithLoopback(h, [&] { return BootStagePasses(h, "string-table") == 1; }));
+        return launcher;
     }
     std::vector<Json> Events(const std::string& kind) { return h.Events(kind); }
 };
@@ -148,15 +155,13 @@ TEST(CreatePopup, WithoutALoadingScreenTheDialogStillShowsOnTheBootScenesRoot) {
 
 TEST(CreatePopup, RetryRunsTheBootRoadAgainAndQuitReportsAndQuits) {
     Boot b;
-    ScenePreLoading* launcher = b.Start();
+    ScenePreLoading* launcher = b.StartAndPassTheRoad();
     TUILoading* loading = TUILoading::current();
     loading->UpdateProgress(0.5f, 0);
     launcher->CreatePopup("UI_UPDATE_CHECKFAILED", T::ConfirmCancel, [launcher] { launcher->ReStart(); },
                           [launcher] { launcher->QuitApplication(); })
         ->RunButton01Callback();
-    b.h.Step(2);
-    auto boot = b.Events("boot");
-    EXPECT_EQ(std::count_if(boot.begin(), boot.end(), [](const Json& e) { return e["stage"] == "splash-done"; }), 2);
+    ASSERT_TRUE(b.h.RunUntil([&] { return BootStagePasses(b.h, "splash-done") == 2; }, 10));
     EXPECT_EQ(loading->percentLabel->uiLabel->text(), "0%") << "the loading screen is prepared again";
 
     launcher->CreatePopup("UI_UPDATE_CHECKFAILED", T::ConfirmCancel, nullptr, [launcher] { launcher->QuitApplication(); })
@@ -167,7 +172,7 @@ TEST(CreatePopup, RetryRunsTheBootRoadAgainAndQuitReportsAndQuits) {
 
 TEST(DialogAutomation, ADialogIsAnnouncedOnceDrawnAndAnsweredOnTheNextFrame) {
     Boot b;
-    ScenePreLoading* launcher = b.Start({{"UI_UPDATE_NOTREACHABLE", 2}, {"*", 1}});
+    ScenePreLoading* launcher = b.StartAndPassTheRoad({{"UI_UPDATE_NOTREACHABLE", 2}, {"*", 1}});
     int first = 0, second = 0;
     launcher->CreatePopup("UI_UPDATE_NOTREACHABLE", T::ConfirmCancel, [&] { ++first; }, [&] { ++second; });
     EXPECT_TRUE(b.Events("dialog").empty()) << "not before its captions show";
@@ -210,7 +215,7 @@ TEST(DialogAutomation, ADialogThatZoomsInIsAnnouncedOnceItIsWhole) {
 
 TEST(DialogAutomation, APressOfAnAbsentButtonWaitsAndAPersonsPressIsReportedToo) {
     Boot b;
-    ScenePreLoading* launcher = b.Start({{"*", 2}});
+    ScenePreLoading* launcher = b.StartAndPassTheRoad({{"*", 2}});
     int pressed = 0;
     CommonDialog* dialog = launcher->CreatePopup("UI_MAINTENANCE", T::Confirm, [&] { ++pressed; }, [&] { ++pressed; });
     b.h.Step(3);

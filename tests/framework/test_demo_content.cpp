@@ -13,6 +13,7 @@
 #include "framework/net/TNetworkData.h"
 #include "framework/net/TNetworkSetting.h"
 #include "framework/ui/TUIHelperMain.h"
+#include "tests/framework/BootRoadRun.h"
 #include "tests/framework/BuiltContent.h"
 #include "toolkit/text/Font.h"
 #include "toolkit/widgets/UITexture.h"
@@ -28,13 +29,7 @@ protected:
     bundletool::BuildResult v1 = Build("v1");
     Harness h{PackageAt(v1.packageRoot)};
 
-    bundletool::BuildResult Build(const std::string& version) {
-        bundletool::BuildOptions options;
-        options.description = SourcePath("content/demo/" + version + ".bundles");
-        options.out = out / version;
-        options.serverRoot = out / "server";
-        return bundletool::Build(options);
-    }
+    bundletool::BuildResult Build(const std::string& version) { return BuildDemoContent(out.path(), version); }
 
     void Install() {
         fs::create_directories(h.dataPath() / "bundle_1");

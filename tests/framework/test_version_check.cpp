@@ -51,7 +51,7 @@ TEST(VersionCheck, EveryErrorRowShowsItsDialogAndRetryAsksAgain) {
         EXPECT_EQ(dialogs[0]["id"].get<std::string>().rfind(row.dialog, 0), 0u) << row.what << ": " << dialogs[0]["id"];
         EXPECT_EQ(dialogs[0]["type"], "ConfirmCancel") << row.what;
         EXPECT_TRUE(b.RunUntil([&] { return b.HasStage("server-status-passed"); })) << row.what << ": the retry is accepted";
-        EXPECT_EQ(b.server.Requests().size(), 2u) << row.what;
+        EXPECT_EQ(b.VersionRequests().size(), 2u) << row.what;
     }
 }
 
@@ -88,7 +88,9 @@ TEST(VersionCheck, NoAnswerIn30SecondsOfGameTimeIsAConnectError) {
         if (popupAt < 0 && b.h.world().FindObjectOfType<CommonDialog>()) popupAt = b.h.time();
     });
     ASSERT_TRUE(b.RunUntil([&] { return !b.Dialogs().empty(); }));
-    EXPECT_DOUBLE_EQ(popupAt - sentAt, 30.5);
+    // The request goes out while the frame's finished reads are delivered (the installation's
+    // last one), so the frame it is sent in counts whole.
+    EXPECT_DOUBLE_EQ(popupAt - sentAt, 30.0);
     EXPECT_EQ(b.Dialogs()[0]["id"], "CM_SERVER_CONNECT_ERROR");
     EXPECT_EQ(b.Dialogs()[0]["type"], "ConfirmCancel");
 }
@@ -98,7 +100,7 @@ TEST(VersionCheck, TheRequestIsTheFormTheServerExpectsAndTheUrlIsLogged) {
     Log::ClearCapture();
     b.Start();
     ASSERT_TRUE(b.RunUntil([&] { return b.HasStage("version-accepted"); }));
-    auto requests = b.server.Requests();
+    auto requests = b.VersionRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
     EXPECT_EQ(requests[0].path, "/app//version");
@@ -131,7 +133,9 @@ TEST(VersionCheck, AcceptedAnswersStoreTheEndpointsWithTheSettingsScheme) {
         VersionServerBoot b(Json{{"version", row.answer}});
         b.PointAt(b.server.port(), row.setting);
         b.Start();
-        ASSERT_TRUE(b.RunUntil([&] { return b.HasStage("server-status-passed"); })) << row.what;
+        // The endpoints are stored once the answer is accepted; the content server these rows
+        // name does not exist.
+        ASSERT_TRUE(b.RunUntil([&] { return b.HasStage("version-accepted"); })) << row.what;
         EXPECT_EQ(TNetworkData::gatewayAddress(), row.gateway) << row.what;
         EXPECT_EQ(TNetworkData::cdnURL(), row.cdn) << row.what;
         EXPECT_EQ(TNetworkData::pvpInfoURL(), row.pvpInfo) << row.what;
@@ -234,7 +238,7 @@ TEST(VersionCheck, WithoutANetworkTheRetryStartsTheRoadAgain) {
     EXPECT_TRUE(b.server.Requests().empty());
     Reachability::SetMode(Reachability::Mode::Online);
     EXPECT_TRUE(b.RunUntil([&] { return b.HasStage("server-status-passed"); }));
-    EXPECT_EQ(b.server.Requests().size(), 1u);
+    EXPECT_EQ(b.VersionRequests().size(), 1u);
 }
 
 TEST(ServerStatusGate, MaintenanceShowsTheNoticeAndOnlyQuits) {

@@ -1,0 +1,116 @@
+#include "framework/assets/BundleDownloadWorker.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/crypto/Crypto.h"
+#include "framework/assets/AssetBundleDownload.h"
+#include "framework/launcher/ScenePreLoading.h"
+#include "framework/ui/TUILoading.h"
+
+namespace prelude {
+
+namespace {
+
+// The shared network dialog, under the loading screen's root and above its story caption.
+void ShowNetworkDialog() {
+    ScenePreLoading* launcher = ScenePreLoading::Ins;
+    if (!launcher) return;
+    CommonDialog* dialog = launcher->CreatePopup("CM_NETWORK_NET_REACHABLE", CommonDialogType::Confirm, [] {
+        if (AssetBundleDownload::messageDialog) AssetBundleDownload::messageDialog->Close();
+        AssetBundleDownload::messageDialog = nullptr;
+    }, nullptr);
+    AssetBundleDownload::messageDialog = dialog;
+    if (!dialog) return;
+    if (TUILoading* loading = TUILoading::current()) {
+        if (loading->loadingSceneUIRoot) dialog->sceneObject()->SetParent(loading->loadingSceneUIRoot.Get());
+        dialog->sceneObject()->set_localPosition({0, 0, 0});
+        if (loading->storyMentLabel) dialog->AddWidgetDepth(loading->storyMentLabel->depth());
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> BundleDownloadWorker::Fault() const {
+    if (downLoad.error()) return *downLoad.error();
+    std::string hash = Sha256Hex(downLoad.text());
+    if (hash != bundle.hash) return fmt::format("the bytes' SHA-256 is {}, the snapshot's {}", hash, bundle.hash);
+    return std::nullopt;
+}
+
+FrameTask BundleDownloadWorker::WaitForTheNetworkDialog() {
+    if (!AssetBundleDownload::messageDialog) ShowNetworkDialog();
+    while (AssetBundleDownload::messageDialog) co_await WaitForEndOfFrame{};
+}
+
+FrameTask BundleDownloadWorker::Install(bool& installed) {
+    std::string path = AssetBundleDownload::GetLocalath(bundle.name);
+    const std::string& bytes = downLoad.text();
+    try {
+        installed = fileWriter.WriteAllBytes(path, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        if (!installed) Log::Error(fmt::format("{}: not enough free space to write {} bytes", path, bytes.size()));
+    } catch (const std::exception& e) {
+        installed = false;
+        Log::Error(fmt::format("{}: {}", path, e.what()));
+    }
+    if (installed) co_return;
+    confirm = false;
+    if (ScenePreLoading* launcher = ScenePreLoading::Ins)
+        launcher->CreatePopup(
+            "UI_UPDATE_WRITE_ERROR\n", CommonDialogType::ConfirmCancel,
+            [worker = weak_from_this()] {
+                if (auto self = worker.lock()) {
+                    self->confirm = true;
+                    AssetBundleDownload::downloadQueue.push_back(self->bundle);
+                    self->downLoad.Dispose();
+                }
+            },
+            [] { World::Current().Quit(0); });
+    while (!confirm) co_await WaitNextFrame{};
+}
+
+FrameTask BundleDownloadWorker::Run(std::shared_ptr<BundleDownloadWorker> self) {
+    auto& queue = AssetBundleDownload::downloadQueue;
+    while (!queue.empty()) {
+        bundle = queue.front();
+        queue.pop_front();
+        ++AssetBundleDownload::downloadIdx;
+        if (const AssetBundleHashData* done = AssetBundleDownload::Find(bundle.name); done && done->hash == bundle.hash) continue;
+        url = AssetBundleDownload::downloadURL() + bundle.name;
+        Log::Info(fmt::format("{} - index : {}   Start Download => {}", index, AssetBundleDownload::downloadIdx, url));
+
+        co_await WaitForEndOfFrame{};
+        downLoad = HttpRequest::Get(url);
+        timeOut = 0;
+        while (!downLoad.isDone()) {
+            timeOut += 0.1f;
+            co_await WaitForSeconds{0.1};
+        }
+        Log::Info(fmt::format("download complete => {} in {} Seconds", url, timeOut));
+
+        if (std::optional<std::string> fault = Fault()) {
+            Log::Info(fmt::format("download error => {} : {}", *fault, downLoad.url()));
+            queue.push_back(bundle);
+            co_await WaitForTheNetworkDialog();
+            downLoad.Dispose();
+            continue;
+        }
+
+        if (AssetBundleDownload::messageDialog) AssetBundleDownload::messageDialog->Close();
+        timeOut = 0;
+        bool installed = false;
+        co_await Install(installed);
+        if (!installed) continue;
+        auto& record = AssetBundleDownload::loadedBundleData->list;
+        if (std::find(record.begin(), record.end(), bundle) == record.end()) record.push_back(bundle);
+        AssetBundleDownload::downloadedFileSize += bundle.fileSize;
+        downLoad.Dispose();
+        ++AssetBundleDownload::downloadedCount;
+        AssetBundleDownload::Save();
+    }
+}
+
+}  // namespace prelude

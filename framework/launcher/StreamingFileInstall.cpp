@@ -1,0 +1,184 @@
+// First-run installation: the bundles shipped in the package's streaming folder are copied into
+// the bundle folder of persistent storage by ten copy workers, then the snapshots are merged.
+#include <deque>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "engine/core/EventLog.h"
+#include "engine/core/Log.h"
+#include "engine/core/PackagePath.h"
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
+#include "framework/assets/AssetBundleDownload.h"
+#include "framework/assets/FileWriter.h"
+#include "framework/assets/ShippedBundles.h"
+#include "framework/assets/StreamingLoader.h"
+#include "framework/launcher/ScenePreLoading.h"
+#include "framework/net/CommonCode.h"
+#include "framework/ui/TUILoading.h"
+
+namespace prelude {
+
+// What the copy workers of one installation share.
+struct StreamingCopyQueue {
+    std::deque<AssetBundleHashData> records;
+    int copyComplete = 0;
+    // A copy failed where no dialog could ask for a retry: the merged snapshot must not be written.
+    bool failed = false;
+};
+
+namespace {
+
+constexpr int kCopyWorkers = 10;
+constexpr const char* kFolder = "bundle_1";
+
+std::optional<AssetBundleHashDataWrapper> ParseSnapshot(const std::string& text, const std::string& file) {
+    try {
+        return AssetBundleHashDataWrapper::Parse(text);
+    } catch (const JsonError& e) {
+        Log::Error(fmt::format("{}: not an asset hash snapshot: {}", file, e.what()));
+        return std::nullopt;
+    }
+}
+
+// False, with the reason logged, when the file could not be written.
+bool WriteBundle(FileWriter& writer, const std::string& path, const StreamingLoader& loader, const std::string& source) {
+    if (!loader.error.empty() || !loader.bytes) {
+        Log::Error(fmt::format("{}: cannot read the shipped bundle: {}", source, loader.error));
+        return false;
+    }
+    try {
+        if (writer.WriteAllBytes(path, *loader.bytes)) return true;
+        Log::Error(fmt::format("{}: not enough free space to write {} bytes", path, loader.bytes->size()));
+    } catch (const std::exception& e) {
+        Log::Error(fmt::format("{}: {}", path, e.what()));
+    }
+    return false;
+}
+
+}  // namespace
+
+FrameTask ScenePreLoading::InstallStreamingFiles(std::vector<AssetBundleHashData>& copyFile, bool& ended) {
+    bool installed = false;
+    co_await InitStreamingFile(
+        [] {
+            if (TUILoading* loading = TUILoading::current())
+                loading->UpdateDownloadStatus(CommonCode::IosCheck() ? "UI_UPDATE_CHCEK_FILE" : "UI_UPDATE_INIT_LOCAL");
+        },
+        [](int copied, int total) {
+            if (TUILoading* loading = TUILoading::current()) loading->UpdateProgress(float(copied) / float(total), 1);
+        },
+        copyFile, installed);
+    ended = !installed;
+    if (installed) world().events().Emit({{"event", "boot"}, {"stage", "installed"}, {"copied", copyFile.size()}});
+}
+
+FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, std::function<void(int, int)> onCopyProgress,
+                                             std::vector<AssetBundleHashData>& copyFile, bool& installed) {
+    installed = false;
+    const ApplicationState& app = world().application();
+    PackagePath source = ResolveInPackage(app.packagePath, fmt::format("streaming/{}", kFolder));
+    if (!source) {
+        Log::Error("The shipped bundles cannot be read: " + source.error);
+        co_return;
+    }
+    std::string sourceFolder = source.file.generic_string();
+    std::string packageSnapshotPath = fmt::format("{0}/{1}", sourceFolder, AssetBundleDownload::kSnapshotName);
+    StreamingLoader loader;
+    co_await loader.ReadAllText(packageSnapshotPath);
+    if (!loader.error.empty()) {
+        // A package may ship no bundles; the installed ones (if any) stay as they are.
+        Log::Error(fmt::format("{}: the package ships no bundle snapshot: {}", packageSnapshotPath, loader.error));
+        installed = true;
+        co_return;
+    }
+    std::optional<AssetBundleHashDataWrapper> package = ParseSnapshot(loader.text, packageSnapshotPath);
+    if (!package) {
+        installed = true;
+        co_return;
+    }
+
+    std::string localSnapshotPath = AssetBundleDownload::GetLocalath(AssetBundleDownload::kSnapshotName);
+    std::optional<AssetBundleHashDataWrapper> local;
+    std::error_code ec;
+    if (std::filesystem::exists(localSnapshotPath, ec))
+        if (auto text = ReadTextFile(localSnapshotPath)) local = ParseSnapshot(*text, localSnapshotPath);
+    if (local && local->version >= package->version) {
+        installed = true;
+        co_return;
+    }
+
+    if (onCopyStart) onCopyStart();
+    std::filesystem::create_directories(AssetBundleDownload::GetLocalath(""), ec);
+    std::vector<AssetBundleHashData> chosen = ShippedBundlesToCopy(*package, local ? &*local : nullptr);
+    copyFile.insert(copyFile.end(), chosen.begin(), chosen.end());
+    Log::Error(fmt::format(" 替换:{}", chosen.size()));
+
+    if (!chosen.empty()) {
+        auto queue = std::make_shared<StreamingCopyQueue>();
+        queue->records.assign(chosen.begin(), chosen.end());
+        const int total = int(chosen.size());
+        auto onCopySuccess = [queue, total, onCopyProgress] {
+            if (onCopyProgress) onCopyProgress(total - int(queue->records.size()), total);
+        };
+        auto onCopyEnd = [queue] { ++queue->copyComplete; };
+        for (int i = 0; i < kCopyWorkers; ++i) StartTask(CopyFile(onCopySuccess, onCopyEnd, queue, sourceFolder), "CopyFile");
+        while (queue->copyComplete < kCopyWorkers) co_await WaitNextFrame{};
+        if (queue->failed) co_return;
+    }
+
+    AssetBundleHashDataWrapper merged = MergeShippedSnapshot(*package, local ? &*local : nullptr);
+    bool written = false;
+    try {
+        written = FileWriter().WriteAllText(localSnapshotPath, merged.ToJson());
+        if (!written) Log::Error(localSnapshotPath + ": not enough free space to write the snapshot");
+    } catch (const std::exception& e) {
+        Log::Error(fmt::format("{}: {}", localSnapshotPath, e.what()));
+    }
+    if (!written) {
+        // The bundles are in place but not yet recorded: the next try copies them again.
+        CreateRetryPopup("UI_UPDATE_WRITE_ERROR");
+        co_return;
+    }
+    installed = true;
+}
+
+FrameTask ScenePreLoading::CopyFile(std::function<void()> onCopySuccess, std::function<void()> onCopyEnd,
+                                    std::shared_ptr<StreamingCopyQueue> copyFile, std::string wwwStreamingAssetsPath) {
+    StreamingLoader loader;
+    FileWriter writer;
+    while (!copyFile->records.empty()) {
+        AssetBundleHashData record = copyFile->records.front();
+        copyFile->records.pop_front();
+        loader.Clean();
+        PackagePath source = ResolveInPackage(wwwStreamingAssetsPath, record.name);
+        if (source) co_await loader.ReadAllBytes(source.file.generic_string());
+        else loader.error = source.error;
+        if (!WriteBundle(writer, AssetBundleDownload::GetLocalath(record.name), loader, fmt::format("{0}/{1}", wwwStreamingAssetsPath, record.name))) {
+            if (messageDialog) {
+                // Another worker's dialog is asking already: this file waits in the queue for the
+                // same answer, so it is copied before the snapshot claims it.
+                copyFile->records.push_back(record);
+            } else {
+                Ref<ScenePreLoading> self(this);
+                messageDialog = CreatePopup(
+                    "UI_UPDATE_WRITE_ERROR", CommonDialogType::ConfirmCancel,
+                    [self, copyFile, record] {
+                        copyFile->records.push_back(record);
+                        if (self) self->messageDialog = nullptr;
+                    },
+                    [self] {
+                        if (self) self->world().Quit(0);
+                    });
+                if (!messageDialog) copyFile->failed = true;
+            }
+        }
+        while (messageDialog) co_await WaitNextFrame{};
+        if (onCopySuccess) onCopySuccess();
+        co_await WaitNextFrame{};
+    }
+    if (onCopyEnd) onCopyEnd();
+}
+
+}  // namespace prelude

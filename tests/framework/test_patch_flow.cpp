@@ -1,0 +1,224 @@
+// The patch on the boot road: the demo's version 1 package against a loopback content server
+// with version 2 (one changed and one new bundle, and the manifest).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "apps/prelude-devserver/DevServer.h"
+#include "engine/core/Preferences.h"
+#include "engine/crypto/Crypto.h"
+#include "engine/java/android/AndroidHost.h"
+#include "engine/net/Reachability.h"
+#include "framework/Registration.h"
+#include "framework/assets/AssetBundleDownload.h"
+#include "framework/launcher/ScenePreLoading.h"
+#include "framework/net/TNetworkData.h"
+#include "framework/ui/DialogAutomation.h"
+#include "framework/ui/DialogRegistration.h"
+#include "tests/framework/BootRoadRun.h"
+#include "tests/framework/BuiltContent.h"
+
+namespace prelude::test {
+namespace {
+
+namespace fs = std::filesystem;
+using devserver::Json;
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class PatchFlow : public ::testing::Test {
+protected:
+    TempDir out;
+    bundletool::BuildResult v1 = BuildDemoContent(out.path(), "v1");
+    bundletool::BuildResult v2 = BuildDemoContent(out.path(), "v2");
+    Harness h{PackageAt(v1.packageRoot)};
+    std::unique_ptr<devserver::DevServer> server;
+
+    void SetUp() override {
+        RegisterFrameworkComponents();
+        RegisterDialogComponents();
+        AndroidHost::Install(h.world());
+        Reachability::SetMode(Reachability::Mode::Online);
+    }
+
+    void Serve(const std::string& resourcesVersion, Json faults = Json::array()) {
+        devserver::Options options;
+        options.config = {{"version",
+                           {{"error_code", "ok"},
+                            {"server_status", "normal"},
+                            {"resources_version", resourcesVersion},
+                            {"adrs_list", {{"cdn_android", "127.0.0.1:${port}"}}}}},
+                          {"faults", std::move(faults)}};
+        options.staticRoot = out / "server";
+        server = std::make_unique<devserver::DevServer>(options);
+        TNetworkData::UseNetworkSetting(TNetworkSetting::FromJson(
+            R"({"urlList": [{"name": "alpha", "versionServerURL": "127.0.0.1:)" + std::to_string(server->port()) + R"(/app/"}]})", "test"));
+    }
+
+    void Start(std::vector<DialogAnswer> answers) {
+        DialogAutomation::Install(h.world(), std::move(answers));
+        ASSERT_TRUE(h.world().LoadScene("0_preloading"));
+        ScenePreLoading::Ins->OnInitSuc();
+    }
+    bool RunUntil(const std::function<bool()>& condition) { return RunWithLoopback(h, condition); }
+    int Passes(const std::string& stage) const { return BootStagePasses(h, stage); }
+    std::vector<std::string> DialogIds() const {
+        std::vector<std::string> ids;
+        for (auto& e : h.Events("dialog")) ids.push_back(e["id"]);
+        return ids;
+    }
+    // How often the content server was asked for this bundle of version 2.
+    int Fetches(const std::string& bundle) const {
+        int count = 0;
+        for (auto& r : server->Requests()) count += r.path == "/android/2/bundle_1/" + bundle;
+        return count;
+    }
+    fs::path Installed(const std::string& name) const { return h.dataPath() / "bundle_1" / name; }
+    fs::path Served(const std::string& name) const { return v2.serverFolder / name; }
+    void ExpectVersionTwoInstalled() {
+        for (auto& e : v2.snapshot.datas) EXPECT_EQ(Sha256FileHex(Installed(e.name)), e.hash) << e.name;
+        EXPECT_EQ(AssetBundleHashDataWrapper::Parse(ReadAll(Installed("assetHashSnapshot"))).ToJson(), v2.snapshot.ToJson());
+        EXPECT_FALSE(h.world().preferences().HasKey(AssetBundleDownload::kPreferenceKey)) << "the download record is cleaned";
+    }
+};
+
+TEST_F(PatchFlow, TheChangedBundlesAreDownloadedOnceTheSizeIsConfirmed) {
+    Serve("2");
+    Start({{"UI_UPDATE_FILE", 1}});
+    ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 1; }));
+    ASSERT_EQ(DialogIds(), std::vector<std::string>{"UI_UPDATE_FILE"});
+    std::string size = fmt::format("{:.2f}", TotalFileSize(ChangedBundles(v1.snapshot, v2.snapshot, [](const std::string&) -> const AssetBundleHashData* { return nullptr; })));
+    EXPECT_NE(h.Events("dialog")[0]["text"].get<std::string>().find("（" + size + " MB）"), std::string::npos) << size;
+    ExpectVersionTwoInstalled();
+    for (const char* bundle : {"ui.loading_texture", "ui.patchnotes", "bundle_1"}) EXPECT_EQ(Fetches(bundle), 1) << bundle;
+    EXPECT_EQ(Fetches("font.font"), 0) << "unchanged bundles stay";
+    EXPECT_TRUE(Log::Contains("processorCount = 4"));
+    ASSERT_TRUE(BundleHub::manifest);
+    auto bundles = BundleHub::manifest->GetAllAssetBundles();
+    EXPECT_NE(std::find(bundles.begin(), bundles.end(), "ui.patchnotes"), bundles.end()) << "the new manifest";
+
+    ScenePreLoading::Ins->ReStart();
+    ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 2; }));
+    EXPECT_EQ(DialogIds().size(), 1u) << "the next road finds nothing to download";
+    EXPECT_EQ(Fetches("ui.patchnotes"), 1);
+}
+
+TEST_F(PatchFlow, ABundleWhoseBytesDoNotMatchTheSnapshotIsNotInstalled) {
+    std::string good = ReadAll(Served("ui.patchnotes"));
+    std::ofstream(Served("ui.patchnotes"), std::ios::binary | std::ios::trunc) << "not the bundle the snapshot names";
+    Serve("2");
+    Start({{"UI_UPDATE_FILE", 1}});
+    auto shown = [&] {
+        auto ids = DialogIds();
+        return std::find(ids.begin(), ids.end(), "CM_NETWORK_NET_REACHABLE") != ids.end();
+    };
+    ASSERT_TRUE(RunUntil(shown));
+    EXPECT_TRUE(LoggedLine("download error => the bytes' SHA-256 is", LogLevel::Info));
+    EXPECT_FALSE(fs::exists(Installed("ui.patchnotes")));
+    EXPECT_EQ(Passes("patched"), 0);
+
+    // The failed bundle is fetched again once the dialog goes (a success elsewhere closes it too).
+    std::ofstream(Served("ui.patchnotes"), std::ios::binary | std::ios::trunc) << good;
+    if (AssetBundleDownload::messageDialog) AssetBundleDownload::messageDialog->RunButton01Callback();
+    ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 1; }));
+    ExpectVersionTwoInstalled();
+    EXPECT_GE(Fetches("ui.patchnotes"), 2);
+}
+
+// Faults on bundle routes, each for the first two requests of two bundles: the patch still ends
+// with the server's files, and the network dialog opens only for failures and is gone at the end.
+struct BundleRouteFault {
+    const char* what;
+    Json fault;
+    bool dialog;
+};
+void PrintTo(const BundleRouteFault& row, std::ostream* os) { *os << row.what; }
+
+class PatchFlowFaults : public PatchFlow, public ::testing::WithParamInterface<BundleRouteFault> {};
+
+TEST_P(PatchFlowFaults, AreRetriedUntilThePatchIsRight) {
+    const BundleRouteFault& row = GetParam();
+    Json faults = Json::array();
+    for (const char* bundle : {"ui.patchnotes", "ui.loading_texture"}) {
+        Json fault = row.fault;
+        fault["route"] = bundle;
+        fault["first"] = 2;
+        faults.push_back(fault);
+    }
+    Serve("2", faults);
+    Start({{"UI_UPDATE_FILE", 1}, {"CM_NETWORK_NET_REACHABLE", 1}});
+    ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 1; }));
+    ExpectVersionTwoInstalled();
+    EXPECT_EQ(LoggedLine("download error => ", LogLevel::Info), row.dialog);
+    // The size question, then the network dialog (a success elsewhere may close it before it is
+    // drawn and announced).
+    EXPECT_EQ(Log::Count("CreatePopup") > 1, row.dialog);
+    EXPECT_EQ(h.world().FindObjectOfType<CommonDialog>(), nullptr) << "no dialog is left open";
+    EXPECT_EQ(Fetches("ui.patchnotes"), row.dialog ? 3 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PatchFlowFaults,
+                         ::testing::Values(BundleRouteFault{"reset", {{"kind", "reset"}}, true},
+                                           BundleRouteFault{"status500", {{"kind", "status"}, {"status", 500}}, true},
+                                           BundleRouteFault{"truncated", {{"kind", "truncate"}}, true},
+                                           BundleRouteFault{"corrupted", {{"kind", "corrupt"}}, true},
+                                           BundleRouteFault{"delayed", {{"kind", "delay"}, {"seconds", 0.2}}, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(PatchFlow, AFullDiskAsksToRetryAndTheRetryCompletes) {
+    Serve("2");
+    Start({{"UI_UPDATE_FILE", 1}});
+    ASSERT_TRUE(RunUntil([&] { return Passes("version-accepted") == 1; }));
+    AndroidHost::options().freeDiskSpace = 0;
+    ASSERT_TRUE(RunUntil([&] { return !DialogIds().empty() && DialogIds().back() == "UI_UPDATE_WRITE_ERROR\n"; }));
+    EXPECT_FALSE(fs::exists(Installed("ui.patchnotes")));
+    AndroidHost::options().freeDiskSpace.reset();
+    for (auto* dialog : h.world().FindObjectsOfType<CommonDialog>())
+        if (dialog->contentsID() == "UI_UPDATE_WRITE_ERROR\n") dialog->RunButton01Callback();
+    ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 1; }));
+    ExpectVersionTwoInstalled();
+}
+
+TEST_F(PatchFlow, AnInterruptedPatchDownloadsOnlyWhatItHadNotWritten) {
+    Serve("2");
+    // An earlier run installed the package, wrote the new background bundle and recorded it,
+    // then stopped.
+    fs::create_directories(Installed(""));
+    for (auto& e : fs::directory_iterator(v1.packageRoot / "streaming/bundle_1")) fs::copy_file(e.path(), Installed(e.path().filename()));
+    fs::copy_file(Served("ui.loading_texture"), Installed("ui.loading_texture"), fs::copy_options::overwrite_existing);
+    LoadedBundleData record;
+    for (auto& e : v2.snapshot.datas)
+        if (e.name == "ui.loading_texture") record.list.push_back(e);
+    h.world().preferences().SetString(AssetBundleDownload::kPreferenceKey, record.ToJson());
+    Start({{"UI_UPDATE_FILE", 1}});
+    ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 1; }));
+    ExpectVersionTwoInstalled();
+    EXPECT_EQ(Fetches("ui.loading_texture"), 0);
+    EXPECT_EQ(Fetches("ui.patchnotes"), 1);
+}
+
+TEST_F(PatchFlow, DecliningTheDownloadQuits) {
+    Serve("2");
+    Start({{"UI_UPDATE_FILE", 2}});
+    RunUntil([] { return false; });
+    EXPECT_TRUE(h.world().application().quitRequested);
+    EXPECT_EQ(Fetches("ui.patchnotes"), 0);
+    EXPECT_EQ(AssetBundleHashDataWrapper::Parse(ReadAll(Installed("assetHashSnapshot"))).version, 1);
+}
+
+TEST_F(PatchFlow, AResourceVersionTheServerDoesNotHaveOffersARetry) {
+    Serve("9");
+    Start({});
+    ASSERT_TRUE(RunUntil([&] { return !DialogIds().empty(); }));
+    EXPECT_EQ(DialogIds(), std::vector<std::string>{"UI_UPDATE_CHECKFAILED"});
+    EXPECT_TRUE(LoggedLine("_____http://127.0.0.1:" + std::to_string(server->port()) + "/android/9/bundle_1/assetHashSnapshot", LogLevel::Error));
+}
+
+}  // namespace
+}  // namespace prelude::test
