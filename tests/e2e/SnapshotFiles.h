@@ -17,7 +17,8 @@ inline std::string ReadAll(const std::filesystem::path& file) {
 // The (name, hash) entries of an asset hash snapshot file, in order.
 inline std::vector<std::pair<std::string, std::string>> SnapshotEntries(const std::filesystem::path& file) {
     std::vector<std::pair<std::string, std::string>> entries;
-    for (auto& e : Json::parse(ReadAll(file))["datas"]) entries.emplace_back(e["name"], e["hash"]);
+    Json snapshot = Json::parse(ReadAll(file));
+    for (auto& e : snapshot["datas"]) entries.emplace_back(e["name"], e["hash"]);
     return entries;
 }
 

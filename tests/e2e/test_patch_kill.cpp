@@ -65,7 +65,8 @@ std::set<std::string> Recorded(const fs::path& data) {
     std::set<std::string> names;
     std::string record = Preferences(data / "preferences.sqlite").GetString("AssetBundleDownload", "");
     if (record.empty()) return names;
-    for (auto& e : Json::parse(record)["list"]) names.insert(e["name"].get<std::string>());
+    Json parsed = Json::parse(record);
+    for (auto& e : parsed["list"]) names.insert(e["name"].get<std::string>());
     return names;
 }
 
