@@ -29,10 +29,12 @@ public:
     bool confirm = false;
 
 private:
-    // Why the fetched bytes cannot be installed; none when they can.
-    std::optional<std::string> Fault() const;
+    // Sets `fault` to why the fetched bytes cannot be installed; leaves it empty when they can.
+    // The hash is taken on another thread.
+    FrameTask CheckBytes(std::optional<std::string>& fault);
     FrameTask WaitForTheNetworkDialog();
-    // Writes the bundle; when that fails, waits for the write-failure dialog's retry, which puts
+    // Writes the bundle on another thread (the file is in place under its name before this
+    // returns, so the record saved after it never lists a missing file); when that fails, waits for the write-failure dialog's retry, which puts
     // the bundle back in the queue, and leaves `installed` false.
     FrameTask Install(bool& installed);
 };
