@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,15 +20,15 @@ struct AsyncOperationState;
 // While a task runs or waits, the scheduler holds it once through `hold`, and the place it waits
 // in (a queue, another task's waiters) keeps a plain pointer: resuming costs no reference counting.
 // Every waiting task is in exactly one such place, so the scheduler notes only what a finished
-// task leaves behind. What a resume reads comes first.
+// task leaves behind.
+//
+// It lives in the same block as its coroutine frame, right in front of it (see TaskPromise's
+// operator new), with what a resume reads last: a resume touches that one block and no other,
+// and a coroutine finds its TaskState from its own address.
+// The block goes with the last of the two: the frame when the task never started, else the
+// TaskState, whose last reference (`hold`) goes only once the task finished and its frame did.
 struct TaskState : std::enable_shared_from_this<TaskState> {
-    std::coroutine_handle<> handle;
     Ref<Component> owner;
-    bool hasOwner = false;
-    bool running = false;
-    bool stopRequested = false;
-    bool finished = false;
-    bool waiting = false;  // finished, and a queue or waiters list still points at it
     Scheduler* scheduler = nullptr;
     std::string name;
     std::vector<TaskState*> waiters;
@@ -35,20 +36,64 @@ struct TaskState : std::enable_shared_from_this<TaskState> {
     std::shared_ptr<TaskState> child;  // a nested routine this task is awaiting
     std::weak_ptr<TaskState> parent;
     std::shared_ptr<TaskState> hold;  // dropped once finished and no longer waiting anywhere
+    std::coroutine_handle<> handle;   // null once the frame is destroyed
+    bool hasOwner = false;
+    bool started = false;  // a TaskHandle owns it, and with it the block
+    bool waiting = false;  // finished, and a queue or waiters list still points at it
+    bool running = false;
+    bool stopRequested = false;
+    bool finished = false;
+};
+
+// The block of a frame task: its TaskState ends where the coroutine frame starts, 16 bytes into
+// a cache line, so that the flags a resume reads share one line with the start of the frame.
+inline constexpr std::size_t kTaskBlockAlignment = 64;
+inline constexpr std::size_t kTaskStateRoom = (sizeof(TaskState) + 47) / 64 * 64 + 16;
+static_assert(kTaskStateRoom >= sizeof(TaskState) && kTaskStateRoom % kTaskBlockAlignment == 16);
+
+// These rely on a coroutine frame's address being the memory its operator new returned, as
+// every C++20 compiler lays frames out.
+inline TaskState* TaskStateOf(void* frame) { return reinterpret_cast<TaskState*>(static_cast<char*>(frame) - sizeof(TaskState)); }
+inline std::coroutine_handle<> FrameOf(TaskState* task) {
+    return std::coroutine_handle<>::from_address(reinterpret_cast<char*>(task) + sizeof(TaskState));
+}
+// Destroys the TaskState and frees its block; the frame must be gone.
+void FreeTaskBlock(TaskState* task) noexcept;
+
+// A growable array of tasks whose push is a compare and a store: unlike std::vector's, its growth
+// stays out of line, so that a wait saves no registers for it.
+class TaskList {
+public:
+    TaskList() = default;
+    TaskList(const TaskList&) = delete;
+    TaskList& operator=(const TaskList&) = delete;
+
+    void Push(TaskState* task) {
+        if (end_ == limit_) [[unlikely]] Grow();
+        *end_++ = task;
+    }
+    TaskState** begin() const { return items_.get(); }
+    TaskState** end() const { return end_; }
+    std::size_t size() const { return std::size_t(end_ - begin()); }
+    void clear() { end_ = begin(); }
+    void swap(TaskList& other) noexcept {
+        items_.swap(other.items_);
+        std::swap(end_, other.end_);
+        std::swap(limit_, other.limit_);
+    }
+
+private:
+    void Grow();
+    std::unique_ptr<TaskState*[]> items_;
+    TaskState** end_ = nullptr;
+    TaskState** limit_ = nullptr;
 };
 
 // The tasks waiting for one point of the frame. Draining swaps the two buffers, so that tasks
 // waiting again while the batch runs land in the other one, and neither gives up its capacity.
 struct TaskQueue {
-    // The coroutine beside its task, so that a resume does not wait for one to find the other.
-    struct Entry {
-        TaskState* task;
-        std::coroutine_handle<> handle;
-    };
-    std::vector<Entry> waiting, spare;
-    void Push(TaskState* task, std::coroutine_handle<> handle) {
-        waiting.push_back({task, handle});
-    }
+    TaskList waiting, spare;
+    void Push(TaskState* task) { waiting.Push(task); }
 };
 
 // The queues that the plain waits below fill, inline: a wait for the next frame is the hot path.
@@ -63,8 +108,10 @@ using TaskHandle = std::shared_ptr<TaskState>;
 class [[nodiscard]] FrameTask {
 public:
     struct promise_type {
-        TaskState* state = nullptr;
-        FrameQueues* queues = nullptr;  // beside the state, so that a wait reads the coroutine frame only
+        FrameQueues* queues = nullptr;  // in the frame, so that a wait reads the task's block only
+        // The frame's block, with its TaskState in front.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame) noexcept;
         FrameTask get_return_object() { return FrameTask(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -104,19 +151,19 @@ using TaskPromise = FrameTask::promise_type;
 // Waits. Each resumes the task at its own point of the frame (see World::Step).
 struct WaitNextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->nextFrame.Push(h.promise().state, h); }
+    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->nextFrame.Push(TaskStateOf(h.address())); }
     void await_resume() const noexcept {}
 };
 
 struct WaitForEndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->endOfFrame.Push(h.promise().state, h); }
+    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->endOfFrame.Push(TaskStateOf(h.address())); }
     void await_resume() const noexcept {}
 };
 
 struct WaitForFixedUpdate {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->fixed.Push(h.promise().state, h); }
+    void await_suspend(std::coroutine_handle<TaskPromise> h) { h.promise().queues->fixed.Push(TaskStateOf(h.address())); }
     void await_resume() const noexcept {}
 };
 

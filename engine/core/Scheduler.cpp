@@ -16,17 +16,18 @@ TaskHandle Scheduler::Share(TaskState* task) { return task->shared_from_this(); 
 TaskHandle Scheduler::Start(FrameTask task, Component* owner, std::string name) {
     auto handle = task.Release();
     if (!handle) return nullptr;
-    auto state = std::make_shared<TaskState>();
+    // Its TaskState was made with the frame; from here on a handle owns the two.
+    TaskHandle state(TaskStateOf(handle.address()), FreeTaskBlock);
+    state->started = true;
     state->handle = handle;
     state->scheduler = this;
     state->owner = owner;
     state->hasOwner = owner != nullptr;
     state->name = std::move(name);
     state->hold = state;
-    handle.promise().state = state.get();
     handle.promise().queues = &queues_;
     if (owner) owner->tasks_.push_back(state);
-    Resume(state.get(), handle);
+    Resume(state.get());
     return state;
 }
 
@@ -42,7 +43,7 @@ void Scheduler::Stop(TaskState* task, bool waiting) {
 
 // The hot path. It reads nothing of the owner: destroying or deactivating a component stops its
 // tasks before the component is marked dead, so a task whose owner is gone has stopped already.
-inline void Scheduler::Resume(TaskState* task, std::coroutine_handle<> handle) {
+inline void Scheduler::Resume(TaskState* task) {
     if (task->finished) {
         task->waiting = false;
         Release(task);
@@ -52,6 +53,7 @@ inline void Scheduler::Resume(TaskState* task, std::coroutine_handle<> handle) {
         Finish(task, false);
         return;
     }
+    auto handle = FrameOf(task);
     task->running = true;
     handle.resume();
     task->running = false;
@@ -79,7 +81,7 @@ void Scheduler::Finish(TaskState* task, bool waiting) {
         w->awaiting = nullptr;
         if (w->child.get() == task) w->child.reset();
         if (!tearingDown_) {
-            Resume(w, w->handle);
+            Resume(w);
         } else if (w->finished) {
             w->waiting = false;
             Release(w);
@@ -114,10 +116,10 @@ void Scheduler::WaitTask(TaskState* task, const TaskHandle& other) {
 
 void Scheduler::Drain(TaskQueue& queue) {
     // A nested drain of the same queue borrows an empty spare rather than the batch being run.
-    std::vector<TaskQueue::Entry> batch;
+    TaskList batch;
     batch.swap(queue.spare);
     batch.swap(queue.waiting);
-    for (auto [task, handle] : batch) Resume(task, handle);
+    for (TaskState* task : batch) Resume(task);
     batch.clear();
     queue.spare.swap(batch);
 }
@@ -131,7 +133,7 @@ void Scheduler::TakeDue(std::vector<Entry>& entries, IsDue isDue) {
             task->waiting = false;
             Release(task);
         } else if (isDue(entries[i])) {
-            due_.Push(task, task->handle);
+            due_.Push(task);
         } else {
             if (kept != i) entries[kept] = std::move(entries[i]);
             ++kept;
@@ -159,7 +161,7 @@ void Scheduler::StopAll() {
     for (;;) {
         all.clear();
         for (TaskQueue* q : {&queues_.nextFrame, &queues_.endOfFrame, &queues_.fixed, &due_}) {
-            for (auto& entry : q->waiting) all.push_back(entry.task);
+            all.insert(all.end(), q->waiting.begin(), q->waiting.end());
             q->waiting.clear();
         }
         for (auto& t : timed_) all.push_back(t.task);

@@ -19,7 +19,7 @@ public:
     // Stops a task and the nested routine it awaits; a running task stops at its next wait.
     void Stop(const TaskHandle& task) { Stop(task.get(), true); }
 
-    void WaitNextFrame(TaskState* task) { queues_.nextFrame.Push(task, task->handle); }
+    void WaitNextFrame(TaskState* task) { queues_.nextFrame.Push(task); }
     void WaitSeconds(TaskState* task, double seconds);
     void WaitSecondsRealtime(TaskState* task, double seconds);
     void WaitOperation(TaskState* task, std::shared_ptr<AsyncOperationState> op);
@@ -50,7 +50,7 @@ private:
     // `waiting`: a queue or waiters list still points at the task (it was not just taken from one).
     void Stop(TaskState* task, bool waiting);
     // Resumes a task just taken from the place it waited in.
-    void Resume(TaskState* task, std::coroutine_handle<> handle);
+    void Resume(TaskState* task);
     void Finish(TaskState* task, bool waiting);
     // Drops the scheduler's hold on a finished task that nothing points at any more.
     static void Release(TaskState* task);

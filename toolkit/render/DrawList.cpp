@@ -14,12 +14,20 @@ std::uint64_t DrawList::latestGeneration_ = 0;
 
 namespace {
 
+// A widget as the walk found it, with what it inherits from the objects above it.
+struct Found {
+    UIWidget* widget;
+    std::size_t order;  // in the hierarchy
+    Affine2 toRoot;     // widget-local space to its root's
+    float parentAlpha;
+};
+
 struct PanelGroup {
     UIPanel* panel;
     UIRoot* root;
     int depth;
     std::size_t order;
-    std::vector<std::pair<UIWidget*, std::size_t>> widgets;  // with hierarchy order
+    std::vector<Found> widgets;
 };
 
 struct GroupKey {
@@ -46,7 +54,35 @@ struct Collector {
         return groups[it->second];
     }
 
-    void Walk(SceneObject* o, UIRoot* root, UIPanel* panel) {
+    // Depth first in hierarchy order, on a stack of its own (a tree built by code may be deeper
+    // than the call stack), carrying down each object's matrix to the root and the alpha its rects
+    // inherit, so that a widget costs the same however deep it sits.
+    void Walk(SceneObject* top, UIRoot* root) {
+        stack.push_back({top, nullptr, Affine2{}, AlphaAbove(*top)});
+        while (!stack.empty()) {
+            Visit v = stack.back();
+            stack.pop_back();
+            Enter(v, root);
+        }
+    }
+
+private:
+    struct Visit {
+        SceneObject* object;
+        UIPanel* panel;
+        Affine2 toRoot;    // the object's local space to the root's
+        float alphaAbove;  // what the nearest rect above the object ends with
+    };
+
+    // What the nearest rect above a root's object ends with, once per root.
+    static float AlphaAbove(const SceneObject& object) {
+        for (const SceneObject* p = object.parent(); p; p = p->parent())
+            if (UIRect* r = UIRect::RectOf(*p)) return r->finalAlpha();
+        return 1;
+    }
+
+    void Enter(const Visit& v, UIRoot* root) {
+        SceneObject* o = v.object;
         if (!o->IsAlive() || !o->activeSelf()) return;
         // One cast per component: the object's first panel, and its widgets in order.
         UIPanel* own = nullptr;
@@ -57,19 +93,27 @@ struct Collector {
                     if (r->isWidget()) widgets.push_back(static_cast<UIWidget*>(r));
                     else if (!own) own = static_cast<UIPanel*>(r);
                 }
+        UIPanel* panel = v.panel;
+        // A widget's parent rect is the panel beside it, else the nearest rect above.
+        float besideAlpha = v.alphaAbove;
         if (own) {
             // A disabled panel hides its widgets; so does one of its own below it.
             if (!own->enabled()) return;
             panel = own;
+            besideAlpha = own->alpha() * v.alphaAbove;
             GroupOf(panel, root);
         }
         for (UIWidget* w : widgets)
-            if (w->enabled()) GroupOf(panel, root).widgets.push_back({w, counter++});
-        for (auto* child : o->children())
-            if (!child->GetComponent<UIRoot>()) Walk(child, root, panel);
+            if (w->enabled()) GroupOf(panel, root).widgets.push_back({w, counter++, v.toRoot, besideAlpha});
+        // The rect of an object below is the first widget here, else the panel.
+        const float below = widgets.empty() ? besideAlpha : widgets.front()->alpha() * besideAlpha;
+        const auto& children = o->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)  // the first child on top
+            if (!(*it)->GetComponent<UIRoot>()) stack.push_back({*it, panel, v.toRoot * LocalAffine(**it), below});
     }
 
-    std::vector<UIWidget*> widgets;  // of the object being walked
+    std::vector<Visit> stack;
+    std::vector<UIWidget*> widgets;  // of the object being entered
 };
 
 }  // namespace
@@ -77,7 +121,7 @@ struct Collector {
 DrawList DrawList::Build(World& world, bool recordDrawCalls) {
     Collector c;
     for (auto* root : world.FindObjectsOfType<UIRoot>())
-        if (root->enabled()) c.Walk(root->sceneObject(), root, nullptr);
+        if (root->enabled()) c.Walk(root->sceneObject(), root);
     std::stable_sort(c.groups.begin(), c.groups.end(), [](const PanelGroup& a, const PanelGroup& b) {
         return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
     });
@@ -86,19 +130,20 @@ DrawList DrawList::Build(World& world, bool recordDrawCalls) {
     const std::uint64_t generation = recordDrawCalls ? ++latestGeneration_ : 0;
     int queue = 3000;
     for (auto& g : c.groups) {
-        std::stable_sort(g.widgets.begin(), g.widgets.end(), [](auto& a, auto& b) {
-            return a.first->depth() != b.first->depth() ? a.first->depth() < b.first->depth() : a.second < b.second;
+        std::stable_sort(g.widgets.begin(), g.widgets.end(), [](const Found& a, const Found& b) {
+            return a.widget->depth() != b.widget->depth() ? a.widget->depth() < b.widget->depth() : a.order < b.order;
         });
         Affine2 rootToScreen = g.root->RootToScreen();
         const float pixelScale = g.root->pixelScale();
         std::vector<std::shared_ptr<UIDrawCall>> calls;
-        for (auto& [w, order] : g.widgets) {
+        for (const Found& found : g.widgets) {
+            UIWidget* w = found.widget;
             DrawItem item;
             item.widget = w;
             item.panel = g.panel;
             item.root = g.root;
-            item.toScreen = rootToScreen * RelativeAffine(*w->sceneObject(), *g.root->sceneObject());
-            item.parentAlpha = w->parentAlpha();
+            item.toScreen = rootToScreen * found.toRoot;
+            item.parentAlpha = found.parentAlpha;
             item.finalAlpha = w->alpha() * item.parentAlpha;
             item.pixelScale = pixelScale;
             item.version = w->drawVersion();
