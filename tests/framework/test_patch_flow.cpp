@@ -18,6 +18,7 @@
 #include "engine/net/Reachability.h"
 #include "framework/Registration.h"
 #include "framework/assets/AssetBundleDownload.h"
+#include "framework/assets/BundleDownloadWorker.h"
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/net/TNetworkData.h"
 #include "framework/ui/DialogAutomation.h"
@@ -203,7 +204,13 @@ TEST_F(PatchFlow, AWriteThatWaitsHoldsBackItsBundleNotTheFrames) {
         std::sort(names.begin(), names.end());
         return names;
     };
-    ASSERT_TRUE(RunUntil([&] { return recorded().size() == 2; }));
+    // The held write never ends on its own: each frame gives the other jobs a moment only.
+    for (int frame = 0; frame < 20000 && recorded().size() < 2; ++frame) {
+        h.Step();
+        NetworkThread::WaitUntilIdle(10);
+        BundleDownloadWorker::WaitForJobs(0.01);
+    }
+    ASSERT_EQ(recorded().size(), 2u);
     EXPECT_EQ(recorded(), (std::vector<std::string>{"bundle_1", "ui.loading_texture"}));
     EXPECT_EQ(Passes("patched"), 0);
 
