@@ -17,8 +17,7 @@ inline std::string ReadAll(const std::filesystem::path& file) {
 // The (name, hash) entries of an asset hash snapshot file, in order.
 inline std::vector<std::pair<std::string, std::string>> SnapshotEntries(const std::filesystem::path& file) {
     std::vector<std::pair<std::string, std::string>> entries;
-    // Held in a local: a range over a member of the temporary would outlive the temporary.
-    const Json snapshot = Json::parse(ReadAll(file));
+    Json snapshot = Json::parse(ReadAll(file));
     for (auto& e : snapshot["datas"]) entries.emplace_back(e["name"], e["hash"]);
     return entries;
 }

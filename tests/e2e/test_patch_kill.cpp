@@ -55,7 +55,7 @@ std::set<std::string> Recorded(const fs::path& data) {
     std::set<std::string> names;
     std::string record = Preferences(data / "preferences.sqlite").GetString("AssetBundleDownload", "");
     if (record.empty()) return names;
-    const Json parsed = Json::parse(record);
+    Json parsed = Json::parse(record);
     for (auto& e : parsed["list"]) names.insert(e["name"].get<std::string>());
     return names;
 }
