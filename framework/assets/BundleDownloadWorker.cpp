@@ -1,6 +1,10 @@
 #include "framework/assets/BundleDownloadWorker.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -32,13 +36,53 @@ void ShowNetworkDialog() {
     }
 }
 
+std::mutex jobsMutex;
+std::condition_variable jobsDone;
+int jobsRunning = 0;
+
+// Runs the job on a thread of its own, counted for WaitForJobs.
+template <class Job>
+auto OffTheMainThread(Job job) {
+    {
+        std::lock_guard lock(jobsMutex);
+        ++jobsRunning;
+    }
+    return std::async(std::launch::async, [job = std::move(job)] {
+        struct Done {
+            ~Done() {
+                std::lock_guard lock(jobsMutex);
+                --jobsRunning;
+                jobsDone.notify_all();
+            }
+        } done;
+        return job();
+    });
+}
+
+// Waits a frame at a time for a job running on another thread, so the frame loop goes on while
+// a bundle of megabytes is hashed or written.
+template <class T>
+FrameTask Finish(std::future<T>& job) {
+    while (job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitNextFrame{};
+}
+
 }  // namespace
 
-std::optional<std::string> BundleDownloadWorker::Fault() const {
-    if (downLoad.error()) return *downLoad.error();
-    std::string hash = Sha256Hex(downLoad.text());
-    if (hash != bundle.hash) return fmt::format("the bytes' SHA-256 is {}, the snapshot's {}", hash, bundle.hash);
-    return std::nullopt;
+void BundleDownloadWorker::WaitForJobs(double seconds) {
+    std::unique_lock lock(jobsMutex);
+    jobsDone.wait_for(lock, std::chrono::duration<double>(seconds), [] { return jobsRunning == 0; });
+}
+
+FrameTask BundleDownloadWorker::CheckBytes(std::optional<std::string>& fault) {
+    if (downLoad.error()) {
+        fault = *downLoad.error();
+        co_return;
+    }
+    // The request stays undisposed while the job reads its bytes: this worker waits for it.
+    auto hashing = OffTheMainThread([&bytes = downLoad.text()] { return Sha256Hex(bytes); });
+    co_await Finish(hashing);
+    std::string hash = hashing.get();
+    if (hash != bundle.hash) fault = fmt::format("the bytes' SHA-256 is {}, the snapshot's {}", hash, bundle.hash);
 }
 
 FrameTask BundleDownloadWorker::WaitForTheNetworkDialog() {
@@ -49,12 +93,22 @@ FrameTask BundleDownloadWorker::WaitForTheNetworkDialog() {
 FrameTask BundleDownloadWorker::Install(bool& installed) {
     std::string path = AssetBundleDownload::GetLocalath(bundle.name);
     const std::string& bytes = downLoad.text();
-    try {
-        installed = fileWriter.WriteAllBytes(path, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-        if (!installed) Log::Error(fmt::format("{}: not enough free space to write {} bytes", path, bytes.size()));
-    } catch (const std::exception& e) {
+    if (!fileWriter.HasRoomFor(bytes.size())) {
         installed = false;
-        Log::Error(fmt::format("{}: {}", path, e.what()));
+        Log::Error(fmt::format("{}: not enough free space to write {} bytes", path, bytes.size()));
+    } else {
+        auto writing = OffTheMainThread([this, &path, &bytes]() -> std::optional<std::string> {
+            try {
+                fileWriter.Replace(path, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+                return std::nullopt;
+            } catch (const std::exception& e) {
+                return e.what();
+            }
+        });
+        co_await Finish(writing);
+        std::optional<std::string> failure = writing.get();
+        installed = !failure;
+        if (failure) Log::Error(fmt::format("{}: {}", path, *failure));
     }
     if (installed) co_return;
     confirm = false;
@@ -91,7 +145,9 @@ FrameTask BundleDownloadWorker::Run(std::shared_ptr<BundleDownloadWorker> self) 
         }
         Log::Info(fmt::format("download complete => {} in {} Seconds", url, timeOut));
 
-        if (std::optional<std::string> fault = Fault()) {
+        std::optional<std::string> fault;
+        co_await CheckBytes(fault);
+        if (fault) {
             Log::Info(fmt::format("download error => {} : {}", *fault, downLoad.url()));
             queue.push_back(bundle);
             co_await WaitForTheNetworkDialog();

@@ -17,6 +17,10 @@ class BundleDownloadWorker : public std::enable_shared_from_this<BundleDownloadW
 public:
     explicit BundleDownloadWorker(int index) : index(index) {}
 
+    // Waits up to `seconds` until no worker's hash or write runs on another thread, for runs
+    // that step frames faster than the clock and want a job's result in the next frame.
+    static void WaitForJobs(double seconds);
+
     // The worker lives as long as its task: `self` is this worker.
     FrameTask Run(std::shared_ptr<BundleDownloadWorker> self);
 
@@ -29,10 +33,12 @@ public:
     bool confirm = false;
 
 private:
-    // Why the fetched bytes cannot be installed; none when they can.
-    std::optional<std::string> Fault() const;
+    // Sets `fault` to why the fetched bytes cannot be installed; leaves it empty when they can.
+    // The hash is taken on another thread.
+    FrameTask CheckBytes(std::optional<std::string>& fault);
     FrameTask WaitForTheNetworkDialog();
-    // Writes the bundle; when that fails, waits for the write-failure dialog's retry, which puts
+    // Writes the bundle on another thread (the file is in place under its name before this
+    // returns, so the record saved after it never lists a missing file); when that fails, waits for the write-failure dialog's retry, which puts
     // the bundle back in the queue, and leaves `installed` false.
     FrameTask Install(bool& installed);
 };

@@ -50,9 +50,9 @@ void SyncFolder(const std::filesystem::path& folder) {
     if (result != 0) Fail("cannot flush the folder", folder, error);
 }
 
-bool Write(const std::string& path, const char* data, std::size_t size) {
-    std::int64_t free = DeviceModelEx::GetFreeDiskSpace();
-    if (static_cast<std::int64_t>(size) >= free) return false;
+bool HasRoom(std::size_t size) { return static_cast<std::int64_t>(size) < DeviceModelEx::GetFreeDiskSpace(); }
+
+void ReplaceFile(const std::string& path, const char* data, std::size_t size) {
     std::filesystem::path target(path);
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
     auto partial = target;
@@ -66,6 +66,11 @@ bool Write(const std::string& path, const char* data, std::size_t size) {
         throw;
     }
     SyncFolder(target.parent_path());
+}
+
+bool Write(const std::string& path, const char* data, std::size_t size) {
+    if (!HasRoom(size)) return false;
+    ReplaceFile(path, data, size);
     return true;
 }
 
@@ -76,5 +81,11 @@ bool FileWriter::WriteAllBytes(const std::string& path, std::span<const std::uin
 }
 
 bool FileWriter::WriteAllText(const std::string& path, const std::string& text) { return Write(path, text.data(), text.size()); }
+
+bool FileWriter::HasRoomFor(std::size_t length) const { return HasRoom(length); }
+
+void FileWriter::Replace(const std::string& path, std::span<const std::uint8_t> bytes) const {
+    ReplaceFile(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
 
 }  // namespace prelude

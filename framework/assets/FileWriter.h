@@ -15,6 +15,11 @@ public:
     // file is removed.
     bool WriteAllBytes(const std::string& path, std::span<const std::uint8_t> loaderBytes);
     bool WriteAllText(const std::string& path, const std::string& text);
+
+    // The two halves of WriteAllBytes, for a caller that writes on another thread: the free-space
+    // probe talks to the platform and stays on the main thread, the write itself may run anywhere.
+    bool HasRoomFor(std::size_t length) const;
+    void Replace(const std::string& path, std::span<const std::uint8_t> bytes) const;
 };
 
 }  // namespace prelude

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/core/ComponentRegistry.h"
+
 extern char** environ;
 
 namespace prelude::test {
@@ -60,5 +62,18 @@ private:
     int port_ = -1;
     FILE* output_ = nullptr;
 };
+
+// The bundles asked for under `folder` ("/android/2/bundle_1/"), in the order of a dev server's
+// JSON-lines request log (--log); the snapshot is not a bundle.
+inline std::vector<std::string> RequestedBundles(const std::filesystem::path& log, const std::string& folder) {
+    std::vector<std::string> names;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty()) continue;
+        std::string path = Json::parse(line).value("path", "");
+        if (path.rfind(folder, 0) == 0 && path != folder + "assetHashSnapshot") names.push_back(path.substr(folder.size()));
+    }
+    return names;
+}
 
 }  // namespace prelude::test

@@ -49,17 +49,7 @@ void Build(const TempDir& dir, int version) {
 }
 
 // The bundles the content server was asked for, in the order of its request log.
-std::vector<std::string> Fetched(const fs::path& log) {
-    std::vector<std::string> names;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty()) continue;
-        std::string path = Json::parse(line).value("path", "");
-        const std::string folder = "/android/2/bundle_1/";
-        if (path.rfind(folder, 0) == 0 && path != folder + "assetHashSnapshot") names.push_back(path.substr(folder.size()));
-    }
-    return names;
-}
+std::vector<std::string> Fetched(const fs::path& log) { return RequestedBundles(log, "/android/2/bundle_1/"); }
 
 std::set<std::string> Recorded(const fs::path& data) {
     std::set<std::string> names;

@@ -5,17 +5,19 @@
 
 #include "apps/prelude-bundle/BundleBuild.h"
 #include "engine/net/NetworkThread.h"
+#include "framework/assets/BundleDownloadWorker.h"
 #include "tests/harness/Harness.h"
 
 namespace prelude::test {
 
 // Steps until the condition holds, the game quits or `maxFrames` pass; every frame waits for the
-// running loopback transfers, so that an answer arrives in the frame after its request however
-// busy the machine.
+// running loopback transfers and the download workers' hashes and writes, so that a result
+// arrives in the frame after its request however busy the machine.
 inline bool RunWithLoopback(Harness& h, const std::function<bool()>& condition, int maxFrames = 20000) {
     for (int frame = 0; frame < maxFrames && !condition() && !h.world().application().quitRequested; ++frame) {
         h.Step();
         NetworkThread::WaitUntilIdle(10);
+        BundleDownloadWorker::WaitForJobs(10);
     }
     return condition();
 }

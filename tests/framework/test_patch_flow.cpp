@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
 
 #include "apps/prelude-devserver/DevServer.h"
@@ -14,6 +18,7 @@
 #include "engine/net/Reachability.h"
 #include "framework/Registration.h"
 #include "framework/assets/AssetBundleDownload.h"
+#include "framework/assets/BundleDownloadWorker.h"
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/net/TNetworkData.h"
 #include "framework/ui/DialogAutomation.h"
@@ -179,6 +184,42 @@ TEST_F(PatchFlow, AFullDiskAsksToRetryAndTheRetryCompletes) {
     ASSERT_TRUE(RunUntil([&] { return !DialogIds().empty() && DialogIds().back() == "UI_UPDATE_WRITE_ERROR\n"; }));
     EXPECT_FALSE(fs::exists(Installed("ui.patchnotes")));
     AndroidHost::options().freeDiskSpace.reset();
+    for (auto* dialog : h.world().FindObjectsOfType<CommonDialog>())
+        if (dialog->contentsID() == "UI_UPDATE_WRITE_ERROR\n") dialog->RunButton01Callback();
+    ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 1; }));
+    ExpectVersionTwoInstalled();
+}
+
+// A bundle is written off the main thread: a write that cannot go on (its partial file is a pipe
+// that nobody reads yet) holds back that bundle, not the frames, and is not recorded.
+TEST_F(PatchFlow, AWriteThatWaitsHoldsBackItsBundleNotTheFrames) {
+    fs::create_directories(Installed(""));
+    ASSERT_EQ(mkfifo(Installed("ui.patchnotes.partial").c_str(), 0600), 0);
+    Serve("2");
+    Start({{"UI_UPDATE_FILE", 1}});
+    auto recorded = [] {
+        std::vector<std::string> names;
+        if (!AssetBundleDownload::loadedBundleData) return names;
+        for (auto& e : AssetBundleDownload::loadedBundleData->list) names.push_back(e.name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // The held write never ends on its own: each frame gives the other jobs a moment only.
+    for (int frame = 0; frame < 20000 && recorded().size() < 2; ++frame) {
+        h.Step();
+        NetworkThread::WaitUntilIdle(10);
+        BundleDownloadWorker::WaitForJobs(0.01);
+    }
+    ASSERT_EQ(recorded().size(), 2u);
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"bundle_1", "ui.loading_texture"}));
+    EXPECT_EQ(Passes("patched"), 0);
+
+    // A pipe takes the bytes but not the flush: the write fails, and its retry writes a file.
+    int reader = ::open(Installed("ui.patchnotes.partial").c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(RunUntil([&] { return !DialogIds().empty() && DialogIds().back() == "UI_UPDATE_WRITE_ERROR\n"; }));
+    ::close(reader);
+    EXPECT_EQ(recorded().size(), 2u);
     for (auto* dialog : h.world().FindObjectsOfType<CommonDialog>())
         if (dialog->contentsID() == "UI_UPDATE_WRITE_ERROR\n") dialog->RunButton01Callback();
     ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 1; }));
