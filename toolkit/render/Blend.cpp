@@ -29,13 +29,6 @@ Px Tint::Covered(int coverage) const {
 namespace blendkernels {
 namespace {
 
-inline Px Load(const std::uint8_t* p) {
-    Px v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void Store(std::uint8_t* p, Px v) { std::memcpy(p, &v, 4); }
-
 // The source's alpha as the weight of the source, made opaque, over the destination: a weight of
 // 0 leaves the destination as it is and 256 replaces it, so no pixel needs a branch.
 inline Px OverPixel(Px d, Px s) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -8,6 +9,14 @@ namespace prelude {
 
 // Pixels are handled as 32-bit words whose bytes are R, G, B, A in memory order.
 using Px = std::uint32_t;
+
+// Pixel rows need not be 4-byte aligned, so words move through memcpy.
+inline Px Load(const std::uint8_t* p) {
+    Px v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void Store(std::uint8_t* p, Px v) { std::memcpy(p, &v, 4); }
 
 // a + (b − a)·w/256 per channel, w in 0..256. Two channels are worked on at once (bytes 0 and 2,
 // bytes 1 and 3), which never carry into each other because every weight is at most 256.

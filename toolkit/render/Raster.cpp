@@ -10,12 +10,6 @@
 namespace prelude {
 namespace {
 
-inline Px Load(const std::uint8_t* p) {
-    Px v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
 constexpr float kFixed = 65536.0f;
 
 // The source rectangle of an RGBA image or a coverage mask, clamped at its edges.
