@@ -1,0 +1,102 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <AL/al.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+namespace prelude {
+
+namespace {
+constexpr const char* kObjectName = "Audio System";
+constexpr int kChunkFrames = 1024;
+}  // namespace
+
+AudioSystem& AudioSystem::Install(World& world, AudioSystemOptions options) {
+    if (AudioSystem* existing = Find(world)) return *existing;
+    SceneObject* holder = world.CreateObject(kObjectName);
+    world.DontDestroyOnLoad(holder);
+    auto* system = holder->AddComponent<AudioSystem>();
+    system->Hook(std::move(options));
+    return *system;
+}
+
+AudioSystem* AudioSystem::Find(World& world) {
+    SceneObject* holder = world.FindObject(kObjectName);
+    return holder ? holder->GetComponent<AudioSystem>() : nullptr;
+}
+
+AudioSystem& AudioSystem::ForWorld(World& world) { return Install(world); }
+
+void AudioSystem::Hook(AudioSystemOptions options) {
+    device_ = AudioDevice::Open(options.record.empty() ? options.output : AudioOutput::Mixer);
+    capture_ = options.capture;
+    scratch_.resize(std::size_t(kChunkFrames) * AudioDevice::kMixerChannels);
+    if (!options.record.empty()) {
+        SF_INFO info{};
+        info.samplerate = AudioDevice::kMixerFrequency;
+        info.channels = AudioDevice::kMixerChannels;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(options.record.c_str(), SFM_WRITE, &info);
+        if (!file) {
+            Log::Error("Audio: cannot write " + options.record.string() + " (" + sf_strerror(nullptr) + ")");
+        } else {
+            // The header follows every write, so a run that is killed still leaves a whole file.
+            sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+            sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+            file_ = file;
+        }
+    }
+    Ref<AudioSystem> self = this;
+    hook_ = world().AddFrameHook(FramePhase::EndOfFrame, [self] {
+        if (self) self->EndOfFrame();
+    });
+}
+
+void AudioSystem::EndOfFrame() {
+    if (device_->Bind()) {
+        if (AudioListener* ears = listener_.Get()) {
+            Vec3 at = ears->sceneObject()->position();
+            alListener3f(AL_POSITION, at.x, at.y, at.z);
+        }
+        std::erase_if(sources_, [](const Ref<AudioSource>& s) { return !s; });
+        for (auto& source : sources_) source->SyncPosition();
+    }
+    if (device_->output() != AudioOutput::Mixer) return;
+    elapsed_ += world().time().unscaledDeltaTime;
+    auto due = std::int64_t(std::llround(elapsed_ * AudioDevice::kMixerFrequency));
+    Mix(due - mixed_);
+}
+
+void AudioSystem::Mix(std::int64_t frames) {
+    while (frames > 0) {
+        int chunk = int(std::min<std::int64_t>(frames, kChunkFrames));
+        device_->Render(scratch_.data(), chunk);
+        std::size_t count = std::size_t(chunk) * AudioDevice::kMixerChannels;
+        if (file_) sf_writef_float(static_cast<SNDFILE*>(file_), scratch_.data(), chunk);
+        if (capture_) captured_.insert(captured_.end(), scratch_.begin(), scratch_.begin() + std::ptrdiff_t(count));
+        mixed_ += chunk;
+        frames -= chunk;
+    }
+}
+
+void AudioSystem::Close() {
+    if (hook_) world().RemoveFrameHook(hook_);
+    hook_ = 0;
+    if (file_) sf_close(static_cast<SNDFILE*>(file_));
+    file_ = nullptr;
+}
+
+void AudioSystem::OnDestroy() { Close(); }
+
+AudioSystem::~AudioSystem() {
+    if (file_) sf_close(static_cast<SNDFILE*>(file_));
+}
+
+}  // namespace prelude
