@@ -25,7 +25,7 @@ inline void WriteWav(const std::filesystem::path& file, const AudioClip& clip) {
     sf_close(out);
 }
 
-// The test content with three bundles of sounds added.
+// The test content with bundles of sounds added.
 struct SoundFolder : ContentFolder {
     SoundFolder() {
         WriteWav(temp / "src/Sound/blip.wav", *ToneClip(0.03, 0.03));
@@ -45,7 +45,19 @@ bundle sound.music
 bundle sound.music2
   ship
   audio loop Sound/blip.wav
-)");
+bundle sound.events
+  ship
+)" + EventSounds());
+    }
+
+    // One asset a widget interaction, all the same blip: "left-click", "right-dragover" ...
+    static std::string EventSounds() {
+        std::string lines = "  audio start Sound/blip.wav\n";
+        for (const char* widget : {"left", "right"})
+            for (const char* event : {"over", "out", "press", "release", "select", "deselect", "click", "double", "dragstart", "dragover",
+                                      "dragout", "dragend"})
+                lines += std::string("  audio ") + widget + "-" + event + " Sound/blip.wav\n";
+        return lines;
     }
 };
 
