@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "apps/prelude/PackageInfo.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
@@ -141,6 +142,12 @@ int RunGame(const ClientOptions& options) {
             return kExitUsage;
         }
         Log::Warning("No window could be opened; running headless");
+    }
+    bool soundCard = options.audio == ClientOptions::Audio::Device || (options.audio == ClientOptions::Audio::Auto && window.isOpen());
+    AudioSystem& audio = AudioSystem::Install(world, {.output = soundCard ? AudioOutput::Device : AudioOutput::Mixer, .record = options.audioOut});
+    if (!options.audioOut.empty() && !audio.recording()) {
+        std::cerr << "prelude: --audio-out " << options.audioOut.string() << ": cannot write to it\n";
+        return kExitUsage;
     }
     UISystem& ui = UISystem::Install(world, {.window = window.isOpen() ? &window : nullptr});
     if (!options.screenshots.empty()) {

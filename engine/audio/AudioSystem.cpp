@@ -59,6 +59,10 @@ void AudioSystem::Hook(AudioSystemOptions options) {
     });
 }
 
+AudioListener* AudioSystem::listener() const { return listener_.Get(); }
+void AudioSystem::set_listener(AudioListener* listener) { listener_ = listener; }
+void AudioSystem::Register(AudioSource* source) { sources_.push_back(source); }
+
 void AudioSystem::EndOfFrame() {
     if (device_->Bind()) {
         if (AudioListener* ears = listener_.Get()) {

@@ -38,9 +38,9 @@ public:
     const std::vector<float>& captured() const { return captured_; }
     std::int64_t mixedFrames() const { return mixed_; }
 
-    AudioListener* listener() const { return listener_.Get(); }
-    void set_listener(AudioListener* listener) { listener_ = listener; }
-    void Register(AudioSource* source) { sources_.push_back(source); }
+    AudioListener* listener() const;
+    void set_listener(AudioListener* listener);
+    void Register(AudioSource* source);
 
     ~AudioSystem() override;
 

@@ -77,7 +77,8 @@ TEST(FirstRunKill, TheNextStartCopiesWhatIsMissingAndWritesTheMergedSnapshot) {
     fs::path package = PackageWithManyBundles(dir);
     fs::path data = dir / "data";
     fs::path shipped = package / "streaming/bundle_1";
-    const std::size_t total = kExtraBundles + 4;
+    // Every bundle the package's snapshot lists: the demo's own and the extras.
+    const std::size_t total = Json::parse(ReadAll(shipped / "assetHashSnapshot"))["datas"].size();
     std::mt19937 random{std::random_device{}()};
 
     int kills = 0;
