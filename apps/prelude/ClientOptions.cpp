@@ -70,8 +70,9 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
     std::string screen = "1280x720";
     app.add_option("--screen", screen, "screen size in pixels, WIDTHxHEIGHT (a phone: 2400x1080)")->capture_default_str();
     std::string audio;
-    app.add_option("--audio", audio, "where sound goes: device (the sound card; the default in a window) or none (a silent mixer; "
-                   "the default headless). Without a usable sound card the run goes on silent")
+    app.add_option("--audio", audio, "where sound goes: device (the sound card; the default in a window on the real clock) or none "
+                   "(a silent mixer that follows game time; the default headless and with --fast). Without a usable "
+                   "sound card the run goes on silent")
         ->check(CLI::IsMember({"device", "none"}));
     app.add_option("--audio-out", options.audioOut, "write everything mixed into this WAV file (44.1 kHz stereo), as the game "
                    "time goes; the sound card is then not used");

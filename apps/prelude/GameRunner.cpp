@@ -143,7 +143,10 @@ int RunGame(const ClientOptions& options) {
         }
         Log::Warning("No window could be opened; running headless");
     }
-    bool soundCard = options.audio == ClientOptions::Audio::Device || (options.audio == ClientOptions::Audio::Auto && window.isOpen());
+    if (!options.audioOut.empty() && options.audioOut.has_parent_path()) std::filesystem::create_directories(options.audioOut.parent_path(), ec);
+    // On the fast clock sound follows game time, which only the mixer can do.
+    bool soundCard = options.audio == ClientOptions::Audio::Device ||
+                     (options.audio == ClientOptions::Audio::Auto && window.isOpen() && !options.fast);
     AudioSystem& audio = AudioSystem::Install(world, {.output = soundCard ? AudioOutput::Device : AudioOutput::Mixer, .record = options.audioOut});
     if (!options.audioOut.empty() && !audio.recording()) {
         std::cerr << "prelude: --audio-out " << options.audioOut.string() << ": cannot write to it\n";

@@ -1,0 +1,95 @@
+// The client's sound outputs: a headless run records what its mixer produced, as long as the run's
+// game time, and options it cannot use end the run before it starts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "tests/e2e/ClientRun.h"
+#include "tests/support/TempDir.h"
+
+using namespace prelude;
+using namespace prelude::test;
+
+namespace {
+
+struct Wav {
+    std::uint16_t channels = 0;
+    std::uint32_t rate = 0;
+    std::uint16_t bits = 0;
+    std::size_t dataBytes = 0;
+};
+
+// The fmt and data chunks of a RIFF WAVE file.
+Wav ReadWav(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    Wav wav;
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return wav;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, &bytes[at + 4], 4);
+        if (bytes.compare(at, 4, "fmt ") == 0 && at + 24 <= bytes.size()) {
+            std::memcpy(&wav.channels, &bytes[at + 10], 2);
+            std::memcpy(&wav.rate, &bytes[at + 12], 4);
+            std::memcpy(&wav.bits, &bytes[at + 22], 2);
+        }
+        if (bytes.compare(at, 4, "data") == 0) wav.dataBytes = std::min<std::size_t>(size, bytes.size() - at - 8);
+        at += 8 + size + (size & 1);
+    }
+    return wav;
+}
+
+}  // namespace
+
+TEST(PreludeAudio, AHeadlessRunRecordsAsMuchSoundAsGameTimePassed) {
+    TempDir dir;
+    auto out = dir / "sound" / "run.wav";  // its folder is made
+    auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "10",
+                          "--offline", "--audio-out", out.string()},
+                         dir.path());
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    Wav wav = ReadWav(out);
+    EXPECT_EQ(wav.channels, 2);
+    EXPECT_EQ(wav.rate, 44100u);
+    EXPECT_EQ(wav.bits, 16);
+    EXPECT_EQ(wav.dataBytes, std::size_t(10 * 44100) * 4);  // 600 frames of 1/60 s
+}
+
+TEST(PreludeAudio, SoundOptionsItCannotUseAreUsageErrors) {
+    TempDir dir;
+    dir.Write("file", "x");
+    struct Row {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    std::vector<Row> rows = {
+        {{"--audio", "speakers"}, "--audio"},
+        {{"--audio-out", (dir / "file" / "run.wav").string()}, "--audio-out"},
+    };
+    for (auto& row : rows) {
+        std::vector<std::string> args{"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "1"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        auto run = RunClient(args, dir / "run");
+        EXPECT_EQ(run.exitCode, 2) << row.args[0];
+        EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+    }
+}
+
+TEST(PreludeAudio, ASoundCardOrNoneTheRunGoesOn) {
+    TempDir dir;
+    struct Row {
+        const char* drivers;  // the OpenAL backends this run may use
+        const char* logged;
+    };
+    // OpenAL's null backend is a device that mixes on its own thread and plays nowhere; a backend
+    // that does not exist leaves no device at all.
+    for (Row row : {Row{"null", "Audio: playing through"}, Row{"no-such-backend", "Audio: no sound card can be used; sound goes to the silent mixer"}}) {
+        auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "8",
+                              "--offline", "--audio", "device"},
+                             dir / row.drivers, std::string("ALSOFT_DRIVERS=") + row.drivers);
+        EXPECT_EQ(run.exitCode, 4) << run.output;
+        EXPECT_NE(run.output.find(row.logged), std::string::npos) << row.drivers << ": " << run.output;
+        EXPECT_TRUE(run.HasEvent("splash")) << row.drivers;
+    }
+}
