@@ -130,6 +130,7 @@ int RunGame(const ClientOptions& options) {
     const char* lang = std::getenv("LANG");
     app.systemLanguage = SystemLanguageFromLocale(!options.language.empty() ? options.language : lang ? lang : "en");
     if (!options.events.empty()) world.events().Open(options.events);
+    world.events().KeepInMemory(false);
     world.screen().width = options.screenWidth;
     world.screen().height = options.screenHeight;
 

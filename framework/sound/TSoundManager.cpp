@@ -44,7 +44,7 @@ void TSoundManager::Silence(AudioSource* source) {
 }
 
 void TSoundManager::Emit(const char* kind, const char* what, const std::string& key, int id) {
-    world().events().Emit({{"event", "sound"}, {"kind", kind}, {what, key}, {"id", id}});
+    if (world().events().wanted()) world().events().Emit({{"event", "sound"}, {"kind", kind}, {what, key}, {"id", id}});
 }
 
 void TSoundManager::SetVolume(float value, SoundType soundType, bool saveToLocal) {
