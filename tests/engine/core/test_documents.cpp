@@ -249,6 +249,26 @@ TEST(Documents, ALoadFromItsOwnSourceAsksNoOtherSource) {
     EXPECT_NE(h.world().FindObject("FromSource"), nullptr);
 }
 
+TEST(Documents, AnAsynchronousResourceLoadEndsOnTheNextFrameThroughTheSameCache) {
+    Harness h;
+    h.WritePackageFile("resources/Table/a.txt", "alpha");
+    h.WritePackageFile("secret.txt", "no");
+    auto request = h.world().resources().LoadAsync<TextAsset>("Table/a");
+    EXPECT_FALSE(request.isDone());
+    EXPECT_FALSE(request.asset());
+    h.Step();
+    ASSERT_TRUE(request.isDone());
+    EXPECT_EQ(request.operation().error(), "");
+    EXPECT_EQ(request.asset(), h.world().resources().Load<TextAsset>("Table/a"));
+    for (auto path : {"Table/none", "../secret"}) {
+        auto failed = h.world().resources().LoadAsync<TextAsset>(path);
+        h.Step();
+        EXPECT_TRUE(failed.isDone()) << path;
+        EXPECT_FALSE(failed.asset()) << path;
+        EXPECT_EQ(failed.operation().error(), std::string("resource '") + path + "' could not be loaded");
+    }
+}
+
 TEST(Documents, ResourcePathsCannotLeaveTheResourcesFolder) {
     Harness h;
     h.WritePackageFile("secret.txt", "no");
