@@ -84,7 +84,8 @@ public:
     // ---- the frame ----
     // One frame, always in this order:
     //  1. the clock advances time (scaled by timeScale) and the frame count;
-    //  2. a scene load requested earlier is carried out (old scene destroyed, new one created);
+    //  2. scene loads requested earlier are carried out in order (a single one destroys the loaded
+    //     scenes first, an additive one keeps them);
     //  3. Start of components that have not had their first frame;
     //  4. fixed steps that fit into the elapsed time: FixedUpdate, then tasks waiting for the fixed step;
     //  5. messages queued by other threads and the platform (FramePhase::Messages);
