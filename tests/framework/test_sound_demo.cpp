@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/assets/PrefabLoader.h"
+#include "framework/ui/CommonDialog.h"
+#include "framework/ui/DialogAutomation.h"
 #include "framework/ui/DialogRegistration.h"
 #include "framework/ui/TUILoading.h"
 #include "tests/framework/BootRoadRun.h"
@@ -83,6 +85,18 @@ TEST_F(DemoSounds, TheCommonDialogsButtonsClick) {
     }
     EXPECT_EQ(Played("ui"), (std::vector<std::string>{"bundle_1/sound.ui/confirm", "bundle_1/sound.ui/cancel", "bundle_1/sound.ui/click"}));
     EXPECT_EQ(Onsets(audio.captured(), 0.02f, 2000).size(), 3u);
+}
+
+TEST_F(DemoSounds, ADialogAnsweredByQaClicksAsATapWould) {
+    DialogAutomation::Install(h.world(), {DialogAnswer{"UI_UPDATE_FILE", 2}});
+    auto* dialog = PrefabLoader::Instantiate<CommonDialog>("UI/OutGame/Common/ui_common_dialog", static_cast<SceneObject*>(nullptr));
+    ASSERT_NE(dialog, nullptr);
+    bool cancelled = false;
+    dialog->InitCommonDialog("UI_UPDATE_FILE", CommonDialogType::ConfirmCancel, [] {}, [&] { cancelled = true; });
+    ASSERT_TRUE(h.RunUntil([&] { return cancelled; }, 120));
+    EXPECT_EQ(Played("ui"), std::vector<std::string>{"bundle_1/sound.ui/cancel"});
+    h.Step(20);
+    EXPECT_EQ(Onsets(audio.captured(), 0.02f, 2000).size(), 1u);
 }
 
 }  // namespace
