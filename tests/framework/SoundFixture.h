@@ -31,13 +31,11 @@ struct SoundFolder : ContentFolder {
         WriteWav(temp / "src/Sound/blip.wav", *ToneClip(0.03, 0.03));
         WriteWav(temp / "src/Sound/long.wav", *ToneClip(2));
         WriteWav(temp / "src/Sound/music.wav", *ToneClip(0.5, 0, 220));
-        temp.Write("src/Sound/broken.wav", "RIFF....WAVEnot really");
         temp.Write("src/Sound/notes.txt", "not a sound");
         Describe(1, R"(bundle sound.test
   ship
   audio blip Sound/blip.wav
   audio long Sound/long.wav
-  audio broken Sound/broken.wav
   text notes Sound/notes.txt
 bundle sound.music
   ship
@@ -66,7 +64,7 @@ bundle sound.events
 //   blip   30 ms of tone and 30 ms of silence (each play is one onset in the mix)
 //   long   2 s of tone
 //   music  a 0.5 s tone, the music loop
-//   broken audio bytes that do not decode;  notes  a text asset
+//   notes  a text asset
 struct SoundContent {
     static constexpr const char* kBlip = "bundle_1/sound.test/blip";
     static constexpr const char* kLong = "bundle_1/sound.test/long";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/bundles/AssetBundleWriter.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "framework/net/SaveData_Main.h"
@@ -195,13 +196,20 @@ TEST_F(SoundManager, AnotherTrackClosesTheBundlesOfTheLastOne) {
 }
 
 TEST_F(SoundManager, MusicThatIsNotFoundLeavesTheCurrentTrackAsItWas) {
+    // A bundle from elsewhere whose sound does not decode (the content tool would refuse it).
+    AssetBundleWriter writer("sound.broken");
+    std::string error;
+    ASSERT_TRUE(writer.Add("loop", AssetType::Audio, {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, error));
+    std::filesystem::create_directories(s.h.dataPath() / "bundle_1");
+    ASSERT_TRUE(writer.Write(s.h.dataPath() / "bundle_1/sound.broken", error)) << error;
+
     TSoundManager::PlayBGM(SoundContent::kMusic);
-    for (std::string key : {"bundle_1/sound.music/none", "bundle_1/no.bundle/loop", "bundle_1/sound.test/notes", "bundle_1/sound.test/broken"}) {
+    for (std::string key : {"bundle_1/sound.music/none", "bundle_1/no.bundle/loop", "bundle_1/sound.test/notes", "bundle_1/sound.broken/loop"}) {
         TSoundManager::PlayBGM(key);
         EXPECT_EQ(m.currentBGMPath, SoundContent::kMusic) << key;
     }
     EXPECT_TRUE(LoggedLine("'bundle_1/sound.test/notes' is not a sound", LogLevel::Error));
-    EXPECT_TRUE(LoggedLine("broken", LogLevel::Error));
+    EXPECT_TRUE(LoggedLine("does not decode", LogLevel::Error));
     EXPECT_TRUE(m.bgmSource->isPlaying());
 }
 
