@@ -13,7 +13,7 @@
 namespace prelude {
 
 void AudioSource::Awake() {
-    AudioSystem& system = AudioSystem::ForWorld(world());
+    AudioSystem& system = AudioSystem::Install(world());
     device_ = system.device();
     system.Register(this);
     if (!device_->Bind()) return;
@@ -102,7 +102,7 @@ void AudioSource::SyncPosition() {
     alSource3f(source_, AL_POSITION, at.x, at.y, at.z);
 }
 
-void AudioListener::OnEnable() { AudioSystem::ForWorld(world()).set_listener(this); }
+void AudioListener::OnEnable() { AudioSystem::Install(world()).set_listener(this); }
 
 void AudioListener::OnDisable() {
     if (AudioSystem* system = AudioSystem::Find(world()); system && system->listener() == this) system->set_listener(nullptr);

@@ -32,8 +32,6 @@ AudioSystem* AudioSystem::Find(World& world) {
     return holder ? holder->GetComponent<AudioSystem>() : nullptr;
 }
 
-AudioSystem& AudioSystem::ForWorld(World& world) { return Install(world); }
-
 void AudioSystem::Hook(AudioSystemOptions options) {
     device_ = AudioDevice::Open(options.record.empty() ? options.output : AudioOutput::Mixer);
     capture_ = options.capture;

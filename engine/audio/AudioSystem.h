@@ -21,15 +21,15 @@ struct AudioSystemOptions {
     bool capture = false;
 };
 
-// A world's sound, installed once per world on a persistent object ("Audio System"), or on first
-// use with the silent mixer. At the end of each frame it moves the sources and the listener to
+// A world's sound, installed once per world on a persistent object ("Audio System"); the first
+// source or listener of a world without one installs the silent mixer. At the end of each frame it moves the sources and the listener to
 // their objects, and the mixer renders the frame's unscaled time of sound, so a clip ends after
 // as many frames as it lasts, on the fast clock as on the real one.
 class AudioSystem : public Component {
 public:
+    // The world's system; one already installed is answered as it is, with its own options.
     static AudioSystem& Install(World& world, AudioSystemOptions options = {});
     static AudioSystem* Find(World& world);
-    static AudioSystem& ForWorld(World& world);
 
     const std::shared_ptr<AudioDevice>& device() const { return device_; }
     // The WAV file is being written.
