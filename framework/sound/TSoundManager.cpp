@@ -61,7 +61,7 @@ void TSoundManager::SetVolume(float value, SoundType soundType, bool saveToLocal
     bool silent = value <= 0;
     for (std::size_t i = 0; i < m->fxSource.size(); ++i) {
         m->fxSource[i]->set_mute(silent);
-        if (silent) m->StopEffect(int(i));
+        if (silent) m->DropEffect(int(i));
     }
     for (std::size_t i = 0; i < m->uiSource.size(); ++i) {
         AudioSource* source = m->uiSource[i];
@@ -90,7 +90,7 @@ void TSoundManager::SetMute(bool mute, SoundType soundType) {
     if (soundType != SoundType::SOUND) return;
     for (std::size_t i = 0; i < m->fxSource.size(); ++i) {
         m->fxSource[i]->set_mute(mute);
-        if (mute) m->StopEffect(int(i));
+        if (mute) m->DropEffect(int(i));
     }
     for (std::size_t i = 0; i < m->uiSource.size(); ++i) {
         m->uiSource[i]->set_mute(mute);
@@ -239,6 +239,11 @@ void TSoundManager::StopEffect(int id) {
     Emit("fx", "stop", fxKeys_[std::size_t(id)], id);
 }
 
+void TSoundManager::DropEffect(int id) {
+    StopEffect(id);
+    Silence(fxSource[std::size_t(id)]);
+}
+
 void TSoundManager::Stop(int id) {
     TSoundManager* m = Instance();
     if (!m || id < 0 || id >= int(m->fxSource.size())) return;
@@ -256,8 +261,7 @@ void TSoundManager::Clear() {
     if (bgmSource->isPlaying()) Emit("bgm", "stop", currentBGMPath, 0);
     Silence(bgmSource);
     bgmClip = nullptr;
-    for (std::size_t i = 0; i < fxSource.size(); ++i) StopEffect(int(i));
-    for (AudioSource* source : fxSource) Silence(source);
+    for (std::size_t i = 0; i < fxSource.size(); ++i) DropEffect(int(i));
     for (std::size_t i = 0; i < uiSource.size(); ++i) StopUI(int(i));
     for (AudioSource* source : uiSource) Silence(source);
     loopInfos.clear();

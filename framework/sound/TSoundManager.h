@@ -71,6 +71,8 @@ private:
     // Stops a source and takes its clip away.
     static void Silence(AudioSource* source);
     void StopEffect(int id);
+    // Stops an effect and takes its clip away, whether it was playing or not.
+    void DropEffect(int id);
     void Emit(const char* kind, const char* what, const std::string& key, int id);
 
     std::vector<std::string> fxKeys_, uiKeys_;  // what each source last played, for the stop events

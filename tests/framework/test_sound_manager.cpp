@@ -81,9 +81,13 @@ TEST_F(SoundManager, StoppingARepeatingEffectBetweenItsPlaysEndsIt) {
 TEST_F(SoundManager, SoundVolumeZeroSilencesStopsEverythingAndClearsRepeats) {
     TSoundManager::Play(SoundContent::kLong, kHere, 0);
     TSoundManager::Play(SoundContent::kBlip, kHere, 4);
+    int over = TSoundManager::Play(SoundContent::kBlip, kHere, 1);
     ASSERT_EQ(TSoundManager::PlayUISound(SoundContent::kLong), 0);
     TSoundManager::PlayBGM(SoundContent::kMusic);
-    s.h.Step(3);
+    s.h.Step(10);
+    // Over: the source is free again but still holds its clip.
+    ASSERT_FALSE(m.fxSource[std::size_t(over)]->isPlaying());
+    ASSERT_TRUE(m.fxSource[std::size_t(over)]->clip());
 
     TSoundManager::SetVolume(0, Type::SOUND, false);
     EXPECT_TRUE(m.loopInfos.empty());
