@@ -41,6 +41,12 @@ sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
 }  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::FromBytes(std::span<const std::uint8_t> bytes, const std::string& name, std::string& error) {
+    // Only the two kinds clips come in reach libsndfile's parsers; it would try many more.
+    auto starts = [&](std::size_t at, const char* tag) { return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, tag, 4) == 0; };
+    if (!(starts(0, "RIFF") && starts(8, "WAVE")) && !starts(0, "OggS")) {
+        error = "neither a WAV nor an Ogg file";
+        return nullptr;
+    }
     MemoryStream stream{bytes};
     SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
     SF_INFO info{};

@@ -19,7 +19,7 @@ public:
 
     static std::vector<std::string> Extensions() { return {".wav", ".ogg"}; }
     static std::shared_ptr<AudioClip> FromFile(const std::filesystem::path& file);
-    // WAV or Ogg Vorbis bytes (anything libsndfile reads), mono or stereo. None, the reason in
+    // WAV or Ogg Vorbis bytes, mono or stereo. None, the reason in
     // `error`, when they do not decode.
     static std::shared_ptr<AudioClip> FromBytes(std::span<const std::uint8_t> bytes, const std::string& name, std::string& error);
     // A clip made from samples already in memory (tests, generated sounds).

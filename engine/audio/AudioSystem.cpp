@@ -1,12 +1,12 @@
 #include "engine/audio/AudioSystem.h"
 
 #include <AL/al.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/WavRecorder.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -37,19 +37,9 @@ void AudioSystem::Hook(AudioSystemOptions options) {
     capture_ = options.capture;
     scratch_.resize(std::size_t(kChunkFrames) * AudioDevice::kMixerChannels);
     if (!options.record.empty()) {
-        SF_INFO info{};
-        info.samplerate = AudioDevice::kMixerFrequency;
-        info.channels = AudioDevice::kMixerChannels;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* file = sf_open(options.record.c_str(), SFM_WRITE, &info);
-        if (!file) {
-            Log::Error("Audio: cannot write " + options.record.string() + " (" + sf_strerror(nullptr) + ")");
-        } else {
-            // The header follows every write, so a run that is killed still leaves a whole file.
-            sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
-            sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-            file_ = file;
-        }
+        std::string error;
+        recorder_ = WavRecorder::Open(options.record, AudioDevice::kMixerFrequency, AudioDevice::kMixerChannels, error);
+        if (!recorder_) Log::Error("Audio: cannot write " + options.record.string() + " (" + error + ")");
     }
     Ref<AudioSystem> self = this;
     hook_ = world().AddFrameHook(FramePhase::EndOfFrame, [self] {
@@ -81,24 +71,24 @@ void AudioSystem::Mix(std::int64_t frames) {
         int chunk = int(std::min<std::int64_t>(frames, kChunkFrames));
         device_->Render(scratch_.data(), chunk);
         std::size_t count = std::size_t(chunk) * AudioDevice::kMixerChannels;
-        if (file_) sf_writef_float(static_cast<SNDFILE*>(file_), scratch_.data(), chunk);
+        if (recorder_) recorder_->Append(scratch_.data(), count);
         if (capture_) captured_.insert(captured_.end(), scratch_.begin(), scratch_.begin() + std::ptrdiff_t(count));
         mixed_ += chunk;
         frames -= chunk;
     }
 }
 
-void AudioSystem::Close() {
+void AudioSystem::FlushRecording() {
+    if (recorder_) recorder_->Flush();
+}
+
+void AudioSystem::OnDestroy() {
     if (hook_) world().RemoveFrameHook(hook_);
     hook_ = 0;
-    if (file_) sf_close(static_cast<SNDFILE*>(file_));
-    file_ = nullptr;
+    recorder_.reset();
 }
 
-void AudioSystem::OnDestroy() { Close(); }
-
-AudioSystem::~AudioSystem() {
-    if (file_) sf_close(static_cast<SNDFILE*>(file_));
-}
+AudioSystem::AudioSystem() = default;
+AudioSystem::~AudioSystem() = default;
 
 }  // namespace prelude

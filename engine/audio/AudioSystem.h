@@ -12,6 +12,7 @@ namespace prelude {
 
 class AudioListener;
 class AudioSource;
+class WavRecorder;
 
 struct AudioSystemOptions {
     AudioOutput output = AudioOutput::Mixer;
@@ -33,7 +34,9 @@ public:
 
     const std::shared_ptr<AudioDevice>& device() const { return device_; }
     // The WAV file is being written.
-    bool recording() const { return file_ != nullptr; }
+    bool recording() const { return recorder_ != nullptr; }
+    // Waits until everything mixed so far is in the WAV file.
+    void FlushRecording();
     // Interleaved stereo samples mixed so far (with capture on).
     const std::vector<float>& captured() const { return captured_; }
     std::int64_t mixedFrames() const { return mixed_; }
@@ -42,6 +45,7 @@ public:
     void set_listener(AudioListener* listener);
     void Register(AudioSource* source);
 
+    AudioSystem();
     ~AudioSystem() override;
 
 protected:
@@ -51,7 +55,6 @@ private:
     void Hook(AudioSystemOptions options);
     void EndOfFrame();
     void Mix(std::int64_t frames);
-    void Close();
 
     std::shared_ptr<AudioDevice> device_;
     int hook_ = 0;
@@ -60,7 +63,7 @@ private:
     bool capture_ = false;
     std::vector<float> captured_;
     std::vector<float> scratch_;
-    void* file_ = nullptr;  // SNDFILE*
+    std::unique_ptr<WavRecorder> recorder_;
     Ref<AudioListener> listener_;
     std::vector<Ref<AudioSource>> sources_;
 };

@@ -66,6 +66,7 @@ TEST(AudioClip, BytesThatAreNoUsableSoundAreRefusedWithTheReason) {
     test::TempDir temp;
     auto wav = Encode(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, Ramp(4000), temp.path() / "ok.wav");
     auto surround = Encode(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3, 44100, Ramp(3 * 100), temp.path() / "three.wav");
+    auto aiff = Encode(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, 44100, Ramp(100), temp.path() / "ramp.aiff");
     std::vector<std::uint8_t> truncated(wav.begin(), wav.begin() + 30);
     struct Case {
         const char* what;
@@ -73,8 +74,10 @@ TEST(AudioClip, BytesThatAreNoUsableSoundAreRefusedWithTheReason) {
         const char* reason;
     };
     std::vector<Case> cases = {
-        {"empty", {}, "not a sound file"},
-        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!', '!'}, "not a sound file"},
+        {"empty", {}, "neither a WAV nor an Ogg file"},
+        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!', '!'}, "neither a WAV nor an Ogg file"},
+        {"another kind of sound file", aiff, "neither a WAV nor an Ogg file"},
+        {"an Ogg page of nothing", {'O', 'g', 'g', 'S', 0, 2, 0, 0}, "not a sound file"},
         {"a cut header", truncated, "not a sound file"},
         {"three channels", surround, "3 channels"},
     };

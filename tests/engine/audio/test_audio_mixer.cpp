@@ -135,6 +135,7 @@ TEST(MixerRecording, EverythingMixedGoesToTheWavFileAsTheRunGoes) {
     h.Step(30);
 
     // Read while the run still writes it: the header is kept up to date.
+    system.FlushRecording();
     SF_INFO info{};
     SNDFILE* in = sf_open(file.c_str(), SFM_READ, &info);
     ASSERT_NE(in, nullptr) << sf_strerror(nullptr);
