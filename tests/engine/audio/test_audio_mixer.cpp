@@ -115,6 +115,13 @@ TEST_F(Mixer, ASourceFarFromTheListenerIsQuieter) {
     EXPECT_LT(far, near / 4);
 }
 
+TEST_F(Mixer, AnEmptyClipPlaysNothingAndEndsAtOnce) {
+    Play(AudioClip::FromSamples({}, 1, 44100, "empty"));
+    h.Step();
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(test::Peak(mix(), 0, system.mixedFrames()), 0.0f);
+}
+
 TEST_F(Mixer, ADisabledSourceStops) {
     Play(test::ToneClip(1));
     h.Step(2);
