@@ -147,7 +147,7 @@ int RunGame(const ClientOptions& options) {
         ui.RecordScreenshots(options.screenshots);
         // Moments a person reviewing a run wants to see, besides scene loads and the end.
         world.events().Listen([&ui](const Json& event) {
-            static const std::set<std::string> worthAPicture = {"splash", "dialog", "status"};
+            static const std::set<std::string> worthAPicture = {"splash", "dialog", "status", "game"};
             auto kind = event.value("event", std::string());
             if (!worthAPicture.contains(kind)) return;
             std::string detail = event.contains("page") ? event["page"].get<std::string>() : event.value("id", std::string());
