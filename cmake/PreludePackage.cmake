@@ -21,24 +21,13 @@ target_include_directories(prelude_module INTERFACE $<BUILD_INTERFACE:${PROJECT_
 target_compile_features(prelude_module INTERFACE cxx_std_20)
 target_link_libraries(prelude_module INTERFACE nlohmann_json::nlohmann_json)
 set_target_properties(prelude_module PROPERTIES EXPORT_NAME module INTERFACE_POSITION_INDEPENDENT_CODE ON)
+add_library(Prelude::module ALIAS prelude_module)
+set(PRELUDE_MODULE_ABI_HEADER ${PROJECT_SOURCE_DIR}/engine/module/ModuleAbi.h)
 
 # Tags a target with the role that a program linking it plays: "host" for the layers, "module" for
 # the module interface. CMake refuses a program whose dependencies disagree.
 function(prelude_role target role)
   set_target_properties(${target} PROPERTIES INTERFACE_PRELUDE_ROLE ${role} COMPATIBLE_INTERFACE_STRING PRELUDE_ROLE)
-endfunction()
-
-# The module ABI version the loader checks, read from the header that defines it, so the package
-# states the version its headers were installed with.
-function(prelude_module_abi_version out)
-  set(header ${PROJECT_SOURCE_DIR}/engine/module/ModuleAbi.h)
-  set(version "")
-  if(EXISTS ${header})
-    file(STRINGS ${header} line REGEX "kModuleAbiVersion = [0-9]+")
-    string(REGEX MATCH "kModuleAbiVersion = ([0-9]+)" matched "${line}")
-    set(version "${CMAKE_MATCH_1}")
-  endif()
-  set(${out} "${version}" PARENT_SCOPE)
 endfunction()
 
 function(prelude_install_package)
@@ -63,11 +52,11 @@ function(prelude_install_package)
           FILES_MATCHING PATTERN "*.h" PATTERN "*.inc")
   install(EXPORT PreludeExports NAMESPACE Prelude:: DESTINATION ${PRELUDE_CONFIG_INSTALL_DIR} COMPONENT sdk)
 
-  prelude_module_abi_version(PRELUDE_MODULE_ABI_VERSION)
   configure_package_config_file(cmake/PreludeConfig.cmake.in ${PROJECT_BINARY_DIR}/PreludeConfig.cmake
-                                INSTALL_DESTINATION ${PRELUDE_CONFIG_INSTALL_DIR})
+                                INSTALL_DESTINATION ${PRELUDE_CONFIG_INSTALL_DIR} PATH_VARS CMAKE_INSTALL_INCLUDEDIR)
   write_basic_package_version_file(${PROJECT_BINARY_DIR}/PreludeConfigVersion.cmake COMPATIBILITY SameMinorVersion)
   install(FILES ${PROJECT_BINARY_DIR}/PreludeConfig.cmake ${PROJECT_BINARY_DIR}/PreludeConfigVersion.cmake
+                cmake/PreludeModule.cmake cmake/PreludeModuleMetadata.cmake
           DESTINATION ${PRELUDE_CONFIG_INSTALL_DIR} COMPONENT sdk)
 
   add_custom_target(prelude_sdk ALL
