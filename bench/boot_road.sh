@@ -39,23 +39,16 @@ common=(--package "$build/package" --data "$work/data" --headless --fast --onlin
 event_time() { grep -m1 -- "$2" "$1" | sed 's/.*"t":\([0-9.e-]*\).*/\1/' || true; }
 
 # The first run installs and patches; the second, which has nothing to download, tells the
-# measured runs when to stop: a few frames after the login scene shows, or after the server-status
-# gate where the road ends without a game module.
+# measured runs when to stop: a few frames after the login scene shows.
 "$client" "${common[@]}" --max-seconds 60 --answer UI_UPDATE_FILE=1 --events "$work/first.jsonl" > "$work/first.txt" 2>&1 || true
 grep -q '"stage":"patched"' "$work/first.jsonl" || { echo "the first run did not patch:" >&2; tail -20 "$work/first.txt" >&2; exit 1; }
 "$client" "${common[@]}" --max-seconds 60 --events "$work/second.jsonl" > "$work/second.txt" 2>&1 || true
-target="\"event\":\"scene\",\"name\":\"$login_scene\""
-target_name="the login scene's first frame"
-end=$(event_time "$work/second.jsonl" "$target")
-if [ -z "$end" ]; then
-  target='"stage":"server-status-passed"'
-  target_name="the server-status gate (this road does not reach a login scene)"
-  end=$(event_time "$work/second.jsonl" "$target")
-  [ -n "$end" ] || { echo "the road reached neither the login scene nor the gate:" >&2; tail -20 "$work/second.txt" >&2; exit 1; }
-fi
+login_event="\"event\":\"scene\",\"name\":\"$login_scene\""
+end=$(event_time "$work/second.jsonl" "$login_event")
+[ -n "$end" ] || { echo "the road did not reach the login scene:" >&2; tail -20 "$work/second.txt" >&2; exit 1; }
 stop=$(awk -v t="$end" 'BEGIN { print t + 0.05 }')
 
-# One run: prints "<boot s> <target s> <peak KiB>", the times from the process's start.
+# One run: prints "<boot s> <login s> <peak KiB>", the times from the process's start.
 measure() {
   local fifo=$work/events.fifo stamped=$work/stamped.txt
   rm -f "$fifo"; mkfifo "$fifo"
@@ -69,22 +62,22 @@ measure() {
   exec 3>&-
   wait "$reader"
   grep -q '"stage":"download"' "$stamped" && { echo "a measured run downloaded something" >&2; exit 1; }
-  local boot target_at peak
+  local boot login peak
   boot=$(grep -m1 "\"event\":\"scene\",\"name\":\"$boot_scene\"" "$stamped" | cut -d' ' -f1)
-  target_at=$(grep -m1 -- "$target" "$stamped" | cut -d' ' -f1)
+  login=$(grep -m1 -- "$login_event" "$stamped" | cut -d' ' -f1)
   peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-  [ -n "$boot" ] && [ -n "$target_at" ] || { echo "a measured run missed its scenes:" >&2; tail -20 "$work/run.txt" >&2; exit 1; }
-  awk -v s="$start" -v b="$boot" -v t="$target_at" -v p="$peak" 'BEGIN { printf "%.6f %.6f %d\n", b - s, t - s, p }'
+  [ -n "$boot" ] && [ -n "$login" ] || { echo "a measured run missed its scenes:" >&2; tail -20 "$work/run.txt" >&2; exit 1; }
+  awk -v s="$start" -v b="$boot" -v t="$login" -v p="$peak" 'BEGIN { printf "%.6f %.6f %d\n", b - s, t - s, p }'
 }
 
 for _ in $(seq "$runs"); do measure; done > "$work/results.txt"
 
 echo "Boot road with nothing to update, fast clock, $runs runs (median):"
-echo "  to: $target_name, at $end s of game time"
+echo "  the login scene shows at $end s of game time"
 # The median of one column of the results.
 median() { cut -d' ' -f"$1" "$work/results.txt" | sort -g | sed -n "$(( (runs + 1) / 2 ))p"; }
 awk -v boot="$(median 1)" -v road="$(median 2)" -v peak="$(median 3)" 'BEGIN {
   printf "  process start -> boot scene first frame   %8.1f ms\n", boot * 1000
-  printf "  process start -> end of road              %8.1f ms   (%.1fx the boot scene)\n", road * 1000, road / boot
+  printf "  process start -> login scene first frame  %8.1f ms   (%.2fx the boot scene)\n", road * 1000, road / boot
   printf "  peak memory of the whole road             %8.1f MiB\n", peak / 1024
 }'
