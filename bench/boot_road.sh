@@ -5,7 +5,8 @@
 # (reading the package, the crash client, the preferences, the boot scene), and the peak memory of
 # the whole road (/usr/bin/time -v). A first run installs the shipped bundles and the patch into
 # the data folder; the measured runs after it find nothing to download. Each scene's wall time is
-# taken as its event arrives on the event stream, read through a pipe.
+# taken as its scene event arrives on the event stream, read through a pipe: the event goes out as
+# the scene loads, one frame (tens of microseconds on this clock) before the scene's first frame.
 #   bench/boot_road.sh [RUNS]          (after ./run build; PRELUDE_BUILD=DIR measures another build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
