@@ -27,6 +27,7 @@ const char* kExitCodes = R"(Exit codes:
   4   --max-seconds of game time passed before the game quit
   5   the data folder or the preferences database cannot be used (the error names the file)
   70  an unexpected internal error
+  130 stopped by Ctrl-C (SIGINT) or SIGTERM
 )";
 }
 

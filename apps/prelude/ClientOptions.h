@@ -39,6 +39,7 @@ enum ExitCode : int {
     kExitPackage = 3,       // the package or its boot scene cannot be used
     kExitTimeLimit = 4,     // --max-seconds of game time passed
     kExitDataFolder = 5,    // the data folder or the preferences database cannot be used
+    kExitStopped = 130,     // stopped by SIGINT or SIGTERM
     kExitInternal = 70,     // an unexpected internal error
 };
 

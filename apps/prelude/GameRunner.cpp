@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -197,8 +199,22 @@ int RunGame(const ClientOptions& options) {
         return kExitPackage;
     }
 
+    // Ctrl-C, or a TERM from whoever started the client, ends the run between two frames, so the
+    // last screenshot and the quit event are still written.
+    static volatile std::sig_atomic_t stopSignal = 0;
+    for (int sig : {SIGINT, SIGTERM}) {
+        auto previous = std::signal(sig, [](int received) { stopSignal = received; });
+        // A client started in the background of a script keeps ignoring Ctrl-C, as it was told.
+        if (previous == SIG_IGN) std::signal(sig, SIG_IGN);
+    }
+
     int code = kExitQuit;
     while (!app.quitRequested) {
+        if (stopSignal) {
+            Log::Warning(std::string("Stopping: ") + (stopSignal == SIGINT ? "interrupted" : "terminated"));
+            code = kExitStopped;
+            break;
+        }
         world.Step();
         // The fast clock would otherwise run a 30-second limit out in a few milliseconds: while a
         // transfer runs, a frame waits up to 2 ms for it, so a loopback answer arrives in time.
