@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "apps/prelude/PackageInfo.h"
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
@@ -217,8 +218,12 @@ int RunGame(const ClientOptions& options) {
         }
         world.Step();
         // The fast clock would otherwise run a 30-second limit out in a few milliseconds: while a
-        // transfer runs, a frame waits up to 2 ms for it, so a loopback answer arrives in time.
-        if (options.fast) NetworkThread::WaitUntilIdle(0.002);
+        // transfer runs, or a file is read, hashed or written on another thread, a frame waits up
+        // to 2 ms for it, so a loopback answer or a busy machine's file work comes in time.
+        if (options.fast) {
+            NetworkThread::WaitUntilIdle(0.002);
+            BackgroundJobs::WaitUntilIdle(0.002);
+        }
         if (options.maxSeconds > 0 && world.time().time + 1e-9 >= options.maxSeconds) {
             Log::Warning("Stopping: " + std::to_string(options.maxSeconds) + " s of game time have passed");
             code = kExitTimeLimit;

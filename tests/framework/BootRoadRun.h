@@ -4,8 +4,8 @@
 #include <string>
 
 #include "apps/prelude-bundle/BundleBuild.h"
+#include "engine/core/BackgroundJobs.h"
 #include "engine/net/NetworkThread.h"
-#include "framework/assets/BundleDownloadWorker.h"
 #include "tests/harness/Harness.h"
 
 namespace prelude::test {
@@ -17,7 +17,7 @@ inline bool RunWithLoopback(Harness& h, const std::function<bool()>& condition, 
     for (int frame = 0; frame < maxFrames && !condition() && !h.world().application().quitRequested; ++frame) {
         h.Step();
         NetworkThread::WaitUntilIdle(10);
-        BundleDownloadWorker::WaitForJobs(10);
+        BackgroundJobs::WaitUntilIdle(10);
     }
     return condition();
 }

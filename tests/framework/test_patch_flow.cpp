@@ -12,13 +12,13 @@
 #include <fmt/format.h>
 
 #include "apps/prelude-devserver/DevServer.h"
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/Preferences.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/java/android/AndroidHost.h"
 #include "engine/net/Reachability.h"
 #include "framework/Registration.h"
 #include "framework/assets/AssetBundleDownload.h"
-#include "framework/assets/BundleDownloadWorker.h"
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/net/TNetworkData.h"
 #include "framework/ui/DialogAutomation.h"
@@ -208,7 +208,7 @@ TEST_F(PatchFlow, AWriteThatWaitsHoldsBackItsBundleNotTheFrames) {
     for (int frame = 0; frame < 20000 && recorded().size() < 2; ++frame) {
         h.Step();
         NetworkThread::WaitUntilIdle(10);
-        BundleDownloadWorker::WaitForJobs(0.01);
+        BackgroundJobs::WaitUntilIdle(0.01);
     }
     ASSERT_EQ(recorded().size(), 2u);
     EXPECT_EQ(recorded(), (std::vector<std::string>{"bundle_1", "ui.loading_texture"}));
