@@ -1,7 +1,7 @@
 #pragma once
-#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,9 +26,7 @@ namespace prelude::test {
 // The access log is JSON lines with the request's "path" and "status", as a dev server's --log.
 class NginxProcess {
 public:
-    // `serverLines` go into the server block as they are ("limit_rate 1536k;").
-    NginxProcess(const std::filesystem::path& root, const std::filesystem::path& work, const std::string& serverLines = "")
-        : work_(work) {
+    NginxProcess(const std::filesystem::path& root, const std::filesystem::path& work) : work_(work) {
         const std::string binary = FindBinary();
         if (binary.empty()) {
             error_ = "nginx is not installed (./run setup installs it)";
@@ -42,7 +40,7 @@ public:
                 error_ = "no free loopback port";
                 return;
             }
-            WriteConfig(root, port, serverLines);
+            WriteConfig(root, port);
             std::filesystem::remove(errorLog());
             std::filesystem::remove(pidFile());
             if (Start(binary) && WaitUntilListening(port)) port_ = port;
@@ -99,7 +97,7 @@ private:
 
     static std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
 
-    void WriteConfig(const std::filesystem::path& root, int port, const std::string& serverLines) const {
+    void WriteConfig(const std::filesystem::path& root, int port) const {
         const std::filesystem::path temp = work_ / "temp";
         std::ofstream conf(work_ / "nginx.conf");
         conf << "daemon off;\nworker_processes 1;\n";
@@ -119,7 +117,6 @@ private:
              << "  server {\n"
              << "    listen 127.0.0.1:" << port << ";\n"
              << "    root " << Quoted(root) << ";\n"
-             << "    " << serverLines << "\n"
              << "  }\n"
              << "}\n";
     }
