@@ -60,16 +60,17 @@ std::optional<std::filesystem::path> DefaultDataFolder(const std::string& produc
     return base / "prelude" / DataFolderName(productName);
 }
 
-// The event stream is asked for on the command line, so a place it cannot go is a usage error.
-bool CanWriteEvents(const std::filesystem::path& file, std::string& error) {
+// The event stream and the frame times are asked for on the command line, so a place they cannot
+// go is a usage error.
+bool CanWrite(const std::string& option, const std::filesystem::path& file, std::string& error) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) {
-        error = "--events " + file.string() + ": cannot make its folder " + file.parent_path().string() + ": " + ec.message();
+        error = option + " " + file.string() + ": cannot make its folder " + file.parent_path().string() + ": " + ec.message();
         return false;
     }
     if (!std::ofstream(file, std::ios::app)) {
-        error = "--events " + file.string() + ": cannot write to it";
+        error = option + " " + file.string() + ": cannot write to it";
         return false;
     }
     return true;
@@ -114,7 +115,8 @@ int RunGame(const ClientOptions& options) {
     // Before the world reads the build settings, the boot scene or any template, so that a crash
     // in any of them leaves a report; the game's crash service adds its id later.
     CrashCapture crashCapture(*data / CrashReportManager::kReportFolder);
-    if (!options.events.empty() && !CanWriteEvents(options.events, error)) {
+    if ((!options.events.empty() && !CanWrite("--events", options.events, error)) ||
+        (!options.frameTimes.empty() && !CanWrite("--frame-times", options.frameTimes, error))) {
         std::cerr << "prelude: " << error << "\n";
         return kExitUsage;
     }
@@ -124,6 +126,7 @@ int RunGame(const ClientOptions& options) {
     else worldOptions.clock = std::make_unique<RealClock>();
     worldOptions.packagePath = options.package;
     worldOptions.persistentDataPath = *data;
+    const Clock& clock = *worldOptions.clock;
     worldOptions.platform = options.platform;
     World world(std::move(worldOptions));
     auto& app = world.application();
@@ -209,6 +212,8 @@ int RunGame(const ClientOptions& options) {
         if (previous == SIG_IGN) std::signal(sig, SIG_IGN);
     }
 
+    std::ofstream frameTimes;
+    if (!options.frameTimes.empty()) frameTimes.open(options.frameTimes, std::ios::trunc);
     int code = kExitQuit;
     while (!app.quitRequested) {
         if (stopSignal) {
@@ -217,6 +222,14 @@ int RunGame(const ClientOptions& options) {
             break;
         }
         world.Step();
+        if (frameTimes.is_open()) {
+            // The frame began when the clock let it; what is after that is the frame's own work.
+            const Time& t = world.time();
+            frameTimes << t.frameCount << ' ' << t.time << ' ' << t.unscaledDeltaTime * 1000 << ' '
+                       << (clock.Realtime() - t.realtimeSinceStartup) * 1000 << '\n';
+            // A run stopped from outside keeps every frame it had.
+            frameTimes.flush();
+        }
         // The fast clock would otherwise run a 30-second limit out in a few milliseconds: while a
         // transfer runs, or a file is read, hashed or written on another thread, a frame waits up
         // to 2 ms for it, so a loopback answer or a busy machine's file work comes in time.
