@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tests/e2e/ClientRun.h"
+#include "tests/e2e/DevServerProcess.h"
 #include "tests/support/TempDir.h"
 
 using namespace prelude;
@@ -18,6 +19,15 @@ struct Wav {
     std::uint32_t rate = 0;
     std::uint16_t bits = 0;
     std::size_t dataBytes = 0;
+    std::vector<std::int16_t> samples;  // interleaved
+
+    // The loudest sample between two times.
+    int Peak(double from, double to) const {
+        int peak = 0;
+        auto begin = std::size_t(from * rate) * channels, end = std::min(samples.size(), std::size_t(to * rate) * channels);
+        for (std::size_t i = begin; i < end; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+        return peak;
+    }
 };
 
 // The fmt and data chunks of a RIFF WAVE file.
@@ -34,7 +44,11 @@ Wav ReadWav(const std::filesystem::path& file) {
             std::memcpy(&wav.rate, &bytes[at + 12], 4);
             std::memcpy(&wav.bits, &bytes[at + 22], 2);
         }
-        if (bytes.compare(at, 4, "data") == 0) wav.dataBytes = std::min<std::size_t>(size, bytes.size() - at - 8);
+        if (bytes.compare(at, 4, "data") == 0) {
+            wav.dataBytes = std::min<std::size_t>(size, bytes.size() - at - 8);
+            wav.samples.resize(wav.dataBytes / 2);
+            std::memcpy(wav.samples.data(), &bytes[at + 8], wav.samples.size() * 2);
+        }
         at += 8 + size + (size & 1);
     }
     return wav;
@@ -54,6 +68,28 @@ TEST(PreludeAudio, AHeadlessRunRecordsAsMuchSoundAsGameTimePassed) {
     EXPECT_EQ(wav.rate, 44100u);
     EXPECT_EQ(wav.bits, 16);
     EXPECT_EQ(wav.dataBytes, std::size_t(10 * 44100) * 4);  // 600 frames of 1/60 s
+}
+
+TEST(PreludeAudio, TheDemosLoginSceneHasMusicInTheRecording) {
+    TempDir dir;
+    dir.Write("server.json", R"({"version": {"error_code": "ok", "server_status": "normal", "resources_version": "1",
+        "adrs_list": {"cdn_android": "127.0.0.1:${port}"}}})");
+    DevServerProcess server({"--config", (dir / "server.json").string(), "--static", DemoContentTree().string()});
+    auto out = dir / "demo.wav";
+    auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "12",
+                          "--online", "--network-setting", server.WriteNetworkSetting(dir / "network.json").string(), "--audio-out",
+                          out.string()},
+                         dir.path());
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    double musicAt = -1;
+    for (auto& e : run.events)
+        if (e.value("event", "") == "sound" && e.value("kind", "") == "bgm" && e.value("play", "") == "bundle_1/sound.bgm/login_loop")
+            musicAt = e["t"].get<double>();
+    ASSERT_GT(musicAt, 0) << "the login scene's music never started";
+    Wav wav = ReadWav(out);
+    ASSERT_EQ(wav.dataBytes, std::size_t(12 * 44100) * 4);
+    EXPECT_EQ(wav.Peak(0, musicAt - 0.05), 0) << "sound before the music";
+    EXPECT_GT(wav.Peak(musicAt, musicAt + 2), 3000) << "the music is not in the file";
 }
 
 TEST(PreludeAudio, SoundOptionsItCannotUseAreUsageErrors) {
