@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/Preferences.h"
 #include "tests/e2e/ClientRun.h"
 #include "tests/e2e/DevServerProcess.h"
 #include "tests/support/TempDir.h"
@@ -70,26 +71,55 @@ TEST(PreludeAudio, AHeadlessRunRecordsAsMuchSoundAsGameTimePassed) {
     EXPECT_EQ(wav.dataBytes, std::size_t(10 * 44100) * 4);  // 600 frames of 1/60 s
 }
 
-TEST(PreludeAudio, TheDemosLoginSceneHasMusicInTheRecording) {
-    TempDir dir;
-    dir.Write("server.json", R"({"version": {"error_code": "ok", "server_status": "normal", "resources_version": "1",
-        "adrs_list": {"cdn_android": "127.0.0.1:${port}"}}})");
-    DevServerProcess server({"--config", (dir / "server.json").string(), "--static", DemoContentTree().string()});
-    auto out = dir / "demo.wav";
-    auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "12",
-                          "--online", "--network-setting", server.WriteNetworkSetting(dir / "network.json").string(), "--audio-out",
-                          out.string()},
-                         dir.path());
-    EXPECT_EQ(run.exitCode, 4) << run.output;
+namespace {
+
+// A first run of the demo to its login scene, recorded: when the login music started and the file.
+struct LoginRun {
     double musicAt = -1;
+    Wav wav;
+};
+
+LoginRun RunToLoginMusic(const std::filesystem::path& dir, const std::filesystem::path& data) {
+    TempDir config;
+    config.Write("server.json", R"({"version": {"error_code": "ok", "server_status": "normal", "resources_version": "1",
+        "adrs_list": {"cdn_android": "127.0.0.1:${port}"}}})");
+    DevServerProcess server({"--config", (config / "server.json").string(), "--static", DemoContentTree().string()});
+    auto out = dir / "demo.wav";
+    auto run = RunClient({"--package", DemoPackage().string(), "--data", data.string(), "--fast", "--max-seconds", "12", "--online",
+                          "--network-setting", server.WriteNetworkSetting(config / "network.json").string(), "--audio-out", out.string()},
+                         dir);
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    LoginRun login;
     for (auto& e : run.events)
         if (e.value("event", "") == "sound" && e.value("kind", "") == "bgm" && e.value("play", "") == "bundle_1/sound.bgm/login_loop")
-            musicAt = e["t"].get<double>();
-    ASSERT_GT(musicAt, 0) << "the login scene's music never started";
-    Wav wav = ReadWav(out);
-    ASSERT_EQ(wav.dataBytes, std::size_t(12 * 44100) * 4);
-    EXPECT_EQ(wav.Peak(0, musicAt - 0.05), 0) << "sound before the music";
-    EXPECT_GT(wav.Peak(musicAt, musicAt + 2), 3000) << "the music is not in the file";
+            login.musicAt = e["t"].get<double>();
+    login.wav = ReadWav(out);
+    return login;
+}
+
+}  // namespace
+
+TEST(PreludeAudio, TheDemosLoginSceneHasMusicInTheRecording) {
+    TempDir dir;
+    LoginRun run = RunToLoginMusic(dir.path(), dir / "data");
+    ASSERT_GT(run.musicAt, 0) << "the login scene's music never started";
+    ASSERT_EQ(run.wav.dataBytes, std::size_t(12 * 44100) * 4);
+    EXPECT_EQ(run.wav.Peak(0, run.musicAt - 0.05), 0) << "sound before the music";
+    EXPECT_GT(run.wav.Peak(run.musicAt, run.musicAt + 2), 3000) << "the music is not in the file";
+}
+
+TEST(PreludeAudio, AStoredMusicVolumeIsHeardInTheNextRun) {
+    TempDir dir;
+    LoginRun full = RunToLoginMusic(dir / "full", dir / "full-data");
+    // What the settings screen stores for a quieter music, in the data folder of a new run.
+    std::filesystem::create_directories(dir / "quiet-data");
+    { Preferences(dir / "quiet-data" / "preferences.sqlite").SetFloat("bgm_volume", 0.25f); }
+    LoginRun quiet = RunToLoginMusic(dir / "quiet", dir / "quiet-data");
+    ASSERT_GT(full.musicAt, 0);
+    ASSERT_GT(quiet.musicAt, 0);
+    // Each window starts with the loop, so both hold the same music.
+    double loud = full.wav.Peak(full.musicAt, full.musicAt + 4);
+    EXPECT_NEAR(quiet.wav.Peak(quiet.musicAt, quiet.musicAt + 4) / loud, 0.25, 0.02);
 }
 
 TEST(PreludeAudio, SoundOptionsItCannotUseAreUsageErrors) {
