@@ -111,7 +111,7 @@ TEST(PreludeAudio, TheDemosLoginSceneHasMusicInTheRecording) {
 TEST(PreludeAudio, AStoredMusicVolumeIsHeardInTheNextRun) {
     TempDir dir;
     LoginRun full = RunToLoginMusic(dir / "full", dir / "full-data");
-    // What the settings screen stores for a quieter music, in the data folder of a new run.
+    // A quieter music as the sound manager stores it, in the data folder of a new run.
     std::filesystem::create_directories(dir / "quiet-data");
     { Preferences(dir / "quiet-data" / "preferences.sqlite").SetFloat("bgm_volume", 0.25f); }
     LoginRun quiet = RunToLoginMusic(dir / "quiet", dir / "quiet-data");
