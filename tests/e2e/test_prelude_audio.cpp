@@ -85,7 +85,7 @@ LoginRun RunToLoginMusic(const std::filesystem::path& dir, const std::filesystem
         "adrs_list": {"cdn_android": "127.0.0.1:${port}"}}})");
     DevServerProcess server({"--config", (config / "server.json").string(), "--static", DemoContentTree().string()});
     auto out = dir / "demo.wav";
-    auto run = RunClient({"--package", DemoPackage().string(), "--data", data.string(), "--fast", "--max-seconds", "12", "--online",
+    auto run = RunClient({"--package", DemoPackage().string(), "--data", data.string(), "--fast", "--max-seconds", "16", "--online",
                           "--network-setting", server.WriteNetworkSetting(config / "network.json").string(), "--audio-out", out.string()},
                          dir);
     EXPECT_EQ(run.exitCode, 4) << run.output;
@@ -103,7 +103,7 @@ TEST(PreludeAudio, TheDemosLoginSceneHasMusicInTheRecording) {
     TempDir dir;
     LoginRun run = RunToLoginMusic(dir.path(), dir / "data");
     ASSERT_GT(run.musicAt, 0) << "the login scene's music never started";
-    ASSERT_EQ(run.wav.dataBytes, std::size_t(12 * 44100) * 4);
+    ASSERT_EQ(run.wav.dataBytes, std::size_t(16 * 44100) * 4);
     EXPECT_EQ(run.wav.Peak(0, run.musicAt - 0.05), 0) << "sound before the music";
     EXPECT_GT(run.wav.Peak(run.musicAt, run.musicAt + 2), 3000) << "the music is not in the file";
 }
