@@ -1,6 +1,8 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "engine/core/World.h"
 
@@ -109,18 +111,36 @@ std::string SceneObject::path() const {
 }
 
 // Composed from the root down, in the same order as the transform chain itself.
+namespace {
+
+// Calls `visit` on the object's chain, the root first. World transforms are asked for on hot paths
+// (placing a sound on every play), so ordinary depths are walked without allocating.
+template <class Visit>
+void VisitFromRoot(const SceneObject* object, Visit&& visit) {
+    std::array<const SceneObject*, 64> near;
+    std::size_t n = 0;
+    const SceneObject* o = object;
+    for (; o && n < near.size(); o = o->parent()) near[n++] = o;
+    if (o) {
+        std::vector<const SceneObject*> far;
+        for (; o; o = o->parent()) far.push_back(o);
+        for (auto it = far.rbegin(); it != far.rend(); ++it) visit(**it);
+    }
+    while (n > 0) visit(*near[--n]);
+}
+
+}  // namespace
+
 Quat SceneObject::rotation() const {
-    auto chain = ChainFromRoot();
-    Quat q = chain.front()->localRotation_;
-    for (std::size_t i = 1; i < chain.size(); ++i) q = q * chain[i]->localRotation_;
-    return q;
+    std::optional<Quat> q;
+    VisitFromRoot(this, [&](const SceneObject& o) { q = q ? *q * o.localRotation_ : o.localRotation_; });
+    return *q;
 }
 
 Vec3 SceneObject::lossyScale() const {
-    auto chain = ChainFromRoot();
-    Vec3 s = chain.front()->localScale_;
-    for (std::size_t i = 1; i < chain.size(); ++i) s = s * chain[i]->localScale_;
-    return s;
+    std::optional<Vec3> s;
+    VisitFromRoot(this, [&](const SceneObject& o) { s = s ? *s * o.localScale_ : o.localScale_; });
+    return *s;
 }
 
 Vec3 SceneObject::TransformPoint(Vec3 local) const {

@@ -1,5 +1,6 @@
 #include "framework/assets/AssetBundleCache.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -45,7 +46,12 @@ std::optional<std::vector<std::string>> AssetBundleCache::Split(const std::strin
 
 std::shared_ptr<Resource> AssetBundleCache::Get(const std::string& key, bool invokeAssert) {
     if (key.empty()) return nullptr;
-    std::string lower = ToLowerAscii(key);
+    // Keys are written in lower case almost always; only one with capitals is copied (a sound's
+    // every play comes through here).
+    std::string lowered;
+    const bool capitals = std::any_of(key.begin(), key.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (capitals) lowered = ToLowerAscii(key);
+    const std::string& lower = capitals ? lowered : key;
     if (AssetBundleBuildMap* map = RegisteredBuildMap()) return map->GetObject(lower, true);
     return LoadAssetBundle(lower);
 }

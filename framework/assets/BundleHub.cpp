@@ -115,9 +115,12 @@ void BundleHub::Error(const std::string& text) { Log::Error("[BundleHub] " + tex
 VersionedBundleCache BundleHub::Cache() { return VersionedBundleCache(World::Current().application().persistentDataPath / "BundleCache"); }
 
 std::shared_ptr<BundleManifestLoadOperation> BundleHub::Initialize(const std::string& manifestBundleName) {
-    SceneObject* object = World::Current().CreateObject("BundleHub");
-    object->AddComponent<BundleHub>();
-    World::Current().DontDestroyOnLoad(object);
+    // One component advances the loads, however often the manifest is read.
+    if (!World::Current().FindObjectOfType<BundleHub>()) {
+        SceneObject* object = World::Current().CreateObject("BundleHub");
+        object->AddComponent<BundleHub>();
+        World::Current().DontDestroyOnLoad(object);
+    }
     LoadAssetBundle(manifestBundleName, true);
     auto op = std::make_shared<BundleManifestLoadOperation>(manifestBundleName, BundleManifest::kAssetName, AssetType::Manifest);
     operations.push_back(op);

@@ -1,19 +1,81 @@
 // The boot road's use of the installed bundles: the manifest that the asset bundle cache finds
 // dependencies in, and the string table that replaces the packed one.
+#include <algorithm>
+#include <filesystem>
+
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "framework/assets/AssetBundleCache.h"
 #include "framework/assets/AssetBundleDownload.h"
 #include "framework/assets/BundleHub.h"
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/localization/TTable.h"
+#include "framework/sound/TSoundBGM.h"
+#include "framework/sound/TSoundManager.h"
 #include "framework/ui/TUILoading.h"
 
 namespace prelude {
 
+namespace {
+
+// Every bundle the installed snapshot lists is in the bundle folder, and no unfinished patch has
+// written newer files over some of them.
+bool InstalledFolderComplete() {
+    const std::string snapshotPath = AssetBundleDownload::GetLocalath(AssetBundleDownload::kSnapshotName);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(snapshotPath, ec)) return false;
+    const std::string manifestPath = AssetBundleDownload::GetLocalath(AssetBundleDownload::_downloadFolderRootName);
+    if (!std::filesystem::is_regular_file(manifestPath, ec)) return false;
+    try {
+        auto text = ReadTextFile(snapshotPath);
+        if (!text) return false;
+        for (auto& e : AssetBundleHashDataWrapper::Parse(*text).datas)
+            if (!std::filesystem::is_regular_file(AssetBundleDownload::GetLocalath(e.name), ec)) return false;
+        AssetBundleDownload::Load();
+        return AssetBundleDownload::loadedBundleData->list.empty();
+    } catch (const JsonError&) {
+        // The patch reports an unreadable snapshot itself; until then nothing is opened.
+        return false;
+    }
+}
+
+// The manifest bundle opened before describes the folder as it was then: it is closed so that the
+// file is read again.
+void CloseManifestBundle() {
+    auto& loaded = BundleHub::loadedBundles;
+    if (auto it = loaded.find(AssetBundleDownload::_downloadFolderRootName); it != loaded.end()) {
+        it->second.m_AssetBundle->Unload(false);
+        loaded.erase(it);
+    }
+    BundleHub::manifest.reset();
+}
+
+}  // namespace
+
 FrameTask ScenePreLoading::LoadInstalledManifest() {
+    CloseManifestBundle();
     auto operation = BundleHub::Initialize(AssetBundleDownload::_downloadFolderRootName);
     co_await operation->Until();
+    // The bundle manager takes the manifest from the finished load in its next step.
+    auto& pending = BundleHub::operations;
+    while (std::find(pending.begin(), pending.end(), operation) != pending.end()) co_await WaitNextFrame{};
+    // The loading screen's music can be read now.
+    if (BundleHub::manifest) TSoundBGM::PlayWaitingTracks(world());
+}
+
+FrameTask ScenePreLoading::LoadInstalledManifestBeforePatch() {
+    if (!InstalledFolderComplete()) co_return;
+    co_await LoadInstalledManifest();
+}
+
+void ScenePreLoading::CloseBundlesReplacedByPatch() {
+    // Assets already handed out (a clip that is playing) stay usable; nothing is served from the
+    // old files again.
+    if (AssetBundleCache::CheckInstance()) AssetBundleCache::Instance()->Clear(false);
+    if (TSoundManager::CheckInstance()) TSoundManager::ReloadBGMOnNextPlay();
+    CloseManifestBundle();
 }
 
 void ScenePreLoading::LoadInstalledStringTable() {

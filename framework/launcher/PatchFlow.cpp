@@ -122,6 +122,8 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
             },
             {fmt::format("{:.2f}", AssetBundleDownload::totalFileSize)});
         while (!*confirmed) co_await WaitForFixedUpdate{};
+        // From here files are replaced: nothing opens until the manifest is read again.
+        CloseBundlesReplacedByPatch();
 
         const std::size_t recorded = AssetBundleDownload::loadedBundleData->list.size();
         const std::size_t expected = recorded + changed.size();

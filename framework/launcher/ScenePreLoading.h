@@ -84,8 +84,14 @@ public:
     // with the player's consent to the size; then loads the manifest and caches the movies of
     // the bundles copied or downloaded. `ended` when a failure ended the road (with its dialog).
     FrameTask PatchFlow(std::string downloadURL, std::string resourcesVersion, std::vector<AssetBundleHashData>& copyFile, bool& ended);
-    // The manifest of the installed bundles, for the asset bundle cache.
+    // The manifest of the installed bundles, for the asset bundle cache; read from the file again
+    // when one was loaded before.
     FrameTask LoadInstalledManifest();
+    // The manifest as soon as the installed bundles are complete, so that the version check's and
+    // the patch's dialogs and the loading screen have their sounds; nothing when they are not.
+    FrameTask LoadInstalledManifestBeforePatch();
+    // The patch has replaced files: the bundles opened from them, the manifest's included, close.
+    void CloseBundlesReplacedByPatch();
     // The string table of the installed bundles; then the loading screen goes.
     void LoadInstalledStringTable();
     // The interface metadata, then the game module, verified against the build settings' key.

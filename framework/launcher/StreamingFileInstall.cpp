@@ -71,7 +71,9 @@ FrameTask ScenePreLoading::InstallStreamingFiles(std::vector<AssetBundleHashData
         },
         copyFile, installed);
     ended = !installed;
-    if (installed) world().events().Emit({{"event", "boot"}, {"stage", "installed"}, {"copied", copyFile.size()}});
+    if (!installed) co_return;
+    world().events().Emit({{"event", "boot"}, {"stage", "installed"}, {"copied", copyFile.size()}});
+    co_await LoadInstalledManifestBeforePatch();
 }
 
 FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, std::function<void(int, int)> onCopyProgress,

@@ -111,7 +111,7 @@ void TSoundManager::PlayBGM(const std::string& path) {
     if (!m) return;
     // A stopped track has lost its clip with its bundles, so only a track still loaded resumes;
     // any other is loaded again, the same key included.
-    if (path == m->currentBGMPath && m->bgmClip) {
+    if (path == m->currentBGMPath && m->bgmClip && !m->bgmFilesReplaced_) {
         if (!m->bgmSource->isPlaying()) {
             m->bgmSource->Play();
             m->Emit("bgm", "play", path, 0);
@@ -119,6 +119,7 @@ void TSoundManager::PlayBGM(const std::string& path) {
         return;
     }
     m->CloseMusicBundles();
+    m->bgmFilesReplaced_ = false;
     auto loaded = AssetBundleCache::Instance()->LoadAssetBundle(path, m->assetBundleCacheList);
     auto clip = std::dynamic_pointer_cast<AudioClip>(loaded);
     if (!clip) {
@@ -140,6 +141,10 @@ void TSoundManager::StopBGM() {
     Silence(m->bgmSource);
     m->bgmClip = nullptr;
     m->CloseMusicBundles();
+}
+
+void TSoundManager::ReloadBGMOnNextPlay() {
+    if (TSoundManager* m = Instance()) m->bgmFilesReplaced_ = true;
 }
 
 void TSoundManager::StopBGMWithKeeping() {

@@ -48,6 +48,9 @@ public:
     // A stopped track is reloaded by the next PlayBGM, with its key or another.
     static void PlayBGM(const std::string& path);
     static void StopBGM();
+    // The files the music was read from have been replaced: it plays on from what it has, and the
+    // next PlayBGM, with its key or another, reads the new files.
+    static void ReloadBGMOnNextPlay();
     static void StopBGMWithKeeping();
     static std::string GetLastBGMPath();
     static int PlayUISound(const std::string& path);
@@ -77,6 +80,7 @@ private:
 
     std::vector<std::string> fxKeys_, uiKeys_;  // what each source last played, for the stop events
     std::vector<int> loopKeys_;                 // the per-frame step's copy of the repeat keys
+    bool bgmFilesReplaced_ = false;
     std::mt19937 random_{std::random_device{}()};
 };
 

@@ -1,5 +1,6 @@
 // The client's sound outputs: a headless run records what its mixer produced, as long as the run's
-// game time, and options it cannot use end the run before it starts.
+// game time, with the demo's music and interface sounds where the road played them, and options
+// it cannot use end the run before it starts.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -28,6 +29,21 @@ struct Wav {
         auto begin = std::size_t(from * rate) * channels, end = std::min(samples.size(), std::size_t(to * rate) * channels);
         for (std::size_t i = begin; i < end; ++i) peak = std::max(peak, std::abs(int(samples[i])));
         return peak;
+    }
+
+    // The times at which sound louder than `threshold` starts after at least `quiet` seconds of
+    // silence (the first sound counts too).
+    std::vector<double> Onsets(int threshold = 600, double quiet = 0.05) const {
+        std::vector<double> onsets;
+        const std::size_t quietFrames = std::size_t(quiet * rate);
+        std::size_t still = quietFrames;
+        for (std::size_t f = 0; channels && f < samples.size() / channels; ++f) {
+            bool loud = false;
+            for (std::size_t c = 0; c < channels; ++c) loud = loud || std::abs(int(samples[f * channels + c])) > threshold;
+            if (loud && still >= quietFrames) onsets.push_back(double(f) / rate);
+            still = loud ? 0 : still + 1;
+        }
+        return onsets;
     }
 };
 
@@ -73,28 +89,52 @@ TEST(PreludeAudio, AHeadlessRunRecordsAsMuchSoundAsGameTimePassed) {
 
 namespace {
 
+// A first run of the demo, recorded, against the demo's content server answering this resource
+// version; "2" brings a patch, whose size question is answered with its download button.
+struct DemoRun {
+    ClientRun client;
+    Wav wav;
+
+    // When the first event with these fields came; -1 when none did.
+    double At(const Json& fields) const {
+        for (auto& e : client.events) {
+            bool all = true;
+            for (auto& [key, value] : fields.items()) all = all && e.contains(key) && e[key] == value;
+            if (all) return e["t"].get<double>();
+        }
+        return -1;
+    }
+};
+
+DemoRun RunDemo(const std::filesystem::path& dir, const std::filesystem::path& data, const std::string& resourcesVersion) {
+    TempDir config;
+    config.Write("server.json", R"({"version": {"error_code": "ok", "server_status": "normal", "resources_version": ")" + resourcesVersion +
+                                    R"(", "adrs_list": {"cdn_android": "127.0.0.1:${port}"}}})");
+    DevServerProcess server({"--config", (config / "server.json").string(), "--static", DemoContentTree().string()});
+    auto out = dir / "demo.wav";
+    DemoRun run;
+    run.client = RunClient({"--package", DemoPackage().string(), "--data", data.string(), "--fast", "--max-seconds", "16", "--online",
+                            "--network-setting", server.WriteNetworkSetting(config / "network.json").string(), "--audio-out", out.string(),
+                            "--answer", "UI_UPDATE_FILE=1"},
+                           dir);
+    EXPECT_EQ(run.client.exitCode, 4) << run.client.output;
+    run.wav = ReadWav(out);
+    return run;
+}
+
+const Json kLoadingMusic = {{"event", "sound"}, {"kind", "bgm"}, {"play", "bundle_1/sound.bgm/loading_loop"}};
+const Json kLoginMusic = {{"event", "sound"}, {"kind", "bgm"}, {"play", "bundle_1/sound.bgm/login_loop"}};
+
 // A first run of the demo to its login scene, recorded: when the login music started and the file.
 struct LoginRun {
     double musicAt = -1;
+    double loadingMusicAt = -1;
     Wav wav;
 };
 
 LoginRun RunToLoginMusic(const std::filesystem::path& dir, const std::filesystem::path& data) {
-    TempDir config;
-    config.Write("server.json", R"({"version": {"error_code": "ok", "server_status": "normal", "resources_version": "1",
-        "adrs_list": {"cdn_android": "127.0.0.1:${port}"}}})");
-    DevServerProcess server({"--config", (config / "server.json").string(), "--static", DemoContentTree().string()});
-    auto out = dir / "demo.wav";
-    auto run = RunClient({"--package", DemoPackage().string(), "--data", data.string(), "--fast", "--max-seconds", "16", "--online",
-                          "--network-setting", server.WriteNetworkSetting(config / "network.json").string(), "--audio-out", out.string()},
-                         dir);
-    EXPECT_EQ(run.exitCode, 4) << run.output;
-    LoginRun login;
-    for (auto& e : run.events)
-        if (e.value("event", "") == "sound" && e.value("kind", "") == "bgm" && e.value("play", "") == "bundle_1/sound.bgm/login_loop")
-            login.musicAt = e["t"].get<double>();
-    login.wav = ReadWav(out);
-    return login;
+    DemoRun run = RunDemo(dir, data, "1");
+    return {run.At(kLoginMusic), run.At(kLoadingMusic), std::move(run.wav)};
 }
 
 }  // namespace
@@ -103,9 +143,36 @@ TEST(PreludeAudio, TheDemosLoginSceneHasMusicInTheRecording) {
     TempDir dir;
     LoginRun run = RunToLoginMusic(dir.path(), dir / "data");
     ASSERT_GT(run.musicAt, 0) << "the login scene's music never started";
+    ASSERT_GT(run.loadingMusicAt, 0) << "the loading screen's music never started";
+    ASSERT_LT(run.loadingMusicAt, run.musicAt);
     ASSERT_EQ(run.wav.dataBytes, std::size_t(16 * 44100) * 4);
-    EXPECT_EQ(run.wav.Peak(0, run.musicAt - 0.05), 0) << "sound before the music";
+    EXPECT_EQ(run.wav.Peak(0, run.loadingMusicAt - 0.05), 0) << "sound before the first music";
     EXPECT_GT(run.wav.Peak(run.musicAt, run.musicAt + 2), 3000) << "the music is not in the file";
+}
+
+TEST(PreludeAudio, ThePatchedRoadHasTheLoadingMusicAndAClickWhereTheDownloadWasConfirmed) {
+    TempDir dir;
+    DemoRun loud = RunDemo(dir / "loud", dir / "loud-data", "2");
+    const Json pressed = {{"event", "press"}, {"id", "UI_UPDATE_FILE"}, {"button", 1}};
+    const Json downloading = {{"event", "boot"}, {"stage", "download"}};
+    const double musicAt = loud.At(kLoadingMusic), pressAt = loud.At(pressed), downloadAt = loud.At(downloading);
+    ASSERT_GT(musicAt, 0) << "the loading screen's music never started";
+    ASSERT_GT(pressAt, musicAt) << "the music starts after the size question is answered";
+    ASSERT_GE(downloadAt, pressAt);
+    EXPECT_EQ(loud.wav.Peak(0, musicAt - 0.05), 0) << "sound before the music";
+    EXPECT_GT(loud.wav.Peak(musicAt, pressAt), 3000) << "the music is not in the file before the patch";
+
+    // Without the music only the interface sounds are left: the one press is the one sound.
+    std::filesystem::create_directories(dir / "quiet-data");
+    { Preferences(dir / "quiet-data" / "preferences.sqlite").SetFloat("bgm_volume", 0); }
+    DemoRun quiet = RunDemo(dir / "quiet", dir / "quiet-data", "2");
+    const double quietPressAt = quiet.At(pressed);
+    ASSERT_GT(quietPressAt, 0) << quiet.client.output;
+    EXPECT_GT(quiet.At({{"event", "sound"}, {"kind", "ui"}, {"play", "bundle_1/sound.ui/confirm"}}), 0);
+    auto onsets = quiet.wav.Onsets();
+    ASSERT_EQ(onsets.size(), 1u) << "one click, where the size question was answered";
+    // The press is stamped with the frame it happened in; the mixer renders that frame after it.
+    EXPECT_NEAR(onsets[0], quietPressAt, 0.1);
 }
 
 TEST(PreludeAudio, AStoredMusicVolumeIsHeardInTheNextRun) {
