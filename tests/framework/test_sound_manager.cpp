@@ -3,7 +3,9 @@
 #include "engine/bundles/AssetBundleWriter.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
+#include "framework/assets/BundleHub.h"
 #include "framework/net/SaveData_Main.h"
+#include "framework/sound/TSoundBGM.h"
 #include "tests/framework/SoundFixture.h"
 
 namespace prelude::test {
@@ -238,6 +240,68 @@ TEST_F(SoundManager, AStoppedTrackIsReloadedByTheNextPlayOfItsKey) {
     from = s.now();
     s.h.Step(10);
     EXPECT_GT(s.PeakSince(from), 0.2f);
+}
+
+TEST_F(SoundManager, MusicWhoseFilesWereReplacedPlaysOnAndIsReadAgainByItsNextPlay) {
+    TSoundManager::PlayBGM(SoundContent::kMusic);
+    auto clip = m.bgmClip;
+    auto bundle = m.assetBundleCacheList.at(0);
+    TSoundManager::ReloadBGMOnNextPlay();
+    s.h.Step(2);
+    std::int64_t from = s.now();
+    s.h.Step(10);
+    EXPECT_GT(s.PeakSince(from), 0.2f) << "the track plays on from what it has";
+    EXPECT_FALSE(bundle->isUnloaded());
+
+    TSoundManager::PlayBGM(SoundContent::kMusic);
+    EXPECT_TRUE(bundle->isUnloaded());
+    ASSERT_EQ(m.assetBundleCacheList.size(), 1u);
+    EXPECT_NE(m.assetBundleCacheList[0], bundle);
+    EXPECT_NE(m.bgmClip, clip);
+    EXPECT_TRUE(m.bgmSource->isPlaying());
+    EXPECT_EQ(SoundEvents().size(), 2u) << "a second play";
+    // Read again once; the play after that resumes as before.
+    TSoundManager::PlayBGM(SoundContent::kMusic);
+    EXPECT_EQ(SoundEvents().size(), 2u);
+}
+
+// A scene's music component whose track cannot be loaded yet (no manifest) and what it does once
+// the bundle manager has one.
+struct WaitingMusic : SoundManager {
+    std::shared_ptr<BundleManifest> manifest = std::exchange(BundleHub::manifest, nullptr);
+
+    TSoundBGM* Scene(const char* key) {
+        auto* bgm = s.h.world().CreateObject("scene")->AddComponent<TSoundBGM>();
+        bgm->soundName = key;
+        s.h.Step();
+        return bgm;
+    }
+    std::vector<std::string> Played() {
+        std::vector<std::string> keys;
+        for (auto& e : SoundEvents())
+            if (e.contains("play")) keys.push_back(e["play"]);
+        return keys;
+    }
+};
+
+TEST_F(WaitingMusic, ATrackThatCouldNotLoadStartsWhenAskedToOnceItCan) {
+    Scene(SoundContent::kMusic);
+    TSoundBGM::PlayWaitingTracks(s.h.world());
+    EXPECT_TRUE(Played().empty()) << "still no manifest";
+    BundleHub::manifest = manifest;
+    TSoundBGM::PlayWaitingTracks(s.h.world());
+    TSoundBGM::PlayWaitingTracks(s.h.world());
+    EXPECT_EQ(Played(), std::vector<std::string>{SoundContent::kMusic}) << "once";
+    EXPECT_TRUE(m.bgmSource->isPlaying());
+}
+
+TEST_F(WaitingMusic, AWaitingTrackGivesWayToOneStartedMeanwhile) {
+    Scene(SoundContent::kMusic);
+    BundleHub::manifest = manifest;
+    TSoundManager::PlayBGM(SoundContent::kOtherMusic);
+    TSoundBGM::PlayWaitingTracks(s.h.world());
+    EXPECT_EQ(m.currentBGMPath, SoundContent::kOtherMusic);
+    EXPECT_EQ(Played(), std::vector<std::string>{SoundContent::kOtherMusic});
 }
 
 TEST_F(SoundManager, InterfaceSoundsTakeTheFirstFreeSourceAndThePoolGrows) {

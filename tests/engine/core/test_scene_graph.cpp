@@ -333,6 +333,31 @@ TEST(SceneGraph, TreesFarDeeperThanTheCallStack) {
     EXPECT_TRUE(h.world().Objects().empty());
 }
 
+// World rotation and scale gather every ancestor, root first; chains longer than the few dozen
+// levels walked without allocating give the same answers.
+TEST(SceneGraph, WorldTransformsOfDeepChains) {
+    for (int depth : {1, 2, 63, 64, 65, 200}) {
+        Harness h;
+        SceneObject* leaf = h.world().CreateObject("n");
+        for (int i = 1; i < depth; ++i) {
+            leaf = h.world().CreateObject("n", leaf);
+            leaf->set_localRotation(Quat::Euler({0, 0, 1}));
+            leaf->set_localPosition({1, 0, 0});
+            if (i % 50 == 0) leaf->set_localScale({2, 2, 2});
+        }
+        const float scale = float(1 << ((depth - 1) / 50));
+        EXPECT_FLOAT_EQ(leaf->lossyScale().x, scale) << depth;
+        Quat expected = Quat::Euler({0, 0, float(depth - 1)});
+        Quat r = leaf->rotation();
+        EXPECT_NEAR(std::abs(r.x * expected.x + r.y * expected.y + r.z * expected.z + r.w * expected.w), 1, 1e-4) << depth;
+        leaf->set_position({3, -4, 5});
+        Vec3 back = leaf->position();
+        EXPECT_NEAR(back.x, 3, 1e-2) << depth;
+        EXPECT_NEAR(back.y, -4, 1e-2) << depth;
+        EXPECT_NEAR(back.z, 5, 1e-2) << depth;
+    }
+}
+
 TEST(SceneGraph, ADyingParentCanStillBeWalkedFromTheHooksOfItsLastChildren) {
     Harness h;
     struct Walker : Component {
