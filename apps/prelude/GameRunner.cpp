@@ -194,6 +194,7 @@ int RunGame(const ClientOptions& options) {
     }
     // After the stand-in, whose Android host reports the profile's chip on the Android profile.
     if (!options.gpu.empty()) app.graphicsDeviceName = options.gpu;
+    Log::Info("Graphics device: " + app.graphicsDeviceName);
     Log::Info("Starting " + app.productName + " " + app.version + " from " + options.package.string());
     if (!world.LoadScene(info->bootScene)) {
         std::cerr << "prelude: the boot scene '" << info->bootScene << "' cannot be loaded (see the error above)\n";

@@ -6,7 +6,8 @@
 #include "framework/net/SaveData_Main.h"
 #include "framework/services/QualitySettingManager.h"
 #include "framework/services/QualitySettingTest.h"
-#include "tests/harness/Harness.h"
+#include "tests/framework/BootRoadRun.h"
+#include "tests/framework/BuiltContent.h"
 
 namespace prelude::test {
 namespace {
@@ -113,6 +114,22 @@ TEST(QualitySettingManager, SetStageCameraHandsANewCopyOfTheTemplateToTheCallbac
     QualitySettingManager::SetQualityLevel(Level::Fastest);  // no template for this level
     QualitySettingManager::SetStageCamera([&](SceneObject* camera) { cameras.push_back(camera); });
     EXPECT_EQ(cameras.size(), 2u);
+}
+
+TEST(QualitySettingManager, TheDemoPackageHasAStageCameraForEveryPath) {
+    TempDir out;
+    Harness h(PackageAt(BuildDemoContent(out.path(), "v1").packageRoot));
+    struct Row {
+        Level level;
+        Scene scene;
+    };
+    for (const Row& row : std::vector<Row>{{Level::Fantastic, Scene::Lobby}, {Level::Fantastic, Scene::InGame}, {Level::Good, Scene::Lobby}, {Level::Fastest, Scene::InGame}}) {
+        QualitySettingManager::SetQualityLevel(row.level);
+        GameData_Main::set_scene(row.scene);
+        std::string name;
+        QualitySettingManager::SetStageCamera([&](SceneObject* camera) { name = camera->name(); });
+        EXPECT_EQ("Camera/" + name, QualitySettingManager::StageCameraPath());
+    }
 }
 
 class QualityMeasurement : public ::testing::Test {
