@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bench/engine/core/Compare.h"
 #include "framework/data/JsonContainer.h"
 
 namespace {
@@ -87,26 +88,23 @@ std::string ReadFile(const fs::path& file) {
 
 void LoadJsonContainer(benchmark::State& state) {
     std::string path = TablePath(int(state.range(0)));
+    fs::path file = Folder() / (path + ".json.json");
     JsonController::serverDataFolder = Folder();
-    for (auto _ : state) {
-        ItemTable table(path);
-        table.Load();
-        benchmark::DoNotOptimize(table.dictionary.size());
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(fs::file_size(Folder() / (path + ".json.json"))));
+    bench::Compare(
+        state,
+        [&] {
+            ItemTable table(path);
+            table.Load();
+            benchmark::DoNotOptimize(table.dictionary.size());
+        },
+        [&] {
+            nlohmann::json root = nlohmann::json::parse(ReadFile(file));
+            benchmark::DoNotOptimize(root.size());
+        });
+    state.SetBytesProcessed(state.iterations() * std::int64_t(fs::file_size(file)));
 }
 
-void ParseWithPlainNlohmann(benchmark::State& state) {
-    std::string path = TablePath(int(state.range(0)));
-    for (auto _ : state) {
-        nlohmann::json root = nlohmann::json::parse(ReadFile(Folder() / (path + ".json.json")));
-        benchmark::DoNotOptimize(root.size());
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(fs::file_size(Folder() / (path + ".json.json"))));
-}
-
-BENCHMARK(LoadJsonContainer)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(ParseWithPlainNlohmann)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadJsonContainer)->Arg(25)->Arg(50)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
