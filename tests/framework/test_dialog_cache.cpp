@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/assets/AssetBundleDialogCache.h"
+#include "framework/assets/AssetBundleDownload.h"
 #include "framework/assets/BundleHub.h"
 #include "framework/net/TNetworkData.h"
 #include "framework/net/TNetworkSetting.h"
@@ -9,6 +10,8 @@
 
 namespace prelude::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kCommon = "bundle_1/ui.common/ui_common_dialog";
 constexpr const char* kShop = "bundle_1/ui.dialogs/shop_dialog";
@@ -31,7 +34,11 @@ protected:
         ASSERT_TRUE(c.h.RunUntil([&] { return op->IsDone(); }, 20));
         c.h.Step();
         // The content server of resource version 1, as the version server would name it.
-        std::string cdn = "file://" + c.built.serverFolder.parent_path().string();
+        UseContentServer(c.built.serverFolder.parent_path());
+    }
+
+    static void UseContentServer(const std::filesystem::path& folder) {
+        std::string cdn = "file://" + folder.string();
         TNetworkData::UseNetworkSetting(TNetworkSetting::FromJson(R"({"forceUseURL": true, "forceCDNURL": ")" + cdn + R"("})", "test"));
     }
 
@@ -95,6 +102,19 @@ TEST_F(DialogCacheTest, AHeldCommonKeyStartsNoLoadButItsBundleIsStillReleased) {
     Run(cache.LoadingCommon({kCommon}));
     EXPECT_EQ(LoadsOf("ui_common_dialog"), before);
     EXPECT_EQ(BundleHub::loadedBundles.at("ui.common").m_ReferencedCount, 1);
+}
+
+// After a patch the bundles come from the installed resource version's folder, as the patch's own
+// did, and the bundle manager keeps that address.
+TEST_F(DialogCacheTest, AfterAPatchTheLoadsUseTheInstalledResourceVersion) {
+    fs::path android = c.built.serverFolder.parent_path().parent_path();
+    UseContentServer(android);
+    AssetBundleDownload::_downloadURL = TNetworkData::cdnURL();
+    AssetBundleDownload::_downloadVersion = "1";
+    BundleHub::baseDownloadingURL = AssetBundleDownload::downloadURL();
+    Run(cache.Loading({kShop}));
+    EXPECT_NE(cache.FindDialog(kShop), nullptr);
+    EXPECT_EQ(BundleHub::baseDownloadingURL, "file://" + android.string() + "/1/bundle_1/");
 }
 
 TEST_F(DialogCacheTest, ClearsDestroyEachSetAtOnce) {
