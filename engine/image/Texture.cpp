@@ -97,6 +97,43 @@ void Material::set_color(Color color) {
     version_ = NewContentVersion();
 }
 
+void Material::set_shader(std::shared_ptr<const Shader> shader) {
+    shader_ = std::move(shader);
+    version_ = NewContentVersion();
+}
+
+namespace {
+
+// A material holds a handful of properties: a short list beats a map.
+template <class V>
+V* Slot(std::vector<std::pair<int, V>>& slots, int id) {
+    for (auto& [key, value] : slots)
+        if (key == id) return &value;
+    return &slots.emplace_back(id, V{}).second;
+}
+
+template <class V>
+V Read(const std::vector<std::pair<int, V>>& slots, int id) {
+    for (auto& [key, value] : slots)
+        if (key == id) return value;
+    return V{};
+}
+
+}  // namespace
+
+void Material::SetVector(int id, Vec4 value) {
+    Vec4* slot = Slot(vectors_, id);
+    if (*slot == value) return;
+    *slot = value;
+    version_ = NewContentVersion();
+}
+
+Vec4 Material::GetVector(int id) const { return Read(vectors_, id); }
+
+void Material::SetTexture(int id, const RenderTexture* texture) { *Slot(textures_, id) = texture; }
+
+const RenderTexture* Material::GetTexture(int id) const { return Read(textures_, id); }
+
 std::shared_ptr<Material> Material::Create(std::shared_ptr<Texture> texture, Color color) {
     auto material = std::make_shared<Material>();
     material->mainTexture_ = std::move(texture);

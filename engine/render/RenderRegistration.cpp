@@ -1,0 +1,20 @@
+#include "engine/render/RenderRegistration.h"
+
+#include <mutex>
+
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleRenderer.h"
+#include "engine/render/Renderer.h"
+
+namespace prelude {
+
+void RegisterRenderComponents() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterComponent<Camera>("Camera");
+        RegisterComponent<SpriteRenderer>("SpriteRenderer");
+        RegisterComponent<ParticleRenderer>("ParticleRenderer");
+    });
+}
+
+}  // namespace prelude

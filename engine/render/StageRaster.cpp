@@ -1,0 +1,83 @@
+#include "engine/render/StageRaster.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Float4.h"
+
+namespace prelude {
+namespace {
+
+struct Sampler {
+    const Image* image;
+    int x0, y0, x1, y1;  // inclusive bounds of the source rectangle
+
+    Float4 At(float sx, float sy) const {
+        const float fx = std::floor(sx), fy = std::floor(sy);
+        const int ix = int(fx), iy = int(fy);
+        const Float4 wx(sx - fx), wy(sy - fy);
+        auto px = [&](int x, int y) { return Float4::FromBytes(image->At(std::clamp(x, x0, x1), std::clamp(y, y0, y1))); };
+        Float4 top = px(ix, iy), bottom = px(ix, iy + 1);
+        top = top + (px(ix + 1, iy) - top) * wx;
+        bottom = bottom + (px(ix + 1, iy + 1) - bottom) * wx;
+        return top + (bottom - top) * wy;
+    }
+};
+
+// Straight-alpha "over": the colour by its alpha over what is there.
+inline Float4 Over(Float4 dst, Float4 src) {
+    const Float4 a = src.Splat<3>();
+    const Float4 rgb = dst + (src - dst) * a;
+    const Float4 alpha = a + dst.Splat<3>() * (Float4(1.0f) - a);
+    return Float4::Select<8>(rgb, alpha);
+}
+
+}  // namespace
+
+void DrawStageQuad(RenderTexture& target, const PointMap& m, const RenderQuad& q, Color tint) {
+    if (!(q.xMax > q.xMin && q.yMax > q.yMin)) return;
+    const float det = m.a * m.d - m.b * m.c;
+    if (std::fabs(det) < 1e-12f) return;
+    Vec2 corners[4] = {m.Apply({q.xMin, q.yMin}), m.Apply({q.xMin, q.yMax}), m.Apply({q.xMax, q.yMin}), m.Apply({q.xMax, q.yMax})};
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+    }
+    const PixelRect area = PixelRect{int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)), int(std::ceil(maxY))}.Intersect(
+        {0, 0, target.width(), target.height()});
+    if (area.empty()) return;
+    // Pixel -> local space.
+    const float ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
+    const float itx = -(ia * m.tx + ic * m.ty), ity = -(ib * m.tx + id * m.ty);
+    const Float4 color = Float4(q.color.r, q.color.g, q.color.b, q.color.a) * Float4(tint.r, tint.g, tint.b, tint.a);
+    const bool textured = q.image && !q.image->empty();
+    Sampler sampler{q.image, 0, 0, 0, 0};
+    float ku = 0, kv = 0;
+    if (textured) {
+        const int w = q.image->width(), h = q.image->height();
+        sampler.x0 = std::clamp(int(std::floor(q.u0)), 0, w - 1), sampler.x1 = std::clamp(int(std::ceil(q.u1)) - 1, 0, w - 1);
+        sampler.y0 = std::clamp(int(std::floor(q.v0)), 0, h - 1), sampler.y1 = std::clamp(int(std::ceil(q.v1)) - 1, 0, h - 1);
+        ku = (q.u1 - q.u0) / (q.xMax - q.xMin);
+        kv = (q.v1 - q.v0) / (q.yMax - q.yMin);
+    }
+    for (int y = area.y0; y < area.y1; ++y) {
+        const float cy = float(y) + 0.5f;
+        for (int x = area.x0; x < area.x1; ++x) {
+            const float cx = float(x) + 0.5f;
+            const float lx = ia * cx + ic * cy + itx, ly = ib * cx + id * cy + ity;
+            if (lx < q.xMin || lx >= q.xMax || ly <= q.yMin || ly > q.yMax) continue;
+            Float4 src = color;
+            if (textured) src = src * sampler.At(q.u0 + (lx - q.xMin) * ku - 0.5f, q.v0 + (q.yMax - ly) * kv - 0.5f);
+            if (target.isFloat()) {
+                float* p = target.FloatRow(y) + 4 * x;
+                Over(Float4::Load(p), src).Store(p);
+            } else {
+                std::uint8_t* p = target.image().At(x, y);
+                Over(Float4::FromBytes(p), src).StoreBytes(p);
+            }
+        }
+    }
+}
+
+}  // namespace prelude

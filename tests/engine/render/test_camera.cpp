@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/ImageEffect.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/StageShaders.h"
+#include "tests/harness/Harness.h"
+
+namespace prelude {
+namespace {
+
+// Passes the picture on and remembers the centre pixel it was given.
+struct Probe : ImageEffect {
+    Color seen;
+    int runs = 0;
+    void OnRenderImage(const RenderTexture& source, RenderTexture& destination) override {
+        seen = source.GetPixel(source.width() / 2, source.height() / 2);
+        ++runs;
+        Graphics::Blit(source, destination);
+    }
+    std::uint64_t settingsKey() const override { return 0; }
+};
+
+// A 200 × 200 screen and a camera seeing 200 world units top to bottom: one unit a pixel.
+class CameraTest : public ::testing::Test {
+protected:
+    test::Harness h;
+    Camera* camera = h.world().CreateObject("Camera")->AddComponent<Camera>();
+    SpriteRenderer* sprite = AddSprite({1, 1, 1, 1});
+
+    void SetUp() override {
+        camera->orthographicSize = 100;
+        camera->backgroundColor = {0, 0, 1, 1};
+    }
+
+    SpriteRenderer* AddSprite(Color color) {
+        auto* s = h.world().CreateObject("Sprite")->AddComponent<SpriteRenderer>();
+        s->set_sprite(Texture::FromImage(Image(2, 2, 0xffffffff)));
+        s->set_size({100, 100});
+        s->set_color(color);
+        return s;
+    }
+    std::uint32_t Pixel(int x, int y) { return camera->output()->image().Pixel(x, y); }
+};
+
+TEST_F(CameraTest, DrawsTheStageAroundItsPositionOverItsBackground) {
+    sprite->sceneObject()->set_localPosition({-40, 30, 0});  // left of and above the centre
+    ASSERT_TRUE(camera->Render(200, 200));
+    EXPECT_EQ(Pixel(11, 21), 0xffffffffu);   // the sprite spans x 10..110, y 20..120
+    EXPECT_EQ(Pixel(109, 119), 0xffffffffu);
+    EXPECT_EQ(Pixel(111, 100), 0x0000ffffu);
+    EXPECT_EQ(Pixel(50, 121), 0x0000ffffu);
+    camera->sceneObject()->set_localPosition({-40, 30, 0});  // now centred on it
+    ASSERT_TRUE(camera->Render(200, 200));
+    EXPECT_EQ(Pixel(51, 51), 0xffffffffu);
+    EXPECT_EQ(Pixel(49, 100), 0x0000ffffu);
+}
+
+TEST_F(CameraTest, AStillStageIsNotDrawnAgain) {
+    ASSERT_TRUE(camera->Render(200, 200));
+    const auto version = camera->outputVersion();
+    EXPECT_FALSE(camera->Render(200, 200));
+    EXPECT_EQ(camera->outputVersion(), version);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes{
+        {"moved", [&] { sprite->sceneObject()->set_localPosition({5, 0, 0}); }},
+        {"recoloured", [&] { sprite->set_color({1, 0, 0, 1}); }},
+        {"material", [&] { sprite->set_material(Material::Create(nullptr, {0.5f, 0.5f, 0.5f, 1})); }},
+        {"material tint", [&] { sprite->material()->set_color({0.25f, 0.5f, 0.5f, 1}); }},
+        {"global colour", [&] { Shader::SetGlobalColor(Shader::PropertyToID("_g_Stage_Light_Color"), {1, 0, 0, 1}); }},
+        {"camera moved", [&] { camera->sceneObject()->set_localPosition({0, 3, 0}); }},
+        {"background", [&] { camera->backgroundColor = {0, 1, 0, 1}; }},
+        {"new renderer", [&] { AddSprite({0, 1, 0, 1}); }},
+        {"renderer disabled", [&] { sprite->set_enabled(false); }},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        EXPECT_TRUE(camera->Render(200, 200)) << c.what;
+        EXPECT_FALSE(camera->Render(200, 200)) << c.what;
+    }
+    EXPECT_TRUE(camera->Render(300, 200)) << "screen size";
+}
+
+TEST_F(CameraTest, StageLitSpritesTakeTheKeyLightTimesTheEnvironmentColour) {
+    sprite->set_material(Material::Create(nullptr));
+    sprite->material()->set_shader(StageLitShader());
+    Shader::SetGlobalColor(Shader::PropertyToID("_g_Stage_Light_Color"), {1, 0.5f, 1, 1});
+    Shader::SetGlobalColor(Shader::PropertyToID("_g_Stage_Env_Color"), {0.5f, 1, 1, 1});
+    camera->Render(200, 200);
+    EXPECT_EQ(Pixel(100, 100), 0x8080ffffu);
+    // Another sprite without the shader is unlit.
+    sprite->set_material(nullptr);
+    camera->Render(200, 200);
+    EXPECT_EQ(Pixel(100, 100), 0xffffffffu);
+}
+
+TEST_F(CameraTest, WithHdrTheEffectsSeeWhatIsBrighterThanWhite) {
+    sprite->set_color({3, 2, 0.5f, 1});
+    auto* probe = camera->sceneObject()->AddComponent<Probe>();
+    camera->Render(200, 200);
+    EXPECT_EQ(probe->seen, (Color{3, 2, 0.5f, 1}));
+    camera->allowHDR = false;
+    camera->Render(200, 200);
+    EXPECT_NEAR(probe->seen.r, 1, 1e-6);
+    EXPECT_NEAR(probe->seen.b, 128 / 255.0f, 1e-6);
+    EXPECT_EQ(probe->runs, 2);
+    EXPECT_EQ(RenderTexture::temporaryCount(), 0);
+}
+
+TEST_F(CameraTest, TheStageFilterDecidesWhichRenderersAreDrawn) {
+    camera->Render(200, 200, [&](const Renderer& r) { return &r != sprite; });
+    EXPECT_EQ(Pixel(100, 100), 0x0000ffffu);
+}
+
+TEST_F(CameraTest, AHalfTransparentSpriteBlendsOverTheBackground) {
+    sprite->set_color({1, 0, 0, 0.5f});
+    camera->allowHDR = false;
+    camera->Render(200, 200);
+    EXPECT_EQ(Pixel(100, 100), 0x800080ffu);
+}
+
+TEST_F(CameraTest, TheViewportIsAPartOfTheScreenFromTheBottomLeft) {
+    camera->viewportPosition = {0.5f, 0};
+    camera->viewportSize = {0.5f, 0.25f};
+    EXPECT_EQ(camera->PixelRectOn(200, 200), (PixelRect{100, 150, 200, 200}));
+    ASSERT_TRUE(camera->Render(200, 200));
+    EXPECT_EQ(camera->output()->width(), 100);
+    EXPECT_EQ(camera->output()->height(), 50);
+    camera->viewportSize = {0, 1};
+    EXPECT_FALSE(camera->Render(200, 200));  // nothing to draw into
+}
+
+}  // namespace
+}  // namespace prelude
