@@ -4,12 +4,14 @@
 #include "engine/render/Float4.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Resample.h"
+#include "engine/render/RowMath.h"
 
 namespace prelude {
 namespace {
 
 // Keeps what is brighter than the threshold, with a quadratic knee below it so that bloom fades
-// in rather than switching on at one brightness.
+// in rather than switching on at one brightness. The bloom carries no alpha: added to a picture
+// it leaves the picture's alpha as it is.
 struct Prefilter {
     Float4 threshold, kneeStart, kneeWidth, kneeScale;
     explicit Prefilter(Vec4 f) : threshold(f.x), kneeStart(f.y), kneeWidth(f.z), kneeScale(f.w) {}
@@ -19,7 +21,7 @@ struct Prefilter {
         Float4 soft = Min(Max(brightness - kneeStart, Float4(0.0f)), kneeWidth);
         soft = soft * soft * kneeScale;
         const Float4 contribution = Max(Max(soft, brightness - threshold), Float4(0.0f));
-        return c * (contribution / Max(brightness, Float4(0.00001f)));
+        return Float4::Select<8>(c * (contribution / Max(brightness, Float4(0.00001f))), Float4(0.0f));
     }
 };
 
@@ -27,11 +29,12 @@ void BoxDownPrefilter(const RenderTexture& source, RenderTexture& destination, c
     static const int filterId = Shader::PropertyToID("_Filter");
     const Prefilter prefilter(m.GetVector(filterId));
     BoxDownRows box(source, destination.width(), destination.height());
-    std::vector<float> row(std::size_t(destination.width()) * 4);
+    RowWriter out(destination);
     for (int y = 0; y < destination.height(); ++y) {
         const float* in = box.Row(y);
-        for (int x = 0; x < 4 * destination.width(); x += 4) prefilter(Float4::Load(in + x)).Store(row.data() + x);
-        WriteRow(destination, y, row.data());
+        float* row = out.Begin(y);
+        for (int x = 0; x < 4 * destination.width(); x += 4) prefilter(Float4::Load(in + x)).Store(row + x);
+        out.Commit(y);
     }
 }
 
@@ -40,15 +43,17 @@ void BoxDown(const RenderTexture& source, RenderTexture& destination, const Mate
     for (int y = 0; y < destination.height(); ++y) WriteRow(destination, y, box.Row(y));
 }
 
+// The destination's rows are read before they are written (row y from row y alone), so a float
+// destination is worked on in place.
 void BoxUp(const RenderTexture& source, RenderTexture& destination, const Material&) {
     BilinearRows up(source, destination.width(), destination.height());
     RowReader current(destination);
-    std::vector<float> row(std::size_t(destination.width()) * 4);
+    RowWriter out(destination);
     for (int y = 0; y < destination.height(); ++y) {
         const float* add = up.Row(y);
         const float* was = current.Row(y);
-        for (int x = 0; x < 4 * destination.width(); x += 4) (Float4::Load(was + x) + Float4::Load(add + x)).Store(row.data() + x);
-        WriteRow(destination, y, row.data());
+        rowmath::Add(out.Begin(y), was, add, 4 * destination.width());
+        out.Commit(y);
     }
 }
 
@@ -61,31 +66,30 @@ void ApplyBloom(const RenderTexture& source, RenderTexture& destination, const M
     static const int sourceTexId = Shader::PropertyToID("_SourceTex");
     const RenderTexture* image = m.GetTexture(sourceTexId);
     if (!image) image = &destination;  // nothing to add to: the bloom goes onto what is there
-    const Float4 intensity = Float4::Select<7>(Float4(0.0f), Float4(Intensity(m)));
+    const float intensity = Intensity(m);
     BilinearRows up(source, destination.width(), destination.height());
     // The image is read at the destination's size (as it is, when the sizes match).
     const bool sameSize = image->width() == destination.width() && image->height() == destination.height();
     RowReader direct(*image);
     BilinearRows scaled(*image, destination.width(), destination.height());
-    std::vector<float> row(std::size_t(destination.width()) * 4);
+    RowWriter out(destination);
     for (int y = 0; y < destination.height(); ++y) {
         const float* bloom = up.Row(y);
         const float* base = sameSize ? direct.Row(y) : scaled.Row(y);
-        for (int x = 0; x < 4 * destination.width(); x += 4)
-            (Float4::Load(base + x) + Float4::Load(bloom + x) * intensity).Store(row.data() + x);
-        WriteRow(destination, y, row.data());
+        rowmath::MulAdd(out.Begin(y), base, bloom, intensity, 4 * destination.width());
+        out.Commit(y);
     }
 }
 
 void DebugBloom(const RenderTexture& source, RenderTexture& destination, const Material& m) {
     const Float4 intensity(Intensity(m)), opaque(0, 0, 0, 1);
     BilinearRows up(source, destination.width(), destination.height());
-    std::vector<float> row(std::size_t(destination.width()) * 4);
+    RowWriter out(destination);
     for (int y = 0; y < destination.height(); ++y) {
         const float* bloom = up.Row(y);
-        for (int x = 0; x < 4 * destination.width(); x += 4)
-            Float4::Select<8>(Float4::Load(bloom + x) * intensity, opaque).Store(row.data() + x);
-        WriteRow(destination, y, row.data());
+        float* row = out.Begin(y);
+        for (int x = 0; x < 4 * destination.width(); x += 4) Float4::Select<8>(Float4::Load(bloom + x) * intensity, opaque).Store(row + x);
+        out.Commit(y);
     }
 }
 

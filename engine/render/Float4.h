@@ -32,6 +32,22 @@ struct Float4 {
         int word = _mm_cvtsi128_si32(_mm_packus_epi16(w, w));
         __builtin_memcpy(p, &word, 4);
     }
+    // Four pixels at once: 16 floats from `f` to 16 bytes at `p`, and back.
+    static void StoreBytes4(std::uint8_t* p, const float* f) {
+        const __m128 k = _mm_set1_ps(255.0f);
+        __m128i a = _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(f), k)), b = _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(f + 4), k));
+        __m128i c = _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(f + 8), k)), d = _mm_cvtps_epi32(_mm_mul_ps(_mm_loadu_ps(f + 12), k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+    }
+    static void LoadBytes4(const std::uint8_t* p, float* f) {
+        const __m128i zero = _mm_setzero_si128(), bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i lo = _mm_unpacklo_epi8(bytes, zero), hi = _mm_unpackhi_epi8(bytes, zero);
+        const __m128 k = _mm_set1_ps(1.0f / 255);
+        _mm_storeu_ps(f, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)), k));
+        _mm_storeu_ps(f + 4, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)), k));
+        _mm_storeu_ps(f + 8, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)), k));
+        _mm_storeu_ps(f + 12, _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero)), k));
+    }
     friend Float4 operator+(Float4 a, Float4 b) { return Float4(_mm_add_ps(a.v, b.v)); }
     friend Float4 operator-(Float4 a, Float4 b) { return Float4(_mm_sub_ps(a.v, b.v)); }
     friend Float4 operator*(Float4 a, Float4 b) { return Float4(_mm_mul_ps(a.v, b.v)); }
@@ -77,6 +93,12 @@ struct Float4 {
             float x = c[i] * 255.0f + 0.5f;
             p[i] = std::uint8_t(x <= 0 ? 0 : x >= 255 ? 255 : int(x));
         }
+    }
+    static void StoreBytes4(std::uint8_t* p, const float* f) {
+        for (int i = 0; i < 4; ++i) Load(f + 4 * i).StoreBytes(p + 4 * i);
+    }
+    static void LoadBytes4(const std::uint8_t* p, float* f) {
+        for (int i = 0; i < 4; ++i) FromBytes(p + 4 * i).Store(f + 4 * i);
     }
     template <class F>
     friend Float4 Each(Float4 a, Float4 b, F f) {

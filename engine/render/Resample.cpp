@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/render/Float4.h"
+#include "engine/render/RowMath.h"
 
 namespace prelude {
 
@@ -20,7 +21,10 @@ const float* RowReader::Row(int y) {
     float* row = rows_.data() + std::size_t(slot) * std::size_t(texture_.width()) * 4;
     if (held_[slot] != y) {
         const std::uint8_t* bytes = texture_.image().At(0, y);
-        for (int x = 0; x < texture_.width(); ++x) Float4::FromBytes(bytes + 4 * x).Store(row + 4 * x);
+        const int w = texture_.width();
+        int x = 0;
+        for (; x + 4 <= w; x += 4) Float4::LoadBytes4(bytes + 4 * x, row + 4 * x);
+        for (; x < w; ++x) Float4::FromBytes(bytes + 4 * x).Store(row + 4 * x);
         held_[slot] = y;
     }
     return row;
@@ -32,7 +36,20 @@ void WriteRow(RenderTexture& texture, int y, const float* row) {
         return;
     }
     std::uint8_t* bytes = texture.image().At(0, y);
-    for (int x = 0; x < texture.width(); ++x) Float4::Load(row + 4 * x).StoreBytes(bytes + 4 * x);
+    const int w = texture.width();
+    int x = 0;
+    for (; x + 4 <= w; x += 4) Float4::StoreBytes4(bytes + 4 * x, row + 4 * x);
+    for (; x < w; ++x) Float4::Load(row + 4 * x).StoreBytes(bytes + 4 * x);
+}
+
+RowWriter::RowWriter(RenderTexture& texture) : texture_(texture) {
+    if (!texture.isFloat()) row_.resize(std::size_t(texture.width()) * 4);
+}
+
+float* RowWriter::Begin(int y) { return texture_.isFloat() ? texture_.FloatRow(y) : row_.data(); }
+
+void RowWriter::Commit(int y) {
+    if (!texture_.isFloat()) WriteRow(texture_, y, row_.data());
 }
 
 namespace {
@@ -43,7 +60,7 @@ float SourceCentre(int i, int from, int to) { return (float(i) + 0.5f) * float(f
 }  // namespace
 
 BilinearRows::BilinearRows(const RenderTexture& source, int width, int height)
-    : reader_(source), sourceWidth_(source.width()), sourceHeight_(source.height()), height_(height) {
+    : reader_(source), sourceWidth_(source.width()), sourceHeight_(source.height()), height_(height), doubled_(width == 2 * source.width()) {
     x0_.resize(std::size_t(width));
     x1_.resize(std::size_t(width));
     wx_.resize(std::size_t(width));
@@ -61,11 +78,13 @@ BilinearRows::BilinearRows(const RenderTexture& source, int width, int height)
 const float* BilinearRows::Row(int y) {
     float s = SourceCentre(y, sourceHeight_, height_);
     int i = int(std::floor(s));
-    const Float4 wy(s - float(i)), vy = Float4(1.0f) - wy;
-    const float* a = reader_.Row(i);
-    const float* b = reader_.Row(i + 1);
-    for (int x = 0; x < 4 * sourceWidth_; x += 4) (Float4::Load(a + x) * vy + Float4::Load(b + x) * wy).Store(mixed_.data() + x);
+    const float wy = s - float(i);
+    rowmath::Mix(mixed_.data(), reader_.Row(i), 1 - wy, reader_.Row(i + 1), wy, 4 * sourceWidth_);
     const float* m = mixed_.data();
+    if (doubled_) {
+        Double(m);
+        return out_.data();
+    }
     for (std::size_t x = 0; x < wx_.size(); ++x) {
         const Float4 w(wx_[x]);
         Float4 p = Float4::Load(m + x0_[x]);
@@ -74,16 +93,56 @@ const float* BilinearRows::Row(int y) {
     return out_.data();
 }
 
+// Each output pixel lies a quarter of a source pixel from its two nearest: 3/4 of the nearer one
+// and 1/4 of the other (the same weights as the general loop, with no per-pixel look-ups).
+void BilinearRows::Double(const float* m) {
+    const Float4 near(0.75f), far(0.25f);
+    float* out = out_.data();
+    for (int i = 0; i < sourceWidth_; ++i) {
+        const Float4 centre = Float4::Load(m + 4 * i) * near;
+        const Float4 left = Float4::Load(m + 4 * std::max(i - 1, 0)), right = Float4::Load(m + 4 * std::min(i + 1, sourceWidth_ - 1));
+        (centre + left * far).Store(out + 8 * i);
+        (centre + right * far).Store(out + 8 * i + 4);
+    }
+}
+
 BoxDownRows::BoxDownRows(const RenderTexture& source, int width, int height)
-    : reader_(source), sourceWidth_(source.width()), sourceHeight_(source.height()), height_(height) {
+    : reader_(source), sourceWidth_(source.width()), sourceHeight_(source.height()), height_(height),
+      halved_(width == source.width() / 2 && height == source.height() / 2) {
     columns_.resize(std::size_t(width));
     for (int x = 0; x < width; ++x) columns_[std::size_t(x)] = int(std::floor(SourceCentre(x, sourceWidth_, width) + 0.5f)) - 2;
     // Padded by two pixels at either side, so the four taps of the edge pixels need no test.
     sum_.resize(std::size_t(sourceWidth_ + 4) * 4);
     out_.resize(std::size_t(width) * 4);
+    if (halved_) pair_.resize(std::size_t(sourceWidth_) * 4);
+}
+
+// At half size output pixel (x, y) covers source rows 2y − 1 … 2y + 2 and columns 2x − 1 … 2x + 2.
+// Summed as pairs (2y − 1, 2y) and (2y + 1, 2y + 2), the lower pair of a row is the upper pair
+// of the row before, and across, the pair sums of neighbouring pixels are shared: each source
+// pixel is added about twice instead of four times.
+const float* BoxDownRows::Halved(int y) {
+    const int n = 4 * sourceWidth_;
+    float* sum = sum_.data() + 8;
+    if (pairRow_ != y - 1) rowmath::Add(pair_.data(), reader_.Row(2 * y - 1), reader_.Row(2 * y), n);
+    rowmath::AddPairs(sum, pair_.data(), reader_.Row(2 * y + 1), reader_.Row(2 * y + 2), n);
+    pairRow_ = y;
+    // Edges clamp: the padding repeats the first and last column.
+    std::memcpy(sum - 4, sum, 4 * sizeof(float));
+    std::memcpy(sum + n, sum + n - 4, 4 * sizeof(float));
+    const Float4 sixteenth(1.0f / 16);
+    const int width = int(columns_.size());
+    Float4 left = Float4::Load(sum - 4) + Float4::Load(sum);  // columns −1, 0
+    for (int x = 0; x < width; ++x) {
+        const Float4 right = Float4::Load(sum + 8 * x + 4) + Float4::Load(sum + 8 * x + 8);  // columns 2x + 1, 2x + 2
+        ((left + right) * sixteenth).Store(out_.data() + 4 * x);
+        left = right;
+    }
+    return out_.data();
 }
 
 const float* BoxDownRows::Row(int y) {
+    if (halved_) return Halved(y);
     const int first = int(std::floor(SourceCentre(y, sourceHeight_, height_) + 0.5f)) - 2;
     const float* r0 = reader_.Row(first);
     const float* r1 = reader_.Row(first + 1);

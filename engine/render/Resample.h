@@ -24,6 +24,20 @@ private:
 
 void WriteRow(RenderTexture& texture, int y, const float* row);
 
+// Rows written whole, in order: a float texture's rows are filled in place, an 8-bit one's go
+// through a row of floats converted when committed.
+class RowWriter {
+public:
+    explicit RowWriter(RenderTexture& texture);
+    // Width × 4 floats to fill; a float texture's row may be read first (it holds the texture's).
+    float* Begin(int y);
+    void Commit(int y);
+
+private:
+    RenderTexture& texture_;
+    std::vector<float> row_;
+};
+
 // The texture at another size, row by row, bilinear (pixel centres map onto pixel centres, edges
 // clamp): the smooth enlargement the up-sampling passes use.
 class BilinearRows {
@@ -32,8 +46,11 @@ public:
     const float* Row(int y);
 
 private:
+    void Double(const float* mixed);  // across, at exactly twice the width
+
     RowReader reader_;
     int sourceWidth_, sourceHeight_, height_;
+    bool doubled_;
     std::vector<int> x0_, x1_;
     std::vector<float> wx_;
     std::vector<float> mixed_, out_;
@@ -47,10 +64,17 @@ public:
     const float* Row(int y);
 
 private:
+    const float* Halved(int y);  // at exactly half the size, rounded down
+
     RowReader reader_;
     int sourceWidth_, sourceHeight_, height_;
+    bool halved_;
     std::vector<int> columns_;  // the first of the four source columns of each output pixel
     std::vector<float> sum_, out_;
+    // Halving: the sum of source rows 2y + 1 and 2y + 2 of the last output row y, which is the
+    // upper pair of the next one.
+    std::vector<float> pair_;
+    int pairRow_ = -2;
 };
 
 }  // namespace prelude

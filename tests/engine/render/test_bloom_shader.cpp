@@ -42,6 +42,7 @@ TEST_P(BloomPrefilter, KeepsWhatIsBrighterThanTheThresholdWithASoftKnee) {
     EXPECT_NEAR(got.r, row.out.r, 1e-4f);
     EXPECT_NEAR(got.g, row.out.g, 1e-4f);
     EXPECT_NEAR(got.b, row.out.b, 1e-4f);
+    EXPECT_EQ(got.a, 0) << "the bloom carries no alpha";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BloomPrefilter,
@@ -75,9 +76,10 @@ TEST(BloomPasses, BoxUpAddsTheEnlargedLevelToWhatIsThere) {
     EXPECT_EQ(big.GetPixel(3, 0), (Color{1.5f, 1.25f, 1, 2}));
 }
 
+// The chain carries no alpha (the prefilter drops it), so the picture keeps its own.
 TEST(BloomPasses, ApplyAddsTheBloomTimesTheIntensityToTheSourceAndKeepsItsAlpha) {
     BloomMaterial bloom(1, 0.5f, 2);
-    RenderTexture picture = Flat(4, 4, {0.2f, 0.1f, 0, 0.5f}), level = Flat(2, 2, {0.25f, 0, 0.5f, 1});
+    RenderTexture picture = Flat(4, 4, {0.2f, 0.1f, 0, 0.5f}), level = Flat(2, 2, {0.25f, 0, 0.5f, 0});
     RenderTexture out(4, 4, RenderTextureFormat::ARGBFloat);
     bloom.m.SetTexture(Shader::PropertyToID("_SourceTex"), &picture);
     Graphics::Blit(level, out, &bloom.m, 3);
