@@ -4,6 +4,7 @@
 #include "framework/assets/AssetBundleCache.h"
 #include "framework/stage/StageDefaultSetting.h"
 #include "framework/stage/TStageColor.h"
+#include "tests/framework/BootRoadRun.h"
 #include "tests/framework/BuiltContent.h"
 
 namespace prelude::test {
@@ -147,6 +148,18 @@ TEST(StageColorTable, ABrokenTableIsLoggedAndLeavesTheDefaultWhite) {
     TStageColor::Initialize();
     EXPECT_EQ(Light(), (Color{1, 1, 1, 1}));
     EXPECT_TRUE(LoggedLine("StageColor: bundle_1/tables.tables.all/StageColor", LogLevel::Error));
+}
+
+// The demo ships the table in the package's bundles, so a first run already has its colours.
+TEST(StageColorTable, TheDemosShippedTableLightsTheStage) {
+    TempDir out;
+    auto built = BuildDemoContent(out.path(), "v1");
+    Harness h{PackageAt(built.packageRoot)};
+    auto manifest = AssetBundle::LoadFromFile(built.packageRoot / "streaming/bundle_1/bundle_1");
+    BundleHub::manifest = manifest->LoadAsset<BundleManifest>(BundleManifest::kAssetName, AssetType::Manifest);
+    TStageColor::Initialize();
+    EXPECT_EQ(Light(), (Color{1, 0.86f, 0.72f, 1}));
+    EXPECT_EQ(Env(), (Color{0.62f, 0.7f, 1, 1}));
 }
 
 TEST(StageDefaultSettingAsset, ReadsTheActorCameraMargin) {
