@@ -87,7 +87,6 @@ void Camera::Draw(const std::vector<Renderer*>& renderers, int width, int height
     const Vec3 eye = sceneObject()->position();
     const float scale = float(height) / 2 / std::max(orthographicSize, 1e-6f);
     const PointMap toPixels{scale, 0, 0, -scale, float(width) / 2 - eye.x * scale, float(height) / 2 + eye.y * scale};
-    std::vector<RenderQuad> quads;
     for (const Renderer* r : renderers) {
         const PointMap w = WorldMap(*r->sceneObject());
         const PointMap m{toPixels.a * w.a + toPixels.c * w.b, toPixels.b * w.a + toPixels.d * w.b,
@@ -95,9 +94,9 @@ void Camera::Draw(const std::vector<Renderer*>& renderers, int width, int height
                          toPixels.a * w.tx + toPixels.c * w.ty + toPixels.tx, toPixels.b * w.tx + toPixels.d * w.ty + toPixels.ty};
         const auto& material = r->material();
         const Color tint = material && material->shader() ? material->shader()->SpriteColor(*material) : Color{};
-        quads.clear();
-        r->FillQuads(quads);
-        for (const RenderQuad& q : quads) DrawStageQuad(*picture, m, q, tint);
+        quads_.clear();
+        r->FillQuads(quads_);
+        for (const RenderQuad& q : quads_) DrawStageQuad(*picture, m, q, tint);
     }
 
     std::vector<ImageEffect*> effects;

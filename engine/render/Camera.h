@@ -8,10 +8,9 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/image/PixelRect.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 
 namespace prelude {
-
-class Renderer;
 
 // Looks at the stage orthographically from its object's position: `orthographicSize` world units
 // from the centre of its view to the top. It draws the stage's renderers (by render queue, then
@@ -55,6 +54,7 @@ private:
     void Draw(const std::vector<Renderer*>& renderers, int width, int height);
 
     std::unique_ptr<RenderTexture> output_;
+    std::vector<RenderQuad> quads_;  // reused from picture to picture
     std::uint64_t outputVersion_ = 0;
     std::uint64_t drawnKey_ = 0;
 };

@@ -6,6 +6,37 @@
 
 namespace prelude {
 
+// A buffer lent, for the life of the object, from a stock kept per thread: the passes run every
+// frame a stage changes, and once their sizes have been seen they allocate nothing.
+template <class T>
+class Scratch {
+public:
+    Scratch() {
+        auto& s = Stock();
+        if (!s.empty()) {
+            items_ = std::move(s.back());
+            s.pop_back();
+        }
+    }
+    ~Scratch() { Stock().push_back(std::move(items_)); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    void resize(std::size_t n) { items_.resize(n); }
+    std::size_t size() const { return items_.size(); }
+    T* data() { return items_.data(); }
+    const T* data() const { return items_.data(); }
+    T& operator[](std::size_t i) { return items_[i]; }
+    const T& operator[](std::size_t i) const { return items_[i]; }
+
+private:
+    static std::vector<std::vector<T>>& Stock() {
+        thread_local std::vector<std::vector<T>> stock;
+        return stock;
+    }
+    std::vector<T> items_;
+};
+
 // The loops of the render-texture passes read and write whole rows of RGBA floats (width × 4),
 // whatever the texture's format: a float texture's rows are used in place, an 8-bit one's are
 // converted once each, so a pass is written once.
@@ -18,7 +49,7 @@ public:
 private:
     static constexpr int kSlots = 8;
     const RenderTexture& texture_;
-    std::vector<float> rows_;
+    Scratch<float> rows_;
     int held_[kSlots];
 };
 
@@ -35,7 +66,7 @@ public:
 
 private:
     RenderTexture& texture_;
-    std::vector<float> row_;
+    Scratch<float> row_;
 };
 
 // The texture at another size, row by row, bilinear (pixel centres map onto pixel centres, edges
@@ -51,9 +82,9 @@ private:
     RowReader reader_;
     int sourceWidth_, sourceHeight_, height_;
     bool doubled_;
-    std::vector<int> x0_, x1_;
-    std::vector<float> wx_;
-    std::vector<float> mixed_, out_;
+    Scratch<int> x0_, x1_;
+    Scratch<float> wx_;
+    Scratch<float> mixed_, out_;
 };
 
 // The texture at half its size (or any smaller one), row by row: each pixel the mean of the 4 × 4
@@ -69,11 +100,11 @@ private:
     RowReader reader_;
     int sourceWidth_, sourceHeight_, height_;
     bool halved_;
-    std::vector<int> columns_;  // the first of the four source columns of each output pixel
-    std::vector<float> sum_, out_;
+    Scratch<int> columns_;  // the first of the four source columns of each output pixel
+    Scratch<float> sum_, out_;
     // Halving: the sum of source rows 2y + 1 and 2y + 2 of the last output row y, which is the
     // upper pair of the next one.
-    std::vector<float> pair_;
+    Scratch<float> pair_;
     int pairRow_ = -2;
 };
 

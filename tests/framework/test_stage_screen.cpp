@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/image/Png.h"
 #include "engine/render/BloomShader.h"
@@ -205,6 +206,19 @@ TEST(StageScreen, LiveSparksRedrawOnlyAroundThemselves) {
     }
     EXPECT_GT(area, 0);
     EXPECT_LT(area, 1280LL * 720 / 4);
+}
+
+TEST(StageScreen, RedrawingAroundTheSparksGivesTheFrameDrawnFromNothing) {
+    NightScene s;
+    Redraws r{s};
+    for (int frame = 0; frame < 6; ++frame) {
+        s.h.Step();
+        if (frame == 3) s.moon->sceneObject()->set_localPosition({300, 150, 0});
+        r.Next();
+    }
+    Redraws fresh{s};
+    fresh.Next();
+    EXPECT_EQ(std::memcmp(r.framebuffer.data(), fresh.framebuffer.data(), r.framebuffer.byteSize()), 0);
 }
 
 }  // namespace
