@@ -27,7 +27,6 @@ struct Found {
 struct FoundRenderer {
     Renderer* renderer;
     UIRoot* root;
-    std::size_t order;
     Affine2 toRoot;
 };
 
@@ -94,7 +93,7 @@ private:
     void Enter(const Visit& v, UIRoot* root) {
         SceneObject* o = v.object;
         if (!o->IsAlive() || !o->activeSelf()) return;
-        // One cast per component: the object's first panel, and its widgets in order.
+        // A cast or two per component: the object's first panel, its widgets in order, its renderers.
         UIPanel* own = nullptr;
         widgets.clear();
         for (auto& c : o->components()) {
@@ -103,7 +102,7 @@ private:
                 if (r->isWidget()) widgets.push_back(static_cast<UIWidget*>(r));
                 else if (!own) own = static_cast<UIPanel*>(r);
             } else if (auto* renderer = dynamic_cast<Renderer*>(c.get())) {
-                if (renderer->enabled()) renderers.push_back({renderer, root, counter++, v.toRoot});
+                if (renderer->enabled()) renderers.push_back({renderer, root, v.toRoot});
             }
         }
         UIPanel* panel = v.panel;
@@ -157,18 +156,22 @@ std::vector<DrawItem> Interleave(std::vector<DrawItem> widgets, std::vector<Foun
         const int qa = a.renderer->renderQueue(), qb = b.renderer->renderQueue();
         return qa != qb ? qa < qb : a.renderer->sortingOrder() < b.renderer->sortingOrder();
     });
-    // Where each renderer goes: after the last widget whose queue is at most its own.
-    std::vector<std::vector<const FoundRenderer*>> after(widgets.size() + 1);
+    // Where each renderer goes: after the last widget whose queue is at most its own. Sorting
+    // by that place keeps the order by queue and sorting order among renderers sharing it.
+    std::vector<std::pair<std::size_t, const FoundRenderer*>> places;
+    places.reserve(renderers.size());
     for (const FoundRenderer& f : renderers) {
         std::size_t at = 0;
         for (std::size_t i = 0; i < widgets.size(); ++i)
             if (widgets[i].renderQueue <= f.renderer->renderQueue()) at = i + 1;
-        after[at].push_back(&f);
+        places.emplace_back(at, &f);
     }
+    std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<DrawItem> items;
     items.reserve(widgets.size() + renderers.size());
+    std::size_t next = 0;
     for (std::size_t i = 0; i <= widgets.size(); ++i) {
-        for (const FoundRenderer* f : after[i]) items.push_back(RendererItem(*f));
+        for (; next < places.size() && places[next].first == i; ++next) items.push_back(RendererItem(*places[next].second));
         if (i < widgets.size()) items.push_back(widgets[i]);
     }
     return items;
