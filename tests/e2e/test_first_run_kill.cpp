@@ -77,7 +77,7 @@ TEST(FirstRunKill, TheNextStartCopiesWhatIsMissingAndWritesTheMergedSnapshot) {
     fs::path package = PackageWithManyBundles(dir);
     fs::path data = dir / "data";
     fs::path shipped = package / "streaming/bundle_1";
-    const std::size_t total = kExtraBundles + 4;
+    const std::size_t total = InstalledBundles(shipped).size();  // the demo's bundles and the extra ones
     std::mt19937 random{std::random_device{}()};
 
     int kills = 0;
