@@ -14,10 +14,17 @@ namespace prelude {
 
 namespace {
 
-// Assets closed with their bundle. Keyed by owner so that a freed asset's address, reused by a
+// Assets closed with their bundle or given up with their load. Keyed by owner so that a freed asset's address, reused by a
 // new one, is never mistaken for it; expired entries are dropped as new ones arrive.
 std::set<std::weak_ptr<Resource>, std::owner_less<>>& Destroyed() {
     static std::set<std::weak_ptr<Resource>, std::owner_less<>> destroyed;
+    return destroyed;
+}
+
+// The set to add to, with the entries of assets freed since dropped.
+std::set<std::weak_ptr<Resource>, std::owner_less<>>& PrunedDestroyed() {
+    auto& destroyed = Destroyed();
+    std::erase_if(destroyed, [](const std::weak_ptr<Resource>& w) { return w.expired(); });
     return destroyed;
 }
 
@@ -26,9 +33,18 @@ std::set<std::weak_ptr<Resource>, std::owner_less<>>& Destroyed() {
 FrameTask AssetBundleRequest::State::Finish(std::shared_ptr<State> self, std::weak_ptr<AssetBundle> bundle, std::string assetName,
                                             std::optional<AssetType> type) {
     co_await WaitNextFrame{};
+    if (self->op.isDone()) co_return;  // given up meanwhile
     auto b = bundle.lock();
     if (b && !b->isUnloaded()) self->asset = type ? b->LoadAsset(assetName, *type) : b->LoadAsset(assetName);
     self->op.Complete(self->asset ? "" : "asset '" + assetName + "' could not be loaded");
+}
+
+void AssetBundleRequest::Destroy() {
+    if (state_->asset) {
+        PrunedDestroyed().insert(state_->asset);
+        state_->asset = nullptr;
+    }
+    state_->op.Complete("the load was given up");
 }
 
 AssetBundle::~AssetBundle() = default;
@@ -173,8 +189,7 @@ AssetBundleRequest AssetBundle::StartAsync(const std::string& assetName, std::op
 
 void AssetBundle::Unload(bool unloadAllLoadedObjects) {
     if (unloadAllLoadedObjects) {
-        auto& destroyed = Destroyed();
-        std::erase_if(destroyed, [](const std::weak_ptr<Resource>& w) { return w.expired(); });
+        auto& destroyed = PrunedDestroyed();
         for (auto& [index, asset] : loaded_) destroyed.insert(asset);
     }
     loaded_.clear();

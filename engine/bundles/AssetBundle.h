@@ -32,6 +32,9 @@ public:
     const std::shared_ptr<Resource>& asset() const { return state_->asset; }
     const AsyncOperation& operation() const { return state_->op; }
     AsyncOperation::Awaiter operator co_await() const { return state_->op.operator co_await(); }
+    // Gives the load up at once: the request is done with no asset; a load still running never
+    // delivers one, and one already delivered is destroyed for every holder (`IsDestroyed`).
+    void Destroy();
 
 private:
     friend class AssetBundle;

@@ -52,6 +52,19 @@ std::optional<std::filesystem::path> Resources::Locate(const std::string& path, 
     return std::nullopt;
 }
 
+FrameTask ResourceRequest::State::Finish(std::shared_ptr<State> self, std::string path, std::function<std::shared_ptr<Resource>()> load) {
+    co_await WaitNextFrame{};
+    self->asset = load();
+    self->op.Complete(self->asset ? "" : "resource '" + path + "' could not be loaded");
+}
+
+ResourceRequest Resources::StartAsync(const std::string& path, std::function<std::shared_ptr<Resource>()> load) {
+    ResourceRequest request;
+    auto& s = request.state_;
+    World::Current().scheduler().Start(s->Finish(s, path, std::move(load)), nullptr, "Resources.LoadAsync");
+    return request;
+}
+
 void Resources::Release(const std::string& path) {
     std::erase_if(cache_, [&](auto& entry) { return entry.first.second == path; });
 }

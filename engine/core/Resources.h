@@ -7,6 +7,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/AsyncOperation.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 
@@ -36,6 +37,27 @@ public:
     std::string text;
 };
 
+// The asynchronous load of a built-in resource, carried out on the frame after it was asked for
+// as a bundle's asset loads are; `asset()` is none when there is no such resource.
+class ResourceRequest {
+public:
+    ResourceRequest() : state_(std::make_shared<State>()) {}
+    bool isDone() const { return state_->op.isDone(); }
+    const std::shared_ptr<Resource>& asset() const { return state_->asset; }
+    const AsyncOperation& operation() const { return state_->op; }
+    AsyncOperation::Awaiter operator co_await() const { return state_->op.operator co_await(); }
+
+private:
+    friend class Resources;
+    struct State {
+        AsyncOperation op;
+        std::shared_ptr<Resource> asset;
+        // A member, not a free coroutine: clang 14 cannot build those with fuzzing instrumentation.
+        FrameTask Finish(std::shared_ptr<State> self, std::string path, std::function<std::shared_ptr<Resource>()> load);
+    };
+    std::shared_ptr<State> state_;
+};
+
 // The package's built-in resources, looked up by path without extension ("Table/NetworkSetting")
 // in a folder of the package. A resource type R provides `static std::vector<std::string>
 // Extensions()` and `static std::shared_ptr<R> FromFile(const std::filesystem::path&)` (none
@@ -63,6 +85,12 @@ public:
         return loaded;
     }
 
+    // The same load on the next frame; it shares the cache with Load.
+    template <class R>
+    ResourceRequest LoadAsync(const std::string& path) {
+        return StartAsync(path, [this, path]() -> std::shared_ptr<Resource> { return Load<R>(path); });
+    }
+
     // Forgets a loaded resource; holders keep theirs, the next Load reads the file again.
     void Release(const std::string& path);
     void ReleaseAll() { cache_.clear(); }
@@ -71,6 +99,8 @@ public:
     std::size_t loadedCount() const { return cache_.size(); }
 
 private:
+    ResourceRequest StartAsync(const std::string& path, std::function<std::shared_ptr<Resource>()> load);
+
     std::filesystem::path package_;
     std::string folder_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Resource>> cache_;

@@ -402,34 +402,40 @@ std::vector<SceneObject*> World::Objects(bool includeInactive) const {
 
 void World::AddSceneSource(SceneSource source) { sceneSources_.push_back(std::move(source)); }
 
-AsyncOperation World::LoadSceneAsync(const std::string& sceneName) {
+AsyncOperation World::LoadSceneAsync(const std::string& sceneName, LoadSceneMode mode, SceneSource source) {
     AsyncOperation op;
-    if (pendingLoad_) pendingLoad_->op.Complete("superseded by a load of " + sceneName);
-    pendingLoad_ = PendingLoad{sceneName, op};
+    if (mode == LoadSceneMode::Single) {
+        for (auto& waiting : pendingLoads_) waiting.op.Complete("superseded by a load of " + sceneName);
+        pendingLoads_.clear();
+    }
+    pendingLoads_.push_back(PendingLoad{sceneName, mode, std::move(source), op});
     return op;
 }
 
 void World::CarryOutSceneLoad() {
-    if (!pendingLoad_) return;
-    auto load = std::move(*pendingLoad_);
-    pendingLoad_.reset();
-    std::string error;
-    InstantiateScene(load.name, error);
-    load.op.Complete(error);
+    if (pendingLoads_.empty()) return;
+    // A scene's components may ask for further loads: those wait for the next frame.
+    carryingOut_.swap(pendingLoads_);
+    for (auto& load : carryingOut_) {
+        std::string error;
+        InstantiateScene(load.name, load.mode, load.source, error);
+        load.op.Complete(error);
+    }
+    carryingOut_.clear();
 }
 
 bool World::LoadScene(const std::string& sceneName) {
     std::string error;
-    return InstantiateScene(sceneName, error);
+    return InstantiateScene(sceneName, LoadSceneMode::Single, {}, error);
 }
 
-bool World::InstantiateScene(const std::string& sceneName, std::string& error) {
+bool World::InstantiateScene(const std::string& sceneName, LoadSceneMode mode, const SceneSource& source, std::string& error) {
     std::optional<std::string> text;
     std::string origin;
-    for (auto& source : sceneSources_) {
+    if (source) text = source(sceneName, origin);
+    for (std::size_t i = 0; !source && !text && i < sceneSources_.size(); ++i) {
         origin.clear();
-        text = source(sceneName, origin);
-        if (text) break;
+        text = sceneSources_[i](sceneName, origin);
     }
     if (!text) {
         error = "Scene '" + sceneName + "' couldn't be loaded because it is not in the package or in a loaded bundle";
@@ -444,11 +450,13 @@ bool World::InstantiateScene(const std::string& sceneName, std::string& error) {
         Log::Error(error);
         return false;
     }
-    // Replace every loaded scene; the persistent set stays.
-    for (auto* o : Objects(true))
-        if (!o->parent_ && o->sceneId_ != 0 && o->IsAlive()) DestroyNow(o);
-    activeSceneId_ = ++nextSceneId_;
-    activeSceneName_ = sceneName;
+    if (mode == LoadSceneMode::Single) {
+        // Replace every loaded scene; the persistent set stays.
+        for (auto* o : Objects(true))
+            if (!o->parent_ && o->sceneId_ != 0 && o->IsAlive()) DestroyNow(o);
+        activeSceneId_ = ++nextSceneId_;
+        activeSceneName_ = sceneName;
+    }
     try {
         document.Instantiate(*this, nullptr);
     } catch (const DocumentError& e) {

@@ -23,6 +23,9 @@ class EventLog;
 
 enum class Platform { Desktop, Android };
 
+// Whether a scene load replaces every loaded scene or adds its objects beside them.
+enum class LoadSceneMode { Single, Additive };
+
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
 
 struct ScreenState {
@@ -81,7 +84,8 @@ public:
     // ---- the frame ----
     // One frame, always in this order:
     //  1. the clock advances time (scaled by timeScale) and the frame count;
-    //  2. a scene load requested earlier is carried out (old scene destroyed, new one created);
+    //  2. scene loads requested earlier are carried out in order (a single one destroys the loaded
+    //     scenes first, an additive one keeps them);
     //  3. Start of components that have not had their first frame;
     //  4. fixed steps that fit into the elapsed time: FixedUpdate, then tasks waiting for the fixed step;
     //  5. messages queued by other threads and the platform (FramePhase::Messages);
@@ -146,8 +150,11 @@ public:
     using SceneSource = std::function<std::optional<std::string>(const std::string& sceneName, std::string& origin)>;
     // Where scene documents come from, asked in the order added; each answers the document text.
     void AddSceneSource(SceneSource source);
-    // Loads a scene by name in the mode that replaces all loaded scenes. Done in the next frame.
-    AsyncOperation LoadSceneAsync(const std::string& sceneName);
+    // Loads a scene by name, done in the next frame. A single load replaces all loaded scenes (and
+    // supersedes the loads still waiting); an additive one keeps them and the active scene, and its
+    // objects go with the active scene at the next single load. `source`, when given, is asked for
+    // the document instead of the world's sources.
+    AsyncOperation LoadSceneAsync(const std::string& sceneName, LoadSceneMode mode = LoadSceneMode::Single, SceneSource source = {});
     // Loads a scene now (used for the first scene); false with an error log if it cannot.
     bool LoadScene(const std::string& sceneName);
     const std::string& activeSceneName() const { return activeSceneName_; }
@@ -175,7 +182,7 @@ private:
     // Frees destroyed objects and components; nothing may still be running on them.
     void ReleaseDestroyed();
     void CarryOutSceneLoad();
-    bool InstantiateScene(const std::string& sceneName, std::string& error);
+    bool InstantiateScene(const std::string& sceneName, LoadSceneMode mode, const SceneSource& source, std::string& error);
     void RunHooks(FramePhase phase);
     template <class F>
     void ForEachComponent(F&& f);
@@ -212,9 +219,11 @@ private:
     int nextSceneId_ = 1;
     struct PendingLoad {
         std::string name;
+        LoadSceneMode mode;
+        SceneSource source;
         AsyncOperation op;
     };
-    std::optional<PendingLoad> pendingLoad_;
+    std::vector<PendingLoad> pendingLoads_, carryingOut_;
 
     using HookFn = std::shared_ptr<std::function<void()>>;
     struct Hook {

@@ -168,6 +168,8 @@ void AssetBundleCache::Clear(bool unloadAllLoadedObjects) {
     objectCache.clear();
     for (auto& [key, task] : cachingTasks) TService::Stop(task);
     cachingTasks.clear();
+    // Loads in flight end now, done and without their assets, so their waiters go on at once.
+    for (auto& [key, request] : cachings) request.Destroy();
     cachings.clear();
     ClearBundlesCache(unloadAllLoadedObjects);
 }

@@ -44,8 +44,14 @@ public:
     SceneObject* Instantiate(const std::string& resourceName, SceneObject* parent, bool invokeAssert = true, int addDepth = 0);
     SceneObject* InstantiateTActor(SceneObject* parent);
 
+    // Forgets every loaded asset, gives up the loads in flight (their assets are destroyed) and
+    // closes the bundles.
     void Clear(bool unloadAllLoadedObjects);
     void ClearBundlesCache(bool unloadAllLoadedObjects);
+
+    // Called on every new instance of an object template. The software renderer has no shaders,
+    // so nothing needs rebinding; the hook stays the one place where that would happen.
+    static void ShaderRebind(SceneObject*) {}
 
     static constexpr const char* kActorKey = "bundle_1/model.common/TActor";
 

@@ -52,23 +52,47 @@ FrameTask BundleLoadOperation::Until() {
     while (!self->IsDone()) co_await WaitNextFrame{};
 }
 
-bool BundleAssetLoadOperation::Update() {
-    if (m_Request) return false;
+bool BundleRequestOperation::Update() {
+    if (Started()) return false;
     LoadedBundle* bundle = BundleHub::GetLoadedAssetBundle(m_AssetBundleName, m_DownloadingError);
     if (!bundle) return true;
-    m_Request = m_Type ? bundle->m_AssetBundle->LoadAssetAsync(m_AssetName, *m_Type) : bundle->m_AssetBundle->LoadAssetAsync(m_AssetName);
+    Start(*bundle->m_AssetBundle);
     return false;
 }
 
-bool BundleAssetLoadOperation::IsDone() {
-    if (!m_Request && !m_DownloadingError.empty()) {
+bool BundleRequestOperation::IsDone() {
+    const AsyncOperation* request = Started();
+    if (!request && !m_DownloadingError.empty()) {
         Log::Error("[BundleHub] " + m_DownloadingError);
         return true;
     }
-    return m_Request && m_Request->isDone();
+    return request && request->isDone();
+}
+
+std::string BundleRequestOperation::error() const {
+    const AsyncOperation* request = Started();
+    return request ? request->error() : m_DownloadingError;
+}
+
+void BundleAssetLoadOperation::Start(AssetBundle& bundle) {
+    m_Request = m_Type ? bundle.LoadAssetAsync(m_AssetName, *m_Type) : bundle.LoadAssetAsync(m_AssetName);
 }
 
 std::shared_ptr<Resource> BundleAssetLoadOperation::GetAsset() const { return m_Request && m_Request->isDone() ? m_Request->asset() : nullptr; }
+
+void BundleSceneLoadOperation::Start(AssetBundle& bundle) {
+    // The document is read when the world carries the load out; a bundle closed by then has no scene.
+    std::weak_ptr<AssetBundle> from = bundle.shared_from_this();
+    auto source = [from](const std::string& levelName, std::string& origin) -> std::optional<std::string> {
+        auto opened = from.lock();
+        if (!opened || !opened->Contains(levelName)) return std::nullopt;
+        auto scene = opened->LoadAsset<TextAsset>(levelName, AssetType::Scene);
+        if (!scene) return std::nullopt;
+        origin = opened->origin() + "/" + levelName;
+        return scene->text;
+    };
+    m_Request = World::Current().LoadSceneAsync(m_LevelName, m_IsAdditive ? LoadSceneMode::Additive : LoadSceneMode::Single, source);
+}
 
 bool BundleManifestLoadOperation::Update() {
     BundleAssetLoadOperation::Update();
@@ -187,12 +211,22 @@ LoadedBundle* BundleHub::GetLoadedAssetBundle(const std::string& name, std::stri
     return &it->second;
 }
 
-std::shared_ptr<BundleAssetLoadOperation> BundleHub::LoadAssetAsync(const std::string& assetBundleName, const std::string& assetName,
-                                                                    std::optional<AssetType> type) {
-    Info(fmt::format("Loading {0} from {1} bundle", assetName, assetBundleName));
+std::string BundleHub::StartBundleLoad(const std::string& assetBundleName, const std::string& what) {
+    Info(fmt::format("Loading {0} from {1} bundle", what, assetBundleName));
     std::string name = manifest ? RemapVariantName(assetBundleName) : assetBundleName;
     LoadAssetBundle(name, false);
-    auto op = std::make_shared<BundleAssetLoadOperation>(name, assetName, type);
+    return name;
+}
+
+std::shared_ptr<BundleAssetLoadOperation> BundleHub::LoadAssetAsync(const std::string& assetBundleName, const std::string& assetName,
+                                                                    std::optional<AssetType> type) {
+    auto op = std::make_shared<BundleAssetLoadOperation>(StartBundleLoad(assetBundleName, assetName), assetName, type);
+    operations.push_back(op);
+    return op;
+}
+
+std::shared_ptr<BundleSceneLoadOperation> BundleHub::LoadLevelAsync(const std::string& assetBundleName, const std::string& levelName, bool isAdditive) {
+    auto op = std::make_shared<BundleSceneLoadOperation>(StartBundleLoad(assetBundleName, levelName), levelName, isAdditive);
     operations.push_back(op);
     return op;
 }

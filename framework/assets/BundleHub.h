@@ -24,12 +24,28 @@ public:
     FrameTask Until();
 };
 
-class BundleAssetLoadOperation : public BundleLoadOperation {
+// Waits until its bundle and the bundle's dependencies are loaded, then starts its request; a
+// download error of any of them ends it (logged) without one.
+class BundleRequestOperation : public BundleLoadOperation {
 public:
-    BundleAssetLoadOperation(std::string bundleName, std::string assetName, std::optional<AssetType> type)
-        : m_AssetBundleName(std::move(bundleName)), m_AssetName(std::move(assetName)), m_Type(type) {}
     bool Update() override;
     bool IsDone() override;
+    // The download error, or the request's own.
+    std::string error() const;
+
+protected:
+    explicit BundleRequestOperation(std::string bundleName) : m_AssetBundleName(std::move(bundleName)) {}
+    virtual const AsyncOperation* Started() const = 0;
+    virtual void Start(AssetBundle& bundle) = 0;
+
+    std::string m_AssetBundleName;
+    std::string m_DownloadingError;
+};
+
+class BundleAssetLoadOperation : public BundleRequestOperation {
+public:
+    BundleAssetLoadOperation(std::string bundleName, std::string assetName, std::optional<AssetType> type)
+        : BundleRequestOperation(std::move(bundleName)), m_AssetName(std::move(assetName)), m_Type(type) {}
     std::shared_ptr<Resource> GetAsset() const;
     template <class R>
     std::shared_ptr<R> GetAsset() const {
@@ -37,11 +53,27 @@ public:
     }
 
 protected:
-    std::string m_AssetBundleName;
+    const AsyncOperation* Started() const override { return m_Request ? &m_Request->operation() : nullptr; }
+    void Start(AssetBundle& bundle) override;
+
     std::string m_AssetName;
     std::optional<AssetType> m_Type;
-    std::string m_DownloadingError;
     std::optional<AssetBundleRequest> m_Request;
+};
+
+// Loads a scene of a scene bundle, replacing the loaded scenes or beside them.
+class BundleSceneLoadOperation : public BundleRequestOperation {
+public:
+    BundleSceneLoadOperation(std::string bundleName, std::string levelName, bool isAdditive)
+        : BundleRequestOperation(std::move(bundleName)), m_LevelName(std::move(levelName)), m_IsAdditive(isAdditive) {}
+
+protected:
+    const AsyncOperation* Started() const override { return m_Request ? &*m_Request : nullptr; }
+    void Start(AssetBundle& bundle) override;
+
+    std::string m_LevelName;
+    bool m_IsAdditive;
+    std::optional<AsyncOperation> m_Request;
 };
 
 class BundleManifestLoadOperation : public BundleAssetLoadOperation {
@@ -80,6 +112,7 @@ public:
     static std::shared_ptr<BundleManifestLoadOperation> Initialize(const std::string& manifestBundleName);
     static std::shared_ptr<BundleAssetLoadOperation> LoadAssetAsync(const std::string& assetBundleName, const std::string& assetName,
                                                                     std::optional<AssetType> type = std::nullopt);
+    static std::shared_ptr<BundleSceneLoadOperation> LoadLevelAsync(const std::string& assetBundleName, const std::string& levelName, bool isAdditive);
     static void UnloadAssetBundle(const std::string& assetBundleName);
     static LoadedBundle* GetLoadedAssetBundle(const std::string& assetBundleName, std::string& error);
 
@@ -93,6 +126,8 @@ protected:
 
 private:
     static void LoadAssetBundle(const std::string& name, bool isManifest);
+    // Logs the load, then loads the bundle's chosen variant with its dependencies; its name.
+    static std::string StartBundleLoad(const std::string& assetBundleName, const std::string& what);
     static bool LoadAssetBundleInternal(const std::string& name, bool isManifest);
     static void LoadDependencies(const std::string& name);
     static std::string RemapVariantName(const std::string& name);

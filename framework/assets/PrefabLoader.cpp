@@ -3,6 +3,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/TypeName.h"
+#include "framework/assets/AssetBundleCache.h"
 
 namespace prelude {
 namespace {
@@ -61,13 +62,17 @@ SceneObject* PrefabLoader::Instantiate(const std::string& resourceName, SceneObj
 SceneObject* PrefabLoader::Instantiate(const std::shared_ptr<Template>& go, SceneObject* parent) {
     if (!go) return nullptr;
     SceneObject* object = Create(*go, true);
-    if (object && parent) PlaceUnder(object, parent);
+    if (!object) return nullptr;
+    Rebind(object);
+    if (parent) PlaceUnder(object, parent);
     return object;
 }
 
 SceneObject* PrefabLoader::Instantiate(const std::shared_ptr<Template>& go, const Ref<SceneObject>& parent) {
     return Instantiate(go, parent.Get());
 }
+
+void PrefabLoader::Rebind(SceneObject* object) { AssetBundleCache::ShaderRebind(object); }
 
 void PrefabLoader::Reject(SceneObject* object, const std::string& name, const std::string& typeName) {
     // At once, not at the end of the frame: the caller gets none and finds nothing left behind.

@@ -41,6 +41,7 @@ public:
 private:
     static SceneObject* Create(const Template& go, bool atOrigin);
     static void PlaceUnder(SceneObject* object, SceneObject* parent);
+    static void Rebind(SceneObject* object);
     static void Reject(SceneObject* object, const std::string& name, const std::string& typeName);
     static std::string TemplateName(const Template& go);
     static std::string TypeName(const std::type_info& type);
@@ -53,6 +54,7 @@ private:
             Reject(object, name, TypeName(typeid(T)));
             return nullptr;
         }
+        Rebind(object);
         if (parent) PlaceUnder(object, parent);
         return component;
     }

@@ -7,20 +7,32 @@
 namespace prelude {
 
 std::shared_ptr<Resource> TAssetAsyncData::asset() const {
-    if (manualAsset) return manualAsset;
-    if (request && request->isDone()) return request->asset();
-    return nullptr;
+    std::shared_ptr<Resource> found;
+    if (manualAsset) found = manualAsset;
+    else if (resourceRequest && resourceRequest->isDone()) found = resourceRequest->asset();
+    else if (request && request->isDone()) found = request->asset();
+    return AssetBundle::IsDestroyed(found) ? nullptr : found;
 }
 
-bool TAssetAsyncData::isDone() const { return manualAsset || (request && request->isDone()); }
+bool TAssetAsyncData::isDone() const {
+    return manualAsset || (resourceRequest && resourceRequest->isDone()) || (request && request->isDone());
+}
 
 void TAssetAsyncData::Init(std::shared_ptr<Resource> asset) {
     manualAsset = std::move(asset);
+    resourceRequest.reset();
     request.reset();
 }
 
 void TAssetAsyncData::Init(AssetBundleRequest bundleRequest) {
     request = std::move(bundleRequest);
+    resourceRequest.reset();
+    manualAsset = nullptr;
+}
+
+void TAssetAsyncData::Init(ResourceRequest builtInRequest) {
+    resourceRequest = std::move(builtInRequest);
+    request.reset();
     manualAsset = nullptr;
 }
 
@@ -34,10 +46,16 @@ SceneObject* TAssetAsyncData::Instantiate(SceneObject* parent) const {
 }
 
 AsyncOperation::Awaiter TAssetAsyncData::operator co_await() const {
-    if (!isNull() && !isDone()) return request->operation().operator co_await();
-    AsyncOperation done;
-    done.Complete();
-    return done.operator co_await();
+    AsyncOperation either;
+    if (isNull() || isDone()) {
+        either.Complete();
+        return either.operator co_await();
+    }
+    // A waiter resumes with whichever request finishes first.
+    auto finish = [either]() mutable { either.Complete(); };
+    if (resourceRequest) AsyncOperation(resourceRequest->operation()).OnCompleted(finish);
+    if (request) AsyncOperation(request->operation()).OnCompleted(finish);
+    return either.operator co_await();
 }
 
 }  // namespace prelude

@@ -121,5 +121,44 @@ TEST_F(AssetBundleCacheTest, InstantiatesUnderAParentAtACleanPlaceAndClears) {
     EXPECT_TRUE(cache.bundleCaches.empty());
 }
 
+FrameTask AwaitHandle(std::shared_ptr<TAssetAsyncData> handle, bool* resumed) {
+    co_await *handle;
+    *resumed = true;
+}
+
+TEST_F(AssetBundleCacheTest, ClearEndsTheLoadsInFlightAtOnceWithoutTheirAssets) {
+    c.Install();
+    auto handle = cache.GetAsync(kDialog);
+    ASSERT_TRUE(handle && !handle->isDone());
+    bool resumed = false;
+    c.h.world().scheduler().Start(AwaitHandle(handle, &resumed), nullptr, "waiter");
+    cache.Clear(false);
+    EXPECT_TRUE(handle->isDone());
+    EXPECT_FALSE(handle->asset());
+    EXPECT_EQ(handle->Instantiate(nullptr), nullptr);
+    EXPECT_TRUE(cache.cachings.empty());
+    EXPECT_TRUE(cache.cachingTasks.empty());
+    c.h.Step(3);
+    EXPECT_TRUE(resumed);
+    EXPECT_FALSE(handle->asset()) << "the given-up load delivers nothing later";
+    EXPECT_TRUE(cache.objectCache.empty());
+
+    auto again = cache.GetAsync(kDialog);
+    ASSERT_TRUE(c.h.RunUntil([&] { return again->isDone(); }, 10));
+    EXPECT_NE(again->Instantiate(nullptr), nullptr) << "a load after the clear opens the bundle again";
+}
+
+TEST_F(AssetBundleCacheTest, ClearWithItsObjectsTakesTheAssetsFromTheHandlesThatHoldThem) {
+    c.Install();
+    for (bool unloadAll : {false, true}) {
+        ASSERT_TRUE(cache.Get(kDialog));
+        auto handle = cache.GetAsync(kDialog);
+        ASSERT_TRUE(handle->isDone());
+        cache.Clear(unloadAll);
+        EXPECT_EQ(handle->asset() == nullptr, unloadAll) << unloadAll;
+        EXPECT_EQ(handle->Instantiate(nullptr) == nullptr, unloadAll) << unloadAll;
+    }
+}
+
 }  // namespace
 }  // namespace prelude::test

@@ -22,7 +22,19 @@ protected:
         BundleHub::baseDownloadingURL = "file://" + c.built.serverFolder.string() + "/";
     }
 
-    bool Finish(const std::shared_ptr<BundleAssetLoadOperation>& op) { return c.h.RunUntil([&] { return op->IsDone(); }); }
+    bool Finish(const std::shared_ptr<BundleLoadOperation>& op) { return c.h.RunUntil([&] { return op->IsDone(); }); }
+};
+
+// With a scene bundle whose scene refers to the font bundle, so it depends on it.
+class BundleHubSceneTest : public BundleHubTest {
+protected:
+    void SetUp() override {
+        c.content.temp.Write("src/Scenes/arena.json", R"({"objects": [{"name": "Arena", "children": [{"name": "Title", "font": "bundle_1/font.font/main"}]}]})");
+        c.content.Describe(1, "bundle scene.levels\n  scene arena Scenes/arena.json\n");
+        c.built = c.content.Build("out");
+        Initialize();
+        c.h.world().CreateObject("Lobby");
+    }
 };
 
 TEST_F(BundleHubTest, InitializeLoadsTheManifestFromTheInstalledBundle) {
@@ -131,6 +143,45 @@ TEST_F(BundleHubTest, JustErrorsKeepsInfoLinesOut) {
     BundleHub::logMode = BundleHub::LogMode::JustErrors;
     Initialize();
     EXPECT_FALSE(LoggedLine("[BundleHub] Loading", LogLevel::Info));
+}
+
+TEST_F(BundleHubSceneTest, ALevelLoadsBesideTheLoadedScenesOrInTheirPlace) {
+    auto added = BundleHub::LoadLevelAsync("scene.levels", "arena", true);
+    EXPECT_EQ(BundleHub::dependencies.at("scene.levels"), (std::vector<std::string>{"font.font"}));
+    ASSERT_TRUE(Finish(added));
+    EXPECT_EQ(added->error(), "");
+    EXPECT_NE(c.h.world().FindObject("Arena/Title"), nullptr);
+    EXPECT_NE(c.h.world().FindObject("Lobby"), nullptr);
+    EXPECT_TRUE(Log::Contains("[BundleHub] Loading arena from scene.levels bundle"));
+    const std::string before = c.h.world().activeSceneName();
+    EXPECT_NE(before, "arena") << "an added scene does not become the active one";
+
+    Ref<SceneObject> firstArena(c.h.world().FindObject("Arena"));
+    auto single = BundleHub::LoadLevelAsync("scene.levels", "arena", false);
+    ASSERT_TRUE(Finish(single));
+    EXPECT_EQ(single->error(), "");
+    EXPECT_EQ(c.h.world().FindObject("Lobby"), nullptr);
+    EXPECT_FALSE(firstArena);
+    EXPECT_NE(c.h.world().FindObject("Arena"), nullptr);
+    EXPECT_EQ(c.h.world().activeSceneName(), "arena");
+    EXPECT_EQ(BundleHub::loadedBundles.at("scene.levels").m_ReferencedCount, 2);
+    EXPECT_NE(c.h.world().FindObject("BundleHub"), nullptr) << "the manager survives the scene change";
+}
+
+TEST_F(BundleHubSceneTest, ALevelThatCannotLoadEndsWithItsErrorAndChangesNothing) {
+    struct Row {
+        std::string bundle, level, base, error;
+    };
+    const std::string nowhere = "file://" + (c.content.temp / "nowhere").string() + "/";
+    for (const Row& row : std::vector<Row>{{"scene.levels", "nowhere", BundleHub::baseDownloadingURL, "Scene 'nowhere' couldn't be loaded"},
+                                           {"ui.common", "arena", BundleHub::baseDownloadingURL, "Scene 'arena' couldn't be loaded"},
+                                           {"table.strings", "arena", nowhere, "Failed downloading bundle table.strings"}}) {
+        BundleHub::baseDownloadingURL = row.base;
+        auto op = BundleHub::LoadLevelAsync(row.bundle, row.level, false);
+        ASSERT_TRUE(Finish(op)) << row.bundle << " " << row.level;
+        EXPECT_NE(op->error().find(row.error), std::string::npos) << op->error();
+        EXPECT_NE(c.h.world().FindObject("Lobby"), nullptr) << row.bundle << " " << row.level;
+    }
 }
 
 }  // namespace

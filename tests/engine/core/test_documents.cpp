@@ -185,6 +185,90 @@ TEST(Documents, SceneLoadsReplaceTheSceneAndKeepThePersistentSet) {
     EXPECT_NE(h.world().FindObject("B"), nullptr) << "a failed load keeps the current scene";
 }
 
+TEST(Documents, AnAdditiveLoadKeepsTheLoadedScenesAndTheActiveOne) {
+    Harness h;
+    RegisterTestTypes();
+    h.WritePackageFile("scenes/one.json", R"({"objects": [{"name": "A"}]})");
+    h.WritePackageFile("scenes/two.json", R"({"objects": [{"name": "B"}]})");
+    h.WritePackageFile("scenes/three.json", R"({"objects": [{"name": "C"}]})");
+    ASSERT_TRUE(h.world().LoadScene("one"));
+    auto added = h.world().LoadSceneAsync("two", LoadSceneMode::Additive);
+    h.Step();
+    EXPECT_TRUE(added.isDone());
+    EXPECT_EQ(added.error(), "");
+    Ref<SceneObject> a(h.world().FindObject("A")), b(h.world().FindObject("B"));
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(b->persistent());
+    EXPECT_EQ(h.world().activeSceneName(), "one");
+
+    auto missing = h.world().LoadSceneAsync("nowhere", LoadSceneMode::Additive);
+    h.Step();
+    EXPECT_NE(missing.error(), "");
+    EXPECT_TRUE(a && b) << "a failed additive load keeps everything";
+
+    h.world().LoadSceneAsync("three");
+    h.Step();
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b) << "an added scene goes with the next single load";
+    EXPECT_NE(h.world().FindObject("C"), nullptr);
+}
+
+TEST(Documents, ASingleLoadSupersedesOnlyTheLoadsWaitingBeforeIt) {
+    Harness h;
+    RegisterTestTypes();
+    h.WritePackageFile("scenes/one.json", R"({"objects": [{"name": "A"}]})");
+    h.WritePackageFile("scenes/two.json", R"({"objects": [{"name": "B"}]})");
+    auto early = h.world().LoadSceneAsync("two", LoadSceneMode::Additive);
+    auto single = h.world().LoadSceneAsync("one");
+    EXPECT_TRUE(early.isDone());
+    EXPECT_EQ(early.error(), "superseded by a load of one");
+    auto late = h.world().LoadSceneAsync("two", LoadSceneMode::Additive);
+    h.Step();
+    EXPECT_EQ(single.error(), "");
+    EXPECT_EQ(late.error(), "");
+    EXPECT_NE(h.world().FindObject("A"), nullptr);
+    EXPECT_EQ(h.world().Objects().size(), 2u) << "the superseded load made nothing";
+    EXPECT_EQ(h.world().activeSceneName(), "one");
+}
+
+TEST(Documents, ALoadFromItsOwnSourceAsksNoOtherSource) {
+    Harness h;
+    RegisterTestTypes();
+    h.WritePackageFile("scenes/one.json", R"({"objects": [{"name": "FromPackage"}]})");
+    auto own = h.world().LoadSceneAsync("one", LoadSceneMode::Single, [](const std::string& name, std::string& origin) -> std::optional<std::string> {
+        origin = "memory/" + name;
+        return R"({"objects": [{"name": "FromSource"}]})";
+    });
+    h.Step();
+    EXPECT_EQ(own.error(), "");
+    EXPECT_NE(h.world().FindObject("FromSource"), nullptr);
+    EXPECT_EQ(h.world().FindObject("FromPackage"), nullptr);
+    auto empty = h.world().LoadSceneAsync("one", LoadSceneMode::Single, [](const std::string&, std::string&) { return std::optional<std::string>{}; });
+    h.Step();
+    EXPECT_NE(empty.error(), "") << "a source without the scene is not replaced by the package's";
+    EXPECT_NE(h.world().FindObject("FromSource"), nullptr);
+}
+
+TEST(Documents, AnAsynchronousResourceLoadEndsOnTheNextFrameThroughTheSameCache) {
+    Harness h;
+    h.WritePackageFile("resources/Table/a.txt", "alpha");
+    h.WritePackageFile("secret.txt", "no");
+    auto request = h.world().resources().LoadAsync<TextAsset>("Table/a");
+    EXPECT_FALSE(request.isDone());
+    EXPECT_FALSE(request.asset());
+    h.Step();
+    ASSERT_TRUE(request.isDone());
+    EXPECT_EQ(request.operation().error(), "");
+    EXPECT_EQ(request.asset(), h.world().resources().Load<TextAsset>("Table/a"));
+    for (auto path : {"Table/none", "../secret"}) {
+        auto failed = h.world().resources().LoadAsync<TextAsset>(path);
+        h.Step();
+        EXPECT_TRUE(failed.isDone()) << path;
+        EXPECT_FALSE(failed.asset()) << path;
+        EXPECT_EQ(failed.operation().error(), std::string("resource '") + path + "' could not be loaded");
+    }
+}
+
 TEST(Documents, ResourcePathsCannotLeaveTheResourcesFolder) {
     Harness h;
     h.WritePackageFile("secret.txt", "no");
