@@ -51,6 +51,42 @@ std::shared_ptr<Material> Material::FromFile(const std::filesystem::path& file) 
     return FromText(*text, file.string());
 }
 
+namespace {
+
+Material::ShaderFinder shaderFinder = nullptr;
+
+// "shader" by name and "renderQueue" as a whole number; false, with the error logged, when either
+// cannot be used.
+bool LoadShader(Material& material, const Json& json, const std::string& origin) {
+    if (auto it = json.find("shader"); it != json.end()) {
+        auto shader = it->is_string() && shaderFinder ? shaderFinder(it->get<std::string>()) : nullptr;
+        if (!shader) {
+            Log::Error("Material '" + origin + "': \"shader\" must name a shader, found " + JsonExcerpt(*it));
+            return false;
+        }
+        material.set_shader(std::move(shader));
+    }
+    if (auto it = json.find("renderQueue"); it != json.end()) {
+        LoadContext ctx;
+        ctx.origin = origin;
+        ctx.fieldName = "renderQueue";
+        int queue = 0;
+        try {
+            FieldCodec<int>::Load(queue, *it, ctx);
+            if (queue < 0 || queue > Material::kMaxRenderQueue) ctx.Fail("expected a render queue from 0 to " + std::to_string(Material::kMaxRenderQueue));
+        } catch (const DocumentError& e) {
+            Log::Error(e.what());
+            return false;
+        }
+        material.set_renderQueue(queue);
+    }
+    return true;
+}
+
+}  // namespace
+
+void Material::SetShaderFinder(ShaderFinder finder) { shaderFinder = finder; }
+
 std::shared_ptr<Material> Material::FromText(const std::string& text, const std::string& origin) {
     Json json;
     try {
@@ -75,6 +111,7 @@ std::shared_ptr<Material> Material::FromText(const std::string& text, const std:
             return nullptr;
         }
     }
+    if (!LoadShader(*material, json, origin)) return nullptr;
     if (auto it = json.find("texture"); it != json.end()) {
         if (!it->is_string()) {
             Log::Error("Material '" + origin + "': \"texture\" must be a resource path");

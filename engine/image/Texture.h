@@ -3,6 +3,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Resources.h"
@@ -41,8 +42,8 @@ private:
 };
 
 // A texture with a tint, as a resource of its own: a small JSON file with the extension .mat,
-//   {"texture": "UI/Texture/bg", "color": "#ffffffff"}
-// whose texture path is a resource path like any other.
+//   {"texture": "UI/Texture/bg", "color": "#ffffffff", "shader": "Stage/Lit", "renderQueue": 3000}
+// whose texture path is a resource path like any other; every member may be left out.
 class Material : public Resource {
 public:
     static std::vector<std::string> Extensions() { return {".mat"}; }
@@ -60,7 +61,12 @@ public:
     // How the things drawn with it are drawn; none draws them plainly.
     const std::shared_ptr<const Shader>& shader() const { return shader_; }
     void set_shader(std::shared_ptr<const Shader> shader);
+    // Shaders belong to the renderer, which tells once at start-up how a material file's shader
+    // name is found.
+    using ShaderFinder = std::shared_ptr<const Shader> (*)(std::string_view name);
+    static void SetShaderFinder(ShaderFinder finder);
     // Where among everything drawn on screen the things drawn with it come (lower first).
+    static constexpr int kMaxRenderQueue = 1 << 20;
     int renderQueue() const { return renderQueue_; }
     void set_renderQueue(int queue) { renderQueue_ = queue; }
 

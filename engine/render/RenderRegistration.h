@@ -3,7 +3,8 @@
 namespace prelude {
 
 // Registers the cameras and renderers under the names documents use ("Camera", "SpriteRenderer",
-// "ParticleRenderer"). Safe to call more than once.
+// "ParticleRenderer"), and lets material files name the built-in shaders. Safe to call more than
+// once.
 void RegisterRenderComponents();
 
 }  // namespace prelude

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/StaticState.h"
+#include "engine/image/Texture.h"
+#include "engine/render/RenderRegistration.h"
 #include "engine/render/Shader.h"
 
 namespace prelude {
@@ -40,6 +42,32 @@ TEST(ShaderProperties, BuiltInShadersAreFoundByName) {
     EXPECT_EQ(bloom->pass(4).name, "DebugBloom");
     EXPECT_TRUE(Shader::Find("Stage/Lit"));
     EXPECT_FALSE(Shader::Find("Hidden/Nothing"));
+}
+
+}  // namespace
+}  // namespace prelude
+
+namespace prelude {
+namespace {
+
+TEST(MaterialFiles, NameTheirShaderAndRenderQueue) {
+    RegisterRenderComponents();
+    auto lit = Material::FromText(R"({"shader": "Stage/Lit", "renderQueue": 3100, "color": [2, 2, 2, 1]})", "lit.mat");
+    ASSERT_TRUE(lit);
+    EXPECT_EQ(lit->shader(), Shader::Find("Stage/Lit"));
+    EXPECT_EQ(lit->renderQueue(), 3100);
+    EXPECT_EQ(lit->color(), (Color{2, 2, 2, 1}));
+    auto plain = Material::FromText("{}", "plain.mat");
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->shader());
+    EXPECT_EQ(plain->renderQueue(), 3000);
+}
+
+TEST(MaterialFiles, AShaderOrQueueThatCannotBeUsedRefusesTheMaterial) {
+    RegisterRenderComponents();
+    for (const char* text : {R"({"shader": "Stage/Nothing"})", R"({"shader": 3})", R"({"renderQueue": -1})", R"({"renderQueue": 2.5})",
+                             R"({"renderQueue": "3000"})", R"({"renderQueue": 1e12})"})
+        EXPECT_FALSE(Material::FromText(text, "bad.mat")) << text;
 }
 
 }  // namespace
