@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
-# The patch's download on the real clock (60 frames a second), from prelude-devserver on the
-# loopback, for two sets: 100 bundles of about 2 MB and 2,000 of about 20 KB. The client's time
-# from the confirmed size to the patched road is set beside `curl --parallel --parallel-max 4`
-# fetching the same files into a folder, and beside the bound of four workers that look at their
-# request every 0.1 s (n x 0.1 s / 4). Prints the times and the ratios.
+# The patch's download on the real clock (60 frames a second), for two sets: 100 bundles of about
+# 2 MB and 2,000 of about 20 KB, served on the loopback by prelude-devserver and by nginx; and a
+# slow link, nginx sending each connection at most 1.5 MB/s, with 4 bundles of 6 MB (nginx sends
+# the first second's worth of a response at once, so smaller bundles would not feel the limit).
+# prelude-devserver answers the version check in every run and names the content server.
+#   - Time from the confirmed size to the patched road, beside `curl --parallel --parallel-max 4`
+#     (with --parallel-immediate, four connections from the start, as the four workers)
+#     fetching the same files from the same server, and beside a bound: four workers that look at
+#     their request every 0.1 s (n x 0.1 s / 4); on the slow link, the bytes over four
+#     connections at the rate (size / (4 x 1.5 MB/s)).
+#   - The client's peak memory (/usr/bin/time -v) during the patch, beside the same road started
+#     again with nothing left to download, and the bound: that plus the four bundles in flight
+#     plus 64 MB.
+#   - The client's frame times (--frame-times) while the four workers download: the frames' own
+#     work beside that of the frames of the road with nothing to download, and beside the frame
+#     budget at 60 fps.
 #   bench/patch_download.sh            (after ./run build; PRELUDE_BUILD=DIR measures another build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,15 +24,19 @@ client=$build/apps/prelude/prelude
 for tool in "$client" "$build/apps/prelude-bundle/prelude-bundle" "$build/apps/prelude-devserver/prelude-devserver"; do
   [ -x "$tool" ] || { echo "build first: ./run build" >&2; exit 2; }
 done
+nginx_binary=$(PATH="$PATH:/usr/sbin" command -v nginx) || { echo "nginx is missing: ./run setup installs it" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (Debian package time)" >&2; exit 2; }
 work=$(mktemp -d)
 server_pid=""
+nginx_pid=""
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  stop_servers
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 now() { date +%s.%N; }
+minus() { awk -v a="$1" -v b="$2" 'BEGIN { print a - b }'; }
 
 # Builds version 1 (the demo's) and version 2 (the demo's and COUNT bundles of about BYTES each,
 # of random text that does not compress away) into $work/<name>.
@@ -41,58 +56,161 @@ make_content() {
   rm -rf "$dir/src"
 }
 
-start_server() {
-  local dir=$1
-  printf '{"version": {"error_code": "ok", "server_status": "normal", "resources_version": "2", "adrs_list": {"cdn_android": "127.0.0.1:${port}"}}}\n' > "$dir/server.json"
+# nginx as this user on a free loopback port serving FOLDER, with LINES in its server block;
+# sets nginx_port. A port another process takes first makes it try another.
+start_nginx() {
+  local folder=$1 lines=$2 run=$work/nginx
+  rm -rf "$run"; mkdir -p "$run/temp"
+  local user=""
+  # A master started by root hands its workers to "nobody", who cannot read a private folder.
+  [ "$(id -u)" -eq 0 ] && user="user $(id -un);"
+  for _ in $(seq 10); do
+    nginx_port=$((20000 + RANDOM % 40000))
+    cat > "$run/nginx.conf" <<CONF
+daemon off; worker_processes 1; $user
+pid "$run/nginx.pid"; error_log "$run/error.log" warn;
+events { worker_connections 256; }
+http {
+  default_type application/octet-stream; sendfile on; access_log off;
+  client_body_temp_path "$run/temp/body"; proxy_temp_path "$run/temp/proxy"; fastcgi_temp_path "$run/temp/fastcgi";
+  uwsgi_temp_path "$run/temp/uwsgi"; scgi_temp_path "$run/temp/scgi";
+  server { listen 127.0.0.1:$nginx_port; root "$folder"; $lines }
+}
+CONF
+    rm -f "$run/nginx.pid"
+    "$nginx_binary" -p "$run" -c "$run/nginx.conf" -e "$run/error.log" &
+    nginx_pid=$!
+    # The pid file is written once the port is held.
+    for _ in $(seq 200); do [ -s "$run/nginx.pid" ] || ! kill -0 "$nginx_pid" 2>/dev/null && break; sleep 0.02; done
+    if [ -s "$run/nginx.pid" ] && kill -0 "$nginx_pid" 2>/dev/null; then return 0; fi
+    wait "$nginx_pid" 2>/dev/null || true
+    nginx_pid=""
+    grep -q "Address already in use" "$run/error.log" || break
+  done
+  echo "nginx did not start:" >&2; cat "$run/error.log" >&2; exit 1
+}
+
+# The version server, naming CONTENT (host:port) as the content server; sets network.
+start_version_server() {
+  local dir=$1 content=$2
+  printf '{"version": {"error_code": "ok", "server_status": "normal", "resources_version": "2", "adrs_list": {"cdn_android": "%s"}}}\n' \
+    "$content" > "$dir/server.json"
   "$build/apps/prelude-devserver/prelude-devserver" --port 0 --config "$dir/server.json" --static "$dir/server" > "$dir/port" &
   server_pid=$!
   for _ in $(seq 100); do [ -s "$dir/port" ] && break; sleep 0.05; done
-  port=$(head -n1 "$dir/port")
-  printf '{"urlList": [{"name": "alpha", "versionServerURL": "127.0.0.1:%s/app/"}]}\n' "$port" > "$dir/network.json"
+  server_port=$(head -n1 "$dir/port")
+  printf '{"urlList": [{"name": "alpha", "versionServerURL": "127.0.0.1:%s/app/"}]}\n' "$server_port" > "$dir/network.json"
 }
 
-stop_server() { kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; server_pid=""; }
+stop_servers() {
+  for pid in "$server_pid" "$nginx_pid"; do
+    [ -n "$pid" ] || continue
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  server_pid=""; nginx_pid=""
+}
 
 # Game time of the first boot event of a stage; on the real clock it is the wall time of the run.
 stage_time() { grep -m1 "\"stage\":\"$2\"" "$1" | sed 's/.*"t":\([0-9.]*\).*/\1/'; }
 
-measure() {
-  local name=$1 count=$2 bytes=$3 dir=$work/$1
-  make_content "$name" "$count" "$bytes"
-  start_server "$dir"
-  # The road stays at the gate once patched: the client is stopped then.
-  "$client" --package "$dir/v1/package" --data "$dir/data" --headless --online --quiet --max-seconds 900 \
-    --network-setting "$dir/network.json" --answer UI_UPDATE_FILE=1 --events "$dir/events.jsonl" > "$dir/client.txt" 2>&1 &
-  local client_pid=$!
-  while kill -0 "$client_pid" 2>/dev/null && ! grep -q '"stage":"patched"' "$dir/events.jsonl" 2>/dev/null; do sleep 0.2; done
-  kill "$client_pid" 2>/dev/null || true
-  wait "$client_pid" 2>/dev/null || true
-  local began ended
-  began=$(stage_time "$dir/events.jsonl" download)
-  ended=$(stage_time "$dir/events.jsonl" patched)
-  if [ -z "$began" ] || [ -z "$ended" ]; then
-    echo "$name: the patch did not finish; see the client's output:" >&2
-    tail -20 "$dir/client.txt" >&2
+# Runs the client on the real clock until the road is patched, under /usr/bin/time, into RUN
+# (events, frame times, memory); the data folder is DIR/data, kept between runs.
+run_client() {
+  local dir=$1 run=$2
+  rm -rf "$run"; mkdir -p "$run"
+  /usr/bin/time -v -o "$run/memory.txt" "$client" --package "$dir/v1/package" --data "$dir/data" --headless --online --quiet \
+    --max-seconds 900 --network-setting "$dir/network.json" --answer UI_UPDATE_FILE=1 --events "$run/events.jsonl" \
+    --frame-times "$run/frames.txt" > "$run/client.txt" 2>&1 &
+  local timer=$!
+  while kill -0 "$timer" 2>/dev/null && ! grep -q '"stage":"patched"' "$run/events.jsonl" 2>/dev/null; do sleep 0.2; done
+  # The road stays at the gate once patched: the client (the timer's child) is stopped then.
+  local child; child=$(ps -o pid= --ppid "$timer" | tr -d ' ' || true)
+  [ -n "$child" ] && kill "$child" 2>/dev/null || true
+  wait "$timer" 2>/dev/null || true
+  if ! grep -q '"stage":"patched"' "$run/events.jsonl" 2>/dev/null; then
+    echo "$run: the road did not reach the patched stage; the client's output, last events and end:" >&2
+    tail -20 "$run/client.txt" "$run/events.jsonl" >&2
+    head -n1 "$run/memory.txt" >&2
     exit 1
   fi
-  local names=() size
-  mapfile -t names < <(ls "$dir/server/android/2/bundle_1" | grep -v '^assetHashSnapshot$')
-  size=$(du -sm "$dir/server/android/2/bundle_1" | cut -f1)
-  mkdir -p "$dir/curl"
-  for n in "${names[@]}"; do printf 'url = "http://127.0.0.1:%s/android/2/bundle_1/%s"\noutput = "%s/curl/%s"\n' "$port" "$n" "$dir" "$n"; done > "$dir/curl.cfg"
-  local t0 t1
-  t0=$(now)
-  curl --no-progress-meter --show-error --fail --parallel --parallel-max 4 -K "$dir/curl.cfg"
-  t1=$(now)
-  stop_server
-  awk -v name="$name" -v n="$count" -v mb="$size" -v c="$(awk -v a="$began" -v b="$ended" 'BEGIN { print b - a }')" \
-      -v k="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" 'BEGIN {
-    bound = n * 0.1 / 4
-    printf "%-16s %5d bundles %5d MB   prelude %7.2f s   curl x4 %6.2f s   bound %6.2f s   prelude/curl %6.1f   prelude/bound %5.2f\n",
-           name, n, mb, c, k, bound, c / k, c / bound }'
-  rm -rf "$dir"
 }
 
-echo "Patch download from prelude-devserver on the loopback, real clock at 60 fps:"
-measure 100x2MB 100 $((2 * 1024 * 1024))
-measure 2000x20KB 2000 $((20 * 1024))
+peak_mb() { awk -F: '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' "$1/memory.txt"; }
+
+# p50, p99 and max of the frames' own work (ms) with game time in [FROM, TO].
+frame_work() {
+  awk -v from="$2" -v to="$3" '$2 >= from && $2 <= to { print $4 }' "$1/frames.txt" | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR == 0) { print "0 0 0 0"; exit }
+      printf "%d %.2f %.2f %.2f\n", NR, v[int((NR - 1) * 0.5) + 1], v[int((NR - 1) * 0.99) + 1], v[NR] }'
+}
+
+# One patch of DIR's content from SERVER (devserver or nginx), nginx with LINES; prints a row of
+# each table into $work/<table>.txt.
+measure() {
+  local label=$1 dir=$2 server=$3 lines=${4:-}
+  rm -rf "$dir/data" "$dir/curl"
+  local content
+  if [ "$server" = nginx ]; then
+    start_nginx "$dir/server" "$lines"
+    content="127.0.0.1:$nginx_port"
+    start_version_server "$dir" "$content"
+  else
+    start_version_server "$dir" "127.0.0.1:\${port}"
+    content="127.0.0.1:$server_port"
+  fi
+  run_client "$dir" "$dir/patch"
+  run_client "$dir" "$dir/again"
+  local began ended
+  began=$(stage_time "$dir/patch/events.jsonl" download)
+  ended=$(stage_time "$dir/patch/events.jsonl" patched)
+  [ -n "$began" ] || { echo "$label: nothing was downloaded" >&2; exit 1; }
+  local names=() bytes count
+  mapfile -t names < <(ls "$dir/server/android/2/bundle_1" | grep -v '^assetHashSnapshot$')
+  bytes=$(du -sb "$dir/server/android/2/bundle_1" | cut -f1)
+  count=$(grep -m1 '"stage":"download"' "$dir/patch/events.jsonl" | sed 's/.*"bundles":\([0-9]*\).*/\1/')
+  mkdir -p "$dir/curl"
+  for n in "${names[@]}"; do printf 'url = "http://%s/android/2/bundle_1/%s"\noutput = "%s/curl/%s"\n' "$content" "$n" "$dir" "$n"; done > "$dir/curl.cfg"
+  local t0 t1
+  t0=$(now)
+  curl --no-progress-meter --show-error --fail --parallel --parallel-immediate --parallel-max 4 -K "$dir/curl.cfg"
+  t1=$(now)
+  stop_servers
+  local rate_bound=""
+  [ -n "$lines" ] && rate_bound=$(awk -v b="$bytes" 'BEGIN { print b / (4 * 1.5 * 1048576) }')
+  awk -v label="$label" -v n="$count" -v bytes="$bytes" -v c="$(minus "$ended" "$began")" -v k="$(minus "$t1" "$t0")" -v rate="$rate_bound" 'BEGIN {
+    bound = rate != "" ? rate : n * 0.1 / 4
+    printf "%-24s %5d bundles %6.1f MB   prelude %7.2f s   curl x4 %6.2f s   bound %6.2f s   prelude/curl %6.2f   prelude/bound %5.2f\n",
+           label, n, bytes / 1048576, c, k, bound, c / k, c / bound }' >> "$work/time.txt"
+  local largest
+  largest=$(find "$dir/server/android/2/bundle_1" -type f -printf '%s\n' | sort -n | tail -n1)
+  awk -v label="$label" -v p="$(peak_mb "$dir/patch")" -v a="$(peak_mb "$dir/again")" -v flight="$largest" 'BEGIN {
+    bound = a + 4 * flight / 1048576 + 64
+    printf "%-24s peak %5d MB   nothing to download %5d MB   patch/that %5.2f   bound %5.0f MB   peak/bound %5.2f\n",
+           label, p, a, p / a, bound, p / bound }' >> "$work/memory.txt"
+  local during idle
+  read -r -a during <<< "$(frame_work "$dir/patch" "$began" "$ended")"
+  read -r -a idle <<< "$(frame_work "$dir/again" 0 1e9)"
+  awk -v label="$label" -v n="${during[0]}" -v p50="${during[1]}" -v p99="${during[2]}" -v max="${during[3]}" \
+      -v i50="${idle[1]}" -v i99="${idle[2]}" 'BEGIN {
+    printf "%-24s %6d frames: work p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms   nothing to download p50 %5.2f p99 %5.2f ms   p99/that %5.2f   p99/16.7 ms %5.3f\n",
+           label, n, p50, p99, max, i50, i99, (i99 > 0 ? p99 / i99 : 0), p99 / (1000 / 60) }' >> "$work/frames.txt"
+}
+
+make_content 100x2MB 100 $((2 * 1024 * 1024))
+measure "100x2MB devserver" "$work/100x2MB" devserver
+measure "100x2MB nginx" "$work/100x2MB" nginx
+rm -rf "$work/100x2MB"
+make_content 2000x20KB 2000 $((20 * 1024))
+measure "2000x20KB devserver" "$work/2000x20KB" devserver
+measure "2000x20KB nginx" "$work/2000x20KB" nginx
+rm -rf "$work/2000x20KB"
+make_content 4x6MB 4 $((6 * 1024 * 1024))
+measure "4x6MB nginx 1.5MB/s" "$work/4x6MB" nginx "limit_rate 1536k;"
+
+echo "Patch download on the loopback, real clock at 60 fps (bound: n x 0.1 s / 4; on the slow link size / (4 x 1.5 MB/s)):"
+cat "$work/time.txt"
+echo "Peak memory of the client (bound: the road with nothing to download + 4 bundles in flight + 64 MB):"
+cat "$work/memory.txt"
+echo "Frame times while the four workers download (own work of each frame, 16.7 ms a frame at 60 fps):"
+cat "$work/frames.txt"

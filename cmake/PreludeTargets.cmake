@@ -1,3 +1,5 @@
+include(GNUInstallDirs)
+
 # One static library per source folder; a folder that holds no sources yet makes no target.
 function(prelude_library target dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -6,7 +8,10 @@ function(prelude_library target dir)
     return()
   endif()
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  # Sources include "<layer>/<folder>/X.h" from the project root; installed, the same paths sit
+  # under include/prelude.
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                                              $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/prelude>)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 

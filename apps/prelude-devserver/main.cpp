@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     app.add_option("--log", options.requestLog, "append one JSON line per request to this file (default: standard output)");
     app.add_option("--events", options.eventsLog, "append the analytics events it accepts to this file, one JSON line each");
     app.add_option("--crash-dir", options.crashFolder, "store crash-report uploads in this folder");
-    app.add_option("--fault", faultFlags, "a fault as a JSON object, added after those of the configuration")->expected(1);
+    app.add_option("--fault", faultFlags, "a fault as a JSON object, added after those of the configuration; repeatable")
+        ->allow_extra_args(false);
     app.add_flag("--refuse", refuse, "listen on nothing: print a port on which connections are refused");
     CLI11_PARSE(app, argc, argv);
 

@@ -22,11 +22,12 @@ CLI::Validator PositiveSeconds() {
 
 const char* kExitCodes = R"(Exit codes:
   0   the game quit itself (a Quit button, closing the window)
-  2   the command line was wrong (also: an --events file that cannot be written; no HOME and no --data)
+  2   the command line was wrong (also: an --events or --frame-times file that cannot be written; no HOME and no --data)
   3   the package or its boot scene cannot be used (missing, not valid JSON, unknown component, ...)
   4   --max-seconds of game time passed before the game quit
   5   the data folder or the preferences database cannot be used (the error names the file)
   70  an unexpected internal error
+  130 stopped by Ctrl-C (SIGINT) or SIGTERM
 )";
 }
 
@@ -42,6 +43,10 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
                    "leave the option out to run until the game quits)")
         ->check(PositiveSeconds());
     app.add_option("--events", options.events, "write one JSON line per event (scene loads, quit, ...) to this file");
+    app.add_option("--frame-times", options.frameTimes,
+                   "write a line per frame to this file: the frame number, its game time in seconds, and in milliseconds "
+                   "the time since the previous frame and the time the frame's own work took (on the real clock, "
+                   "without the wait for the next frame)");
     app.add_option("--sdk", options.sdk, "script for the stand-in of the publisher SDK (JSON; see framework/sdk/standin/README.md); "
                    "default: the package's sdk.json")
         ->check(CLI::ExistingFile);

@@ -16,6 +16,7 @@ struct ClientOptions {
     bool fast = false;
     double maxSeconds = 0;  // 0: not given, no limit (the command line takes only finite values above 0)
     std::filesystem::path events;
+    std::filesystem::path frameTimes;  // a line per frame: its number, game time, period and work
     std::filesystem::path sdk;  // the SDK stand-in's script; default: the package's sdk.json
     Platform platform = Platform::Desktop;
     std::string language;  // a locale name; default: the LANG of the environment
@@ -39,6 +40,7 @@ enum ExitCode : int {
     kExitPackage = 3,       // the package or its boot scene cannot be used
     kExitTimeLimit = 4,     // --max-seconds of game time passed
     kExitDataFolder = 5,    // the data folder or the preferences database cannot be used
+    kExitStopped = 130,     // stopped by SIGINT or SIGTERM
     kExitInternal = 70,     // an unexpected internal error
 };
 

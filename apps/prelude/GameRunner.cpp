@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <iostream>
 
 #include "apps/prelude/PackageInfo.h"
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
@@ -57,16 +60,17 @@ std::optional<std::filesystem::path> DefaultDataFolder(const std::string& produc
     return base / "prelude" / DataFolderName(productName);
 }
 
-// The event stream is asked for on the command line, so a place it cannot go is a usage error.
-bool CanWriteEvents(const std::filesystem::path& file, std::string& error) {
+// The event stream and the frame times are asked for on the command line, so a place they cannot
+// go is a usage error.
+bool CanWrite(const std::string& option, const std::filesystem::path& file, std::string& error) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) {
-        error = "--events " + file.string() + ": cannot make its folder " + file.parent_path().string() + ": " + ec.message();
+        error = option + " " + file.string() + ": cannot make its folder " + file.parent_path().string() + ": " + ec.message();
         return false;
     }
     if (!std::ofstream(file, std::ios::app)) {
-        error = "--events " + file.string() + ": cannot write to it";
+        error = option + " " + file.string() + ": cannot write to it";
         return false;
     }
     return true;
@@ -111,7 +115,8 @@ int RunGame(const ClientOptions& options) {
     // Before the world reads the build settings, the boot scene or any template, so that a crash
     // in any of them leaves a report; the game's crash service adds its id later.
     CrashCapture crashCapture(*data / CrashReportManager::kReportFolder);
-    if (!options.events.empty() && !CanWriteEvents(options.events, error)) {
+    if ((!options.events.empty() && !CanWrite("--events", options.events, error)) ||
+        (!options.frameTimes.empty() && !CanWrite("--frame-times", options.frameTimes, error))) {
         std::cerr << "prelude: " << error << "\n";
         return kExitUsage;
     }
@@ -121,6 +126,7 @@ int RunGame(const ClientOptions& options) {
     else worldOptions.clock = std::make_unique<RealClock>();
     worldOptions.packagePath = options.package;
     worldOptions.persistentDataPath = *data;
+    const Clock& clock = *worldOptions.clock;
     worldOptions.platform = options.platform;
     World world(std::move(worldOptions));
     auto& app = world.application();
@@ -147,7 +153,7 @@ int RunGame(const ClientOptions& options) {
         ui.RecordScreenshots(options.screenshots);
         // Moments a person reviewing a run wants to see, besides scene loads and the end.
         world.events().Listen([&ui](const Json& event) {
-            static const std::set<std::string> worthAPicture = {"splash", "dialog", "status"};
+            static const std::set<std::string> worthAPicture = {"splash", "dialog", "status", "game"};
             auto kind = event.value("event", std::string());
             if (!worthAPicture.contains(kind)) return;
             std::string detail = event.contains("page") ? event["page"].get<std::string>() : event.value("id", std::string());
@@ -197,12 +203,40 @@ int RunGame(const ClientOptions& options) {
         return kExitPackage;
     }
 
+    // Ctrl-C, or a TERM from whoever started the client, ends the run between two frames, so the
+    // last screenshot and the quit event are still written.
+    static volatile std::sig_atomic_t stopSignal = 0;
+    for (int sig : {SIGINT, SIGTERM}) {
+        auto previous = std::signal(sig, [](int received) { stopSignal = received; });
+        // A client started in the background of a script keeps ignoring Ctrl-C, as it was told.
+        if (previous == SIG_IGN) std::signal(sig, SIG_IGN);
+    }
+
+    std::ofstream frameTimes;
+    if (!options.frameTimes.empty()) frameTimes.open(options.frameTimes, std::ios::trunc);
     int code = kExitQuit;
     while (!app.quitRequested) {
+        if (stopSignal) {
+            Log::Warning(std::string("Stopping: ") + (stopSignal == SIGINT ? "interrupted" : "terminated"));
+            code = kExitStopped;
+            break;
+        }
         world.Step();
+        if (frameTimes.is_open()) {
+            // The frame began when the clock let it; what is after that is the frame's own work.
+            const Time& t = world.time();
+            frameTimes << t.frameCount << ' ' << t.time << ' ' << t.unscaledDeltaTime * 1000 << ' '
+                       << (clock.Realtime() - t.realtimeSinceStartup) * 1000 << '\n';
+            // A run stopped from outside keeps every frame it had.
+            frameTimes.flush();
+        }
         // The fast clock would otherwise run a 30-second limit out in a few milliseconds: while a
-        // transfer runs, a frame waits up to 2 ms for it, so a loopback answer arrives in time.
-        if (options.fast) NetworkThread::WaitUntilIdle(0.002);
+        // transfer runs, or a file is read, hashed or written on another thread, a frame waits up
+        // to 2 ms for it, so a loopback answer or a busy machine's file work comes in time.
+        if (options.fast) {
+            NetworkThread::WaitUntilIdle(0.002);
+            BackgroundJobs::WaitUntilIdle(0.002);
+        }
         if (options.maxSeconds > 0 && world.time().time + 1e-9 >= options.maxSeconds) {
             Log::Warning("Stopping: " + std::to_string(options.maxSeconds) + " s of game time have passed");
             code = kExitTimeLimit;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/World.h"
 
 namespace prelude {
@@ -68,7 +69,7 @@ FileFetch FileFetch::Get(std::string url, std::uint64_t maxBytes) {
         state->op.Complete(*state->error);
         return FileFetch(state);
     }
-    auto result = std::async(std::launch::async, ReadWhole, *path, maxBytes);
+    auto result = BackgroundJobs::Run([path = *path, maxBytes] { return ReadWhole(path, maxBytes); });
     World::Current().scheduler().Start(state->Deliver(state, std::move(result)), nullptr, "FileFetch " + url);
     return FileFetch(state);
 }

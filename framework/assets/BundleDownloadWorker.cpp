@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 
 #include <fmt/format.h>
 
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/crypto/Crypto.h"
@@ -36,29 +35,6 @@ void ShowNetworkDialog() {
     }
 }
 
-std::mutex jobsMutex;
-std::condition_variable jobsDone;
-int jobsRunning = 0;
-
-// Runs the job on a thread of its own, counted for WaitForJobs.
-template <class Job>
-auto OffTheMainThread(Job job) {
-    {
-        std::lock_guard lock(jobsMutex);
-        ++jobsRunning;
-    }
-    return std::async(std::launch::async, [job = std::move(job)] {
-        struct Done {
-            ~Done() {
-                std::lock_guard lock(jobsMutex);
-                --jobsRunning;
-                jobsDone.notify_all();
-            }
-        } done;
-        return job();
-    });
-}
-
 // Waits a frame at a time for a job running on another thread, so the frame loop goes on while
 // a bundle of megabytes is hashed or written.
 template <class T>
@@ -68,18 +44,13 @@ FrameTask Finish(std::future<T>& job) {
 
 }  // namespace
 
-void BundleDownloadWorker::WaitForJobs(double seconds) {
-    std::unique_lock lock(jobsMutex);
-    jobsDone.wait_for(lock, std::chrono::duration<double>(seconds), [] { return jobsRunning == 0; });
-}
-
 FrameTask BundleDownloadWorker::CheckBytes(std::optional<std::string>& fault) {
     if (downLoad.error()) {
         fault = *downLoad.error();
         co_return;
     }
     // The request stays undisposed while the job reads its bytes: this worker waits for it.
-    auto hashing = OffTheMainThread([&bytes = downLoad.text()] { return Sha256Hex(bytes); });
+    auto hashing = BackgroundJobs::Run([&bytes = downLoad.text()] { return Sha256Hex(bytes); });
     co_await Finish(hashing);
     std::string hash = hashing.get();
     if (hash != bundle.hash) fault = fmt::format("the bytes' SHA-256 is {}, the snapshot's {}", hash, bundle.hash);
@@ -97,7 +68,7 @@ FrameTask BundleDownloadWorker::Install(bool& installed) {
         installed = false;
         Log::Error(fmt::format("{}: not enough free space to write {} bytes", path, bytes.size()));
     } else {
-        auto writing = OffTheMainThread([this, &path, &bytes]() -> std::optional<std::string> {
+        auto writing = BackgroundJobs::Run([this, &path, &bytes]() -> std::optional<std::string> {
             try {
                 fileWriter.Replace(path, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
                 return std::nullopt;

@@ -17,10 +17,6 @@ class BundleDownloadWorker : public std::enable_shared_from_this<BundleDownloadW
 public:
     explicit BundleDownloadWorker(int index) : index(index) {}
 
-    // Waits up to `seconds` until no worker's hash or write runs on another thread, for runs
-    // that step frames faster than the clock and want a job's result in the next frame.
-    static void WaitForJobs(double seconds);
-
     // The worker lives as long as its task: `self` is this worker.
     FrameTask Run(std::shared_ptr<BundleDownloadWorker> self);
 

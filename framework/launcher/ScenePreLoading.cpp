@@ -216,7 +216,8 @@ FrameTask ScenePreLoading::BootSequence() {
     co_await ServerStatusGate(run);
     if (run.ended) co_return;
 
-    // The hand-over to the game module comes here.
+    if (!LoadDlls()) co_return;
+    StartTask(LoadingNextScene(), "LoadingNextScene");
 }
 
 }  // namespace prelude

@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Document.h"
+#include "engine/module/CodeModule.h"
 #include "engine/net/HttpRequest.h"
 #include "framework/assets/AssetBundleHashData.h"
 #include "framework/ui/CommonDialog.h"
@@ -27,6 +28,14 @@ public:
     bool showPolicyPopup = false;
     std::shared_ptr<Template> commonDialogTemplate;
     static ScenePreLoading* Ins;
+    // The game module, once a boot road has loaded it; kept for the process.
+    static std::shared_ptr<CodeModule> _hotUpdateAss;
+    // The module's asset in the bundle "dlls.hotupdate"; its signature is the asset of this name
+    // with ".sig" added.
+    static constexpr const char* kHotUpdateModule = "GameLogic.so";
+    // The quit-only dialog for a module that is not loaded (unsigned, altered, signed by
+    // another key, or not runnable in this client).
+    static constexpr const char* kModuleRefusedId = "UI_UPDATE_MODULE_INVALID";
     bool isSdkInitSuc = false;
     bool isReciveIosCheckState = true;
     // The write-error dialog the first-run copy has open; none while no such dialog shows.
@@ -79,6 +88,16 @@ public:
     FrameTask LoadInstalledManifest();
     // The string table of the installed bundles; then the loading screen goes.
     void LoadInstalledStringTable();
+    // The interface metadata, then the game module, verified against the build settings' key.
+    // False when the road ends here: without a module quietly, with a refused one in its dialog.
+    bool LoadDlls();
+    static void LoadMetadataForAOTAssemblies();
+    // Fades out, then loads the login scene, which replaces the boot scene and this launcher.
+    FrameTask LoadingNextScene();
+    // Covers the screen (unless it is covered already) and lets go of cached templates.
+    static FrameTask SceneLoadingStart();
+    // Fades the loading effect's cover to opaque in `time` seconds, when there is a loading effect.
+    static FrameTask FadeOut(float time);
     void OnInitSuc();
     void ReStart();
     // Reports the log-out, then asks the engine to quit.

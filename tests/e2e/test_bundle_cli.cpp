@@ -55,7 +55,7 @@ TEST(BundleTool, BuildsWithProgressAndInspectsTheDemoVersions) {
                             (server / "2/bundle_1/assetHashSnapshot").string() + "'",
                         temp);
     ASSERT_EQ(diff.exitCode, 0) << diff.output;
-    EXPECT_NE(diff.output.find("version 1 -> 2: 3 bundles to download"), std::string::npos) << diff.output;
+    EXPECT_NE(diff.output.find("version 1 -> 2: 4 bundles to download"), std::string::npos) << diff.output;
     auto list = RunTool("inspect bundle '" + (fs::path(PRELUDE_BUILD_DIR) / "package/streaming/bundle_1/font.font").string() + "'", temp);
     EXPECT_EQ(list.output, "bundle font.font (1 assets)\n  font      hanyifengshanghei65w\n");
     EXPECT_EQ(RunTool("inspect snapshot '" + description.string() + "'", temp).exitCode, 3);

@@ -77,7 +77,8 @@ TEST(FirstRunKill, TheNextStartCopiesWhatIsMissingAndWritesTheMergedSnapshot) {
     fs::path package = PackageWithManyBundles(dir);
     fs::path data = dir / "data";
     fs::path shipped = package / "streaming/bundle_1";
-    const std::size_t total = InstalledBundles(shipped).size();  // the demo's bundles and the extra ones
+    // The demo's own bundles and the extra ones, as the package's snapshot lists them.
+    const std::size_t total = Json::parse(ReadAll(shipped / "assetHashSnapshot"))["datas"].size();
     std::mt19937 random{std::random_device{}()};
 
     int kills = 0;

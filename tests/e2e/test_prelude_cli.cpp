@@ -29,7 +29,8 @@ TEST(PreludeClient, TheDemoBootsThroughTheSplashAndStopsAtTheTimeLimit) {
     EXPECT_EQ(run.events.back()["event"], "quit");
     EXPECT_EQ(run.events.back()["code"], 4);
     for (auto name : {"0001-scene-0_preloading.png", "0002-splash-logo.png", "0003-splash-tips.png", "0004-status-UI_UPDATE_INIT_LOCAL.png",
-                      "0005-status-UI_UPDATE_GET_SERVER_INFO.png", "0006-status-UI_UPDATE_CHECK_RESOURCES.png", "0007-end.png"})
+                      "0005-status-UI_UPDATE_GET_SERVER_INFO.png", "0006-status-UI_UPDATE_CHECK_RESOURCES.png", "0007-scene-2_login.png",
+                      "0008-game-login.png", "0009-end.png"})
         EXPECT_TRUE(std::filesystem::exists(dir / "shots" / name)) << name;
     EXPECT_TRUE(std::filesystem::exists(dir / "data" / "logs" / "prelude.log"));
 }

@@ -4,8 +4,14 @@
 #include <string>
 
 #include "apps/prelude-bundle/BundleBuild.h"
+#include "apps/prelude-devserver/DevServer.h"
+#include "engine/core/BackgroundJobs.h"
+#include "engine/java/android/AndroidHost.h"
 #include "engine/net/NetworkThread.h"
-#include "framework/assets/BundleDownloadWorker.h"
+#include "engine/net/Reachability.h"
+#include "framework/Registration.h"
+#include "framework/net/TNetworkData.h"
+#include "framework/ui/DialogRegistration.h"
 #include "tests/harness/Harness.h"
 
 namespace prelude::test {
@@ -17,7 +23,7 @@ inline bool RunWithLoopback(Harness& h, const std::function<bool()>& condition, 
     for (int frame = 0; frame < maxFrames && !condition() && !h.world().application().quitRequested; ++frame) {
         h.Step();
         NetworkThread::WaitUntilIdle(10);
-        BundleDownloadWorker::WaitForJobs(10);
+        BackgroundJobs::WaitUntilIdle(10);
     }
     return condition();
 }
@@ -27,6 +33,33 @@ inline int BootStagePasses(const Harness& h, const std::string& stage) {
     int count = 0;
     for (auto& e : h.Events("boot")) count += e["stage"] == stage;
     return count;
+}
+
+// What a boot road in a test world needs: the launcher's and the dialogs' components, the Android
+// host (free space, device) and a network that counts as there.
+inline void PrepareBootRoad(Harness& h) {
+    RegisterFrameworkComponents();
+    RegisterDialogComponents();
+    AndroidHost::Install(h.world());
+    Reachability::SetMode(Reachability::Mode::Online);
+}
+
+// A dev server on a free loopback port that accepts the version check with this resource version
+// and is the content server, serving `contentTree`; the network setting points at it.
+inline std::unique_ptr<devserver::DevServer> ServeContent(const std::filesystem::path& contentTree, const std::string& resourcesVersion,
+                                                          devserver::Json faults = devserver::Json::array()) {
+    devserver::Options options;
+    options.config = {{"version",
+                       {{"error_code", "ok"},
+                        {"server_status", "normal"},
+                        {"resources_version", resourcesVersion},
+                        {"adrs_list", {{"cdn_android", "127.0.0.1:${port}"}}}}},
+                      {"faults", std::move(faults)}};
+    options.staticRoot = contentTree;
+    auto server = std::make_unique<devserver::DevServer>(options);
+    TNetworkData::UseNetworkSetting(TNetworkSetting::FromJson(
+        R"({"urlList": [{"name": "alpha", "versionServerURL": "127.0.0.1:)" + std::to_string(server->port()) + R"(/app/"}]})", "test"));
+    return server;
 }
 
 // The demo's content of that version ("v1", "v2") built into `out`, its server tree in out/server.

@@ -12,17 +12,14 @@
 #include <fmt/format.h>
 
 #include "apps/prelude-devserver/DevServer.h"
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/Preferences.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/java/android/AndroidHost.h"
-#include "engine/net/Reachability.h"
-#include "framework/Registration.h"
 #include "framework/assets/AssetBundleDownload.h"
-#include "framework/assets/BundleDownloadWorker.h"
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/net/TNetworkData.h"
 #include "framework/ui/DialogAutomation.h"
-#include "framework/ui/DialogRegistration.h"
 #include "tests/framework/BootRoadRun.h"
 #include "tests/framework/BuiltContent.h"
 
@@ -46,24 +43,11 @@ protected:
     std::unique_ptr<devserver::DevServer> server;
 
     void SetUp() override {
-        RegisterFrameworkComponents();
-        RegisterDialogComponents();
-        AndroidHost::Install(h.world());
-        Reachability::SetMode(Reachability::Mode::Online);
+        PrepareBootRoad(h);
     }
 
     void Serve(const std::string& resourcesVersion, Json faults = Json::array()) {
-        devserver::Options options;
-        options.config = {{"version",
-                           {{"error_code", "ok"},
-                            {"server_status", "normal"},
-                            {"resources_version", resourcesVersion},
-                            {"adrs_list", {{"cdn_android", "127.0.0.1:${port}"}}}}},
-                          {"faults", std::move(faults)}};
-        options.staticRoot = out / "server";
-        server = std::make_unique<devserver::DevServer>(options);
-        TNetworkData::UseNetworkSetting(TNetworkSetting::FromJson(
-            R"({"urlList": [{"name": "alpha", "versionServerURL": "127.0.0.1:)" + std::to_string(server->port()) + R"(/app/"}]})", "test"));
+        server = ServeContent(out / "server", resourcesVersion, std::move(faults));
     }
 
     void Start(std::vector<DialogAnswer> answers) {
@@ -208,7 +192,7 @@ TEST_F(PatchFlow, AWriteThatWaitsHoldsBackItsBundleNotTheFrames) {
     for (int frame = 0; frame < 20000 && recorded().size() < 2; ++frame) {
         h.Step();
         NetworkThread::WaitUntilIdle(10);
-        BundleDownloadWorker::WaitForJobs(0.01);
+        BackgroundJobs::WaitUntilIdle(0.01);
     }
     ASSERT_EQ(recorded().size(), 2u);
     EXPECT_EQ(recorded(), (std::vector<std::string>{"bundle_1", "ui.loading_texture"}));

@@ -132,7 +132,7 @@ TEST(TTable, TheShippedTableResolvesTheLauncherTextsBeforeAnyBundleIsLoaded) {
         "UI_COMMONDIALOGTYPE_BEGIN", "UI_COMMONDIALOGTYPE_YESNO", "UI_COMMONDIALOGTYPE_CONFIRMCANCEL",
         "UI_UPDATE_INIT_LOCAL", "UI_UPDATE_GET_SERVER_INFO", "UI_UPDATE_CHECK_RESOURCES", "UI_UPDATE_CHCEK_FILE",
         "UI_UPDATE_FILE", "UI_UPDATE_CHECKFAILED", "UI_UPDATE_NOTREACHABLE", "UI_UPDATE_WRITE_ERROR",
-        "UI_UPDATE_WRITE_ERROR\n", "UI_MAINTENANCE", "9735",
+        "UI_UPDATE_WRITE_ERROR\n", "UI_UPDATE_MODULE_INVALID", "UI_MAINTENANCE", "9735",
         "CM_SERVER_CONNECT_ERROR", "CM_SERVER_RECV_ERROR", "CM_INTERNAL_ERROR", "CM_WRONG_APPROACH_ERROR",
         "CM_NETWORK_NET_REACHABLE", "CM_SERVER_ANSWER_ERROR"};
     for (int i = 1; i <= 9; ++i) ids.push_back("UI_LOADING_TOOLTIP_" + std::to_string(i));
@@ -142,7 +142,14 @@ TEST(TTable, TheShippedTableResolvesTheLauncherTextsBeforeAnyBundleIsLoaded) {
     TUIStringTable* table = TTable::tActorStringTable();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->Password(), "") << "no real import password ships";
-    EXPECT_EQ(table->dataCount(), ids.size()) << "every record is one of the launcher's IDs";
+    // The demo game's own texts, some with values to fill in.
+    const std::vector<std::string> gameIds = {"DEMO_TITLE", "DEMO_MODULE_VERSION", "DEMO_LOGIN", "DEMO_LOGOUT", "DEMO_WELCOME",
+                                              "DEMO_LANGUAGE", "DEMO_LOGIN_ANSWER", "DEMO_LOGIN_FAILED", "DEMO_LOGOUT_UNSUPPORTED"};
+    EXPECT_EQ(table->dataCount(), ids.size() + gameIds.size()) << "every record is one of the launcher's or the demo game's IDs";
+    for (L lang : {L::ChineseSimplified, L::ChineseTraditional, L::English, L::Japanese, L::Korean}) {
+        table->set_currLang(lang);
+        for (const std::string& id : gameIds) EXPECT_NE(TTable::StringFind(id), id) << "no text for " << id << " in " << int(lang);
+    }
 
     for (L lang : {L::ChineseSimplified, L::ChineseTraditional, L::English, L::Japanese, L::Korean}) {
         table->set_currLang(lang);

@@ -1,0 +1,23 @@
+# Writes a module's interface metadata (see engine/module/README.md); run by
+# prelude_game_module_metadata with -DNM -DMODULE -DNAME -DABI_HEADER -DOUTPUT.
+execute_process(COMMAND ${NM} -D --undefined-only ${MODULE} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${NM} cannot read ${MODULE}")
+endif()
+file(READ ${ABI_HEADER} header)
+if(NOT header MATCHES "kModuleAbiVersion = ([0-9]+)")
+  message(FATAL_ERROR "${ABI_HEADER} names no kModuleAbiVersion")
+endif()
+set(abi ${CMAKE_MATCH_1})
+
+string(REPLACE "\n" ";" lines "${symbols}")
+set(entries "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^ *U (.*7prelude.*)$")
+    list(APPEND entries "\"${CMAKE_MATCH_1}\"")
+  endif()
+endforeach()
+list(SORT entries)
+list(JOIN entries ",\n  " joined)
+file(WRITE ${OUTPUT}.partial "{\"format\": \"prelude-interface\", \"name\": \"${NAME}\", \"abiVersion\": ${abi},\n \"entryPoints\": [\n  ${joined}\n]}\n")
+file(RENAME ${OUTPUT}.partial ${OUTPUT})

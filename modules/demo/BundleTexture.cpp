@@ -1,0 +1,12 @@
+#include "modules/demo/BundleTexture.h"
+
+#include "framework/ui/TUIHelperMain.h"
+#include "toolkit/widgets/UITexture.h"
+
+namespace demo {
+
+void BundleTexture::Awake() {
+    if (auto* texture = sceneObject()->GetComponent<UITexture>()) TUIHelperMain::LoadTexture(texture, assetKey);
+}
+
+}  // namespace demo

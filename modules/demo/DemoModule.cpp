@@ -1,0 +1,22 @@
+// The demo game's entry: the host calls it once the module is loaded.
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/module/ModuleAbi.h"
+#include "modules/demo/BundleTexture.h"
+#include "modules/demo/DemoVersion.h"
+#include "modules/demo/LanguageSwitch.h"
+#include "modules/demo/LoginScreen.h"
+#include "toolkit/events/EventDelegate.h"
+
+PRELUDE_MODULE(host) {
+    using namespace demo;
+    RegisterComponent<LoginScreen>("LoginScreen");
+    RegisterComponent<LanguageSwitch>("LanguageSwitch");
+    RegisterComponent<BundleTexture>("BundleTexture");
+    EventDelegate::RegisterMethod<LoginScreen>("Login", &LoginScreen::Login);
+    EventDelegate::RegisterMethod<LoginScreen>("Logout", &LoginScreen::Logout);
+    EventDelegate::RegisterMethod<LanguageSwitch>("Next", &LanguageSwitch::Next);
+    Log::Info(fmt::format("{}: demo game module version {}", host->moduleName, kDemoModuleVersion));
+    return true;
+}

@@ -1,0 +1,27 @@
+#include "modules/demo/LanguageSwitch.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/core/EventLog.h"
+#include "engine/core/World.h"
+#include "framework/localization/TTable.h"
+#include "framework/localization/TUIStringTable.h"
+
+namespace demo {
+
+namespace {
+constexpr std::array kLanguages = {LanguageId::English, LanguageId::Korean, LanguageId::Japanese, LanguageId::ChineseSimplified,
+                                   LanguageId::ChineseTraditional};
+}  // namespace
+
+void LanguageSwitch::Next() {
+    TUIStringTable* table = TTable::tActorStringTable();
+    if (!table) return;
+    auto at = std::find(kLanguages.begin(), kLanguages.end(), table->currLang());
+    LanguageId next = at == kLanguages.end() || at + 1 == kLanguages.end() ? kLanguages.front() : *(at + 1);
+    table->set_currLang(next);
+    world().events().Emit({{"event", "game"}, {"language", static_cast<int>(next)}});
+}
+
+}  // namespace demo

@@ -1,0 +1,64 @@
+// The patch from nginx, the static server production puts in front of the bundles: `prelude-devserver`
+// answers the version check and names nginx as the content server, which serves the tree that
+// `prelude-bundle` builds. nginx is installed by ./run setup; without it the test fails.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "tests/e2e/ClientRun.h"
+#include "tests/e2e/DevServerProcess.h"
+#include "tests/e2e/NginxProcess.h"
+#include "tests/e2e/SnapshotFiles.h"
+#include "tests/support/TempDir.h"
+
+using namespace prelude;
+using namespace prelude::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The served bundles whose bytes the package does not ship.
+std::multiset<std::string> NotShipped(const fs::path& served, const fs::path& shipped) {
+    std::multiset<std::string> names;
+    for (auto& e : fs::directory_iterator(served)) {
+        const std::string name = e.path().filename();
+        if (name != "assetHashSnapshot" && (!fs::exists(shipped / name) || ReadAll(shipped / name) != ReadAll(e.path()))) names.insert(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST(NginxPatch, ThePatchServedByNginxEndsWithTheServersBundlesInstalled) {
+    TempDir dir;
+    const fs::path served = DemoContentTree() / "android/2/bundle_1";
+    NginxProcess nginx(DemoContentTree(), dir / "nginx");
+    ASSERT_GT(nginx.port(), 0) << nginx.error();
+
+    dir.Write("server.json", fmt::format(R"({{"version": {{"error_code": "ok", "server_status": "normal", "resources_version": "2",
+        "adrs_list": {{"cdn_android": "127.0.0.1:{}"}}}}}})", nginx.port()));
+    fs::path versionLog = dir / "version-requests.jsonl";
+    DevServerProcess server({"--config", (dir / "server.json").string(), "--log", versionLog.string()});
+    ASSERT_GT(server.port(), 0);
+    fs::path data = dir / "data";
+    auto run = RunClient({"--package", DemoPackage().string(), "--data", data.string(), "--fast", "--max-seconds", "60", "--online",
+                          "--network-setting", server.WriteNetworkSetting(dir / "network.json").string(), "--answer", "UI_UPDATE_FILE=1"},
+                         dir / "run");
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+
+    const auto patch = NotShipped(served, DemoPackage() / "streaming/bundle_1");
+    ASSERT_FALSE(patch.empty()) << "the demo's version 2 changes no bundle";
+    auto fetched = RequestedBundles(nginx.accessLog(), "/android/2/bundle_1/");
+    EXPECT_EQ(std::multiset<std::string>(fetched.begin(), fetched.end()), patch) << run.output;
+    std::ifstream access(nginx.accessLog());
+    for (std::string line; std::getline(access, line);) EXPECT_EQ(Json::parse(line).value("status", 0), 200) << line;
+    EXPECT_TRUE(RequestedBundles(versionLog, "/android/").empty()) << "the content comes from nginx alone";
+
+    for (auto& e : fs::directory_iterator(served))
+        EXPECT_EQ(ReadAll(data / "bundle_1" / e.path().filename()), ReadAll(e.path())) << e.path().filename();
+}

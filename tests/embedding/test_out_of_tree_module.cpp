@@ -1,0 +1,101 @@
+// A module built outside this tree, by its own CMake project against the package every build
+// installs, and loaded the way the client loads a downloaded module.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "apps/prelude-bundle/ModuleSigner.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/module/CodeModule.h"
+#include "engine/module/ModuleAbi.h"
+#include "tests/harness/Harness.h"
+#include "tests/support/TempDir.h"
+
+namespace prelude {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string Read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The fixture project configured (and built) in a temp folder with this build's tools.
+struct ModuleProject {
+    test::TempDir dir;
+    std::string log;
+
+    bool Configure(const std::string& extra = "") {
+        return Run(Quoted(PRELUDE_CMAKE) + " -S " + Quoted(test::SourcePath("tests/embedding/tiny_module").string()) + " -B " +
+                   Quoted((dir / "build").string()) + " -G " + Quoted(PRELUDE_CMAKE_GENERATOR) + " -DCMAKE_MAKE_PROGRAM=" +
+                   Quoted(PRELUDE_CMAKE_MAKE_PROGRAM) + " -DCMAKE_CXX_COMPILER=" + Quoted(PRELUDE_CXX_COMPILER) +
+                   " -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH=" + Quoted(PRELUDE_SDK_DIR) + " " + extra);
+    }
+    bool Build() { return Run(Quoted(PRELUDE_CMAKE) + " --build " + Quoted((dir / "build").string())); }
+    Bytes Module() const {
+        std::string bytes = Read(dir / "build/tiny_module.so");
+        return Bytes(bytes.begin(), bytes.end());
+    }
+
+private:
+    bool Run(const std::string& command) {
+        auto output = dir / "log.txt";
+        int status = std::system((command + " > " + Quoted(output.string()) + " 2>&1").c_str());
+        log += Read(output);
+        return status == 0;
+    }
+};
+
+TEST(OutOfTreeModule, BuiltAgainstTheInstalledPackageItLoadsRegistersItsTypeAndRunsInTheHost) {
+    ModuleProject project;
+    ASSERT_TRUE(project.Configure()) << project.log;
+    ASSERT_TRUE(project.Build()) << project.log;
+    Bytes image = project.Module();
+    ASSERT_FALSE(image.empty());
+
+    test::TempDir keys;
+    std::string error;
+    ASSERT_TRUE(bundletool::ModuleSigner::Generate(keys / "module.key", keys / "module.pub", error)) << error;
+    auto signer = bundletool::ModuleSigner::Load(keys / "module.key", error);
+    ASSERT_TRUE(signer) << error;
+
+    test::Harness h;
+    CodeModule::Refused refused{};
+    auto module = CodeModule::Load("tiny", image, signer->Sign(image), signer->PublicKeyHex(), h.world(), refused);
+    ASSERT_TRUE(module) << refused.reason;
+
+    auto entries = h.Events("tiny-entry");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["module"], "tiny");
+    EXPECT_EQ(entries[0]["packageAbi"], kModuleAbiVersion) << "the package config states the ABI version of its headers";
+
+    // The type went into the host's registry, and the host's frame loop runs the module's code.
+    const ComponentType* ticker = ComponentRegistry::Find("TinyTicker");
+    ASSERT_TRUE(ticker);
+    SceneObject* object = h.world().CreateObject("Ticker");
+    object->AddComponent(ticker->create());
+    h.Step(3);
+    auto ticks = h.Events("tiny-tick");
+    ASSERT_EQ(ticks.size(), 3u);
+    EXPECT_EQ(ticks.back()["ticks"], 3);
+}
+
+// Linking a layer library into a module would give it a second copy of the framework's state;
+// the package refuses such a target when it is configured.
+TEST(OutOfTreeModule, AModuleThatAlsoLinksAFrameworkLibraryIsRefusedAtConfigure) {
+    ModuleProject project;
+    EXPECT_FALSE(project.Configure("-DTINY_ALSO_LINK_FRAMEWORK=ON"));
+    EXPECT_NE(project.log.find("PRELUDE_ROLE"), std::string::npos) << project.log;
+}
+
+}  // namespace
+}  // namespace prelude

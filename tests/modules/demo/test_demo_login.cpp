@@ -1,0 +1,108 @@
+// The demo game's login scene with its module's code built in: the scene document of the demo
+// content, the framework, and the publisher SDK's stand-in as the package configures it.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/core/Resources.h"
+#include "engine/module/ModuleAbi.h"
+#include "framework/Registration.h"
+#include "framework/localization/TTable.h"
+#include "framework/localization/TUILabelLocalization.h"
+#include "framework/sdk/ZefSDKCallback.h"
+#include "framework/sdk/ZefSDKInterface.h"
+#include "framework/sdk/standin/SdkStandIn.h"
+#include "framework/ui/DialogAutomation.h"
+#include "tests/harness/Harness.h"
+#include "toolkit/events/EventDelegate.h"
+#include "toolkit/widgets/UIButton.h"
+#include "toolkit/widgets/UILabel.h"
+
+extern "C" bool PreludeModuleEntry(prelude::ModuleHost* host);
+
+using namespace prelude;
+
+namespace {
+
+struct DemoLogin : ::testing::Test {
+    test::Harness h{Options()};
+
+    static test::HarnessOptions Options() {
+        test::HarnessOptions options;
+        options.packagePath = test::SourcePath("content/demo/package");
+        return options;
+    }
+
+    DemoLogin() {
+        RegisterFrameworkComponents();
+        DialogAutomation::Install(h.world());
+        InstallSdkStandIn(h.world());
+        ModuleHost host;
+        host.world = &h.world();
+        host.moduleName = "demo";
+        EXPECT_TRUE(PreludeModuleEntry(&host));
+        h.world().AddSceneSource([](const std::string& name, std::string& origin) -> std::optional<std::string> {
+            if (name != "2_login") return std::nullopt;
+            origin = test::SourcePath("content/demo/scenes/2_login.json").string();
+            return ReadTextFile(origin);
+        });
+        // As the launcher leaves them: the SDK's callback receiver, and the SDK initialised.
+        ZefSDKCallback::InitCallback();
+        ZefSDKInterface::Instance()->Init();
+        EXPECT_TRUE(h.world().LoadScene("2_login"));
+        h.Step(60);
+    }
+
+    SceneObject* Find(const std::string& path) { return h.world().FindObject(path.empty() ? "UI Root" : "UI Root/" + path); }
+    void Press(const std::string& path) {
+        SceneObject* object = Find(path);
+        ASSERT_TRUE(object) << path;
+        EventDelegate::Execute(object->GetComponent<UIButton>()->onClick);
+    }
+    // The text of every localized label the scene shows, by object path.
+    std::map<std::string, std::string> LabelTexts() {
+        std::map<std::string, std::string> texts;
+        for (auto* label : Find("")->GetComponentsInChildren<TUILabelLocalization>())
+            texts[label->sceneObject()->path()] = label->sceneObject()->GetComponent<UILabel>()->text();
+        return texts;
+    }
+    bool Shows(const std::string& path) { return Find(path) && Find(path)->activeInHierarchy(); }
+};
+
+TEST_F(DemoLogin, TheLoginButtonAsksTheSdkAndShowsItsAnswerThenTheWelcome) {
+    ASSERT_TRUE(Shows("LoginPanel"));
+    EXPECT_FALSE(Shows("WelcomePanel"));
+    Press("LoginPanel/LoginButton");
+    ASSERT_TRUE(h.RunUntil([&] { return !h.Events("dialog").empty(); }, 600));
+    auto dialog = h.Events("dialog").back();
+    EXPECT_EQ(dialog["id"], "DEMO_LOGIN_ANSWER");
+    std::string text = dialog["text"];
+    EXPECT_NE(text.find("Demo Player"), std::string::npos) << text;
+    EXPECT_NE(text.find("10001"), std::string::npos) << text;
+    EXPECT_TRUE(Shows("WelcomePanel"));
+    EXPECT_FALSE(Shows("LoginPanel"));
+    EXPECT_NE(Find("WelcomePanel/Welcome")->GetComponent<UILabel>()->text().find("Demo Player"), std::string::npos);
+}
+
+TEST_F(DemoLogin, TheLanguageSwitchChangesEveryLabelAtOnceAndComesBackAfterFive) {
+    auto before = LabelTexts();
+    ASSERT_GE(before.size(), 4u) << "title, version, login and language";
+    Press("LanguageButton");
+    auto after = LabelTexts();
+    for (auto& [path, text] : before) EXPECT_NE(after[path], text) << path << " kept its text";
+    for (int i = 0; i < 4; ++i) Press("LanguageButton");
+    EXPECT_EQ(LabelTexts(), before);
+    EXPECT_EQ(h.Events("game").size(), 6u) << "the page shown, then five language changes";
+}
+
+TEST_F(DemoLogin, LogoutReturnsToAFreshLoginScreen) {
+    Press("LoginPanel/LoginButton");
+    ASSERT_TRUE(h.RunUntil([&] { return Shows("WelcomePanel"); }, 600));
+    Press("WelcomePanel/LogoutButton");
+    ASSERT_TRUE(h.RunUntil([&] { return h.Events("scene").size() == 2; }, 600));
+    h.Step();
+    EXPECT_TRUE(Shows("LoginPanel"));
+    EXPECT_FALSE(Shows("WelcomePanel"));
+}
+
+}  // namespace
