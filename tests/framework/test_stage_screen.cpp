@@ -70,15 +70,10 @@ struct NightScene {
         cover->set_mainTexture(Flat(0xe0e0e0ff));
         cover->SetDimensions(80, 120);
         sparksObject->set_localPosition({-60, -250, 0});
+        // Warm sparks over the button's width (the other settings as they come).
         sparks->rate = 120;
-        sparks->lifetime = 1.2f;
         sparks->emitBox = {300, 60};
-        sparks->velocityMin = {-30, 40};
-        sparks->velocityMax = {30, 90};
-        sparks->startSize = 18;
-        sparks->endSize = 6;
         sparks->startColor = {1, 0.9f, 0.4f, 1};
-        sparks->endColor = {1, 0.3f, 0.1f, 0};
         sparks->seed = 7;
         auto* follow = sparksObject->AddComponent<UIEffectRenderQueue>();
         follow->targetWidget = button;
