@@ -10,6 +10,7 @@
 #include "engine/render/BloomShader.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "framework/stage/BloomEffect.h"
 
 namespace prelude {
@@ -73,6 +74,43 @@ void BM_StillStageCameraFrame(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_StillStageCameraFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A camera drawing a whole 1280 × 720 stage again: a sky stretched over the view, a dozen sprites,
+// bloom; the key light changes every frame.
+void BM_StageCameraRedraw(benchmark::State& state) {
+    World world;
+    auto* camera = world.CreateObject("Camera")->AddComponent<Camera>();
+    camera->sceneObject()->AddComponent<BloomEffect>()->bloomShader = BloomShader();
+    auto sky = world.CreateObject("Sky")->AddComponent<SpriteRenderer>();
+    sky->set_sprite(Texture::FromImage(Image(640, 360, 0x202050ff)));
+    sky->set_size({1280, 720});
+    auto lit = Material::Create(nullptr);
+    lit->set_shader(Shader::Find("Stage/Lit"));
+    sky->set_material(lit);
+    auto texture = Texture::FromImage(Image(8, 8, 0xffffffff));
+    for (int i = 0; i < 12; ++i) {
+        auto* s = world.CreateObject("Sprite")->AddComponent<SpriteRenderer>();
+        s->set_sprite(texture);
+        s->set_size({60, 80});
+        s->set_color({2, 1.6f, 0.6f, 1});
+        s->sceneObject()->set_localPosition({float(i * 100 - 600), -250, 0});
+    }
+    const int light = Shader::PropertyToID("_g_Stage_Light_Color");
+    Image frame(kWidth, kHeight), copy(kWidth, kHeight);
+    float level = 0;
+    bench::Compare(
+        state,
+        [&] {
+            level = level > 0.9f ? 0.5f : level + 0.01f;
+            Shader::SetGlobalColor(light, {level, level, level, 1});
+            benchmark::DoNotOptimize(camera->Render(kWidth, kHeight));
+        },
+        [&] {
+            std::memcpy(copy.data(), frame.data(), frame.byteSize());
+            benchmark::DoNotOptimize(copy.data());
+        });
+}
+BENCHMARK(BM_StageCameraRedraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace prelude

@@ -99,12 +99,12 @@ void LoginStage::AddSparks() {
     SceneObject* sparks = world().CreateObject("Sparks", target->parent());
     sparks->set_localPosition(target->localPosition());
     auto* particles = sparks->AddComponent<ParticleRenderer>();
-    particles->rate = 60;
+    particles->rate = 80;
     particles->lifetime = 1.4f;
     particles->emitBox = {float(sparkTarget->width()) * 0.9f, float(sparkTarget->height()) * 0.6f};
     particles->velocityMin = {-12, 18};
     particles->velocityMax = {12, 46};
-    particles->startSize = 18;
+    particles->startSize = 24;
     particles->endSize = 5;
     particles->startColor = {1, 1, 0.92f, 1};
     particles->endColor = {1, 0.7f, 0.3f, 0};

@@ -123,6 +123,25 @@ TEST_F(CameraTest, AHalfTransparentSpriteBlendsOverTheBackground) {
     EXPECT_EQ(Pixel(100, 100), 0x800080ffu);
 }
 
+// A black-and-white pair of pixels stretched over four: pixel centres map onto pixel centres and
+// the edges clamp, upright or turned a quarter (which takes the general sampling path).
+TEST_F(CameraTest, StretchedPicturesAreSampledBilinearlyUprightOrTurned) {
+    Image pair(2, 1);
+    pair.SetPixel(0, 0, 0x000000ffu);
+    pair.SetPixel(1, 0, 0xffffffffu);
+    sprite->set_sprite(Texture::FromImage(std::move(pair)));
+    sprite->set_size({4, 2});  // pixels 98..101 × 99..100
+    camera->allowHDR = false;
+    const std::uint32_t expected[] = {0x000000ffu, 0x404040ffu, 0xbfbfbfffu, 0xffffffffu};
+    camera->Render(200, 200);
+    for (int i = 0; i < 4; ++i)
+        for (int across : {99, 100}) EXPECT_EQ(Pixel(98 + i, across), expected[i]) << "upright " << i;
+    sprite->sceneObject()->set_localRotation(Quat::Euler({0, 0, -90}));  // the picture's left end on top
+    camera->Render(200, 200);
+    for (int i = 0; i < 4; ++i)
+        for (int across : {99, 100}) EXPECT_EQ(Pixel(across, 98 + i), expected[i]) << "turned " << i;
+}
+
 TEST_F(CameraTest, TheViewportIsAPartOfTheScreenFromTheBottomLeft) {
     camera->viewportPosition = {0.5f, 0};
     camera->viewportSize = {0.5f, 0.25f};
