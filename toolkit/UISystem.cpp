@@ -68,11 +68,12 @@ const std::vector<PixelRect>& UISystem::Draw() {
     framebuffer_.Resize(screen.width, screen.height);
     // Renderers inside a UI are the UI's to draw; the others stand on the stage.
     auto onStage = [](const Renderer& r) { return !UIRoot::Find(r.sceneObject()); };
-    std::vector<Camera*> cameras = world().FindObjectsOfType<Camera>();
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    cameras_.clear();
+    for (const Ref<Camera>& camera : Camera::enabledCameras())
+        if (&camera->world() == &world()) cameras_.push_back(camera.Get());
+    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     underlays_.clear();
-    for (Camera* camera : cameras) {
-        if (!camera->enabled()) continue;
+    for (Camera* camera : cameras_) {
         camera->Render(screen.width, screen.height, onStage);
         if (const RenderTexture* picture = camera->output())
             underlays_.push_back({&picture->image(), camera->PixelRectOn(screen.width, screen.height), camera->outputVersion()});

@@ -14,6 +14,7 @@
 
 namespace prelude {
 
+class Camera;
 class Window;
 
 struct UISystemOptions {
@@ -80,6 +81,7 @@ private:
     Image framebuffer_;
     std::unique_ptr<ScreenshotRecorder> recorder_;
     std::vector<std::string> pendingCaptures_;
+    std::vector<Camera*> cameras_;  // of the frame being drawn
     std::vector<UIRenderer::Underlay> underlays_;
     std::vector<int> hooks_;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/StaticState.h"
 #include "engine/core/World.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageEffect.h"
@@ -28,7 +29,25 @@ PointMap WorldMap(const SceneObject& o) {
     return {ex.x, ex.y, ey.x, ey.y, origin.x, origin.y};
 }
 
+std::vector<Ref<Camera>>& Enabled() {
+    static std::vector<Ref<Camera>> cameras;
+    static StaticReset reset([] { cameras.clear(); });
+    return cameras;
+}
+
 }  // namespace
+
+const std::vector<Ref<Camera>>& Camera::enabledCameras() {
+    auto& cameras = Enabled();
+    std::erase_if(cameras, [](const Ref<Camera>& c) { return !c; });
+    return cameras;
+}
+
+void Camera::OnEnable() { Enabled().emplace_back(this); }
+
+void Camera::OnDisable() {
+    std::erase_if(Enabled(), [this](const Ref<Camera>& c) { return !c || c.Get() == this; });
+}
 
 PixelRect Camera::PixelRectOn(int screenWidth, int screenHeight) const {
     auto at = [](float fraction, int size) { return std::clamp(int(std::lround(fraction * float(size))), 0, size); };

@@ -43,10 +43,18 @@ public:
     // The viewport on a screen of that size, in pixels (y down).
     PixelRect PixelRectOn(int screenWidth, int screenHeight) const;
 
+    // Every camera enabled on an active object, in the order they were enabled, so that a frame
+    // finds them without walking the scene (entries of a destroyed camera read as none).
+    static const std::vector<Ref<Camera>>& enabledCameras();
+
     // The picture of the last Render, ARGB32, the size of its pixel rectangle.
     const RenderTexture* output() const { return output_.get(); }
     // Changes with every picture drawn.
     std::uint64_t outputVersion() const { return outputVersion_; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     std::vector<Renderer*> StageRenderers(const StageFilter& onStage) const;

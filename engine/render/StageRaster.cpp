@@ -127,6 +127,8 @@ void DrawStageQuad(RenderTexture& target, const PointMap& m, const RenderQuad& q
         const int w = q.image->width(), h = q.image->height();
         sampler.x0 = std::clamp(int(std::floor(q.u0)), 0, w - 1), sampler.x1 = std::clamp(int(std::ceil(q.u1)) - 1, 0, w - 1);
         sampler.y0 = std::clamp(int(std::floor(q.v0)), 0, h - 1), sampler.y1 = std::clamp(int(std::ceil(q.v1)) - 1, 0, h - 1);
+        // A source rectangle turned inside out shows nothing rather than reading outside it.
+        if (sampler.x1 < sampler.x0 || sampler.y1 < sampler.y0) return;
         ku = (q.u1 - q.u0) / (q.xMax - q.xMin);
         kv = (q.v1 - q.v0) / (q.yMax - q.yMin);
     }

@@ -155,3 +155,31 @@ TEST_F(CameraTest, TheViewportIsAPartOfTheScreenFromTheBottomLeft) {
 
 }  // namespace
 }  // namespace prelude
+
+namespace prelude {
+namespace {
+
+TEST(Cameras, TheEnabledOnesAreKnownWithoutWalkingTheScene) {
+    test::Harness h;
+    Camera* a = h.world().CreateObject("A")->AddComponent<Camera>();
+    Camera* b = h.world().CreateObject("B")->AddComponent<Camera>();
+    auto listed = [] {
+        std::vector<Camera*> out;
+        for (const Ref<Camera>& c : Camera::enabledCameras()) out.push_back(c.Get());
+        return out;
+    };
+    EXPECT_EQ(listed(), (std::vector<Camera*>{a, b}));
+    a->set_enabled(false);
+    EXPECT_EQ(listed(), (std::vector<Camera*>{b}));
+    b->sceneObject()->SetActive(false);
+    EXPECT_TRUE(listed().empty());
+    a->set_enabled(true);
+    b->sceneObject()->SetActive(true);
+    EXPECT_EQ(listed(), (std::vector<Camera*>{a, b}));
+    h.world().Destroy(a->sceneObject());
+    h.Step();
+    EXPECT_EQ(listed(), (std::vector<Camera*>{b}));
+}
+
+}  // namespace
+}  // namespace prelude
