@@ -7,6 +7,7 @@
 #include "framework/localization/LocalizationRegistration.h"
 #include "framework/sdk/SdkRegistration.h"
 #include "framework/services/ServicesRegistration.h"
+#include "framework/sound/SoundRegistration.h"
 #include "framework/stage/StageRegistration.h"
 #include "framework/ui/DialogRegistration.h"
 #include "framework/ui/UiRegistration.h"
@@ -22,6 +23,7 @@ void RegisterFrameworkComponents() {
     RegisterUiComponents();
     RegisterDialogComponents();
     RegisterAssetsComponents();
+    RegisterSoundComponents();
     RegisterStageComponents();
 }
 

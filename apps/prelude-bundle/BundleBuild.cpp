@@ -15,6 +15,7 @@
 #include "engine/bundles/BundleManifest.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/image/Png.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/json/Json.h"
 
 namespace prelude::bundletool {
@@ -63,6 +64,11 @@ void Check(const ContentSource& source, const SourceAsset& asset, const std::vec
         case AssetType::Texture:
             if (!DecodePng(bytes)) fail("is not a readable PNG");
             break;
+        case AssetType::Audio: {
+            std::string error;
+            if (!AudioClip::FromBytes(bytes, asset.name, error)) fail("is not a sound the client plays: " + error);
+            break;
+        }
         case AssetType::Json:
         case AssetType::Font:
         case AssetType::Material:

@@ -74,6 +74,13 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
     app.add_flag("--headless", headless, "no window, even when a display exists; the default without one")->excludes(windowFlag);
     std::string screen = "1280x720";
     app.add_option("--screen", screen, "screen size in pixels, WIDTHxHEIGHT (a phone: 2400x1080)")->capture_default_str();
+    std::string audio;
+    app.add_option("--audio", audio, "where sound goes: device (the sound card; the default in a window on the real clock) or none "
+                   "(a silent mixer that follows game time; the default headless and with --fast). Without a usable "
+                   "sound card the run goes on silent")
+        ->check(CLI::IsMember({"device", "none"}));
+    app.add_option("--audio-out", options.audioOut, "write everything mixed into this WAV file (44.1 kHz stereo), as the game "
+                   "time goes; the sound card is then not used");
     std::vector<std::string> answers;
     app.add_option("--answer", answers,
                    "press a button of a common dialog in the frame after it shows: ID=1 or ID=2 for the dialog whose "
@@ -88,6 +95,7 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
         std::cerr << "prelude: " << e.what() << "\n" << "Run prelude --help for the options.\n";
         return kExitUsage;
     }
+    options.audio = audio == "device" ? ClientOptions::Audio::Device : audio == "none" ? ClientOptions::Audio::None : ClientOptions::Audio::Auto;
     options.platform = platform == "android" ? Platform::Android : Platform::Desktop;
     options.display = window ? ClientOptions::Display::Window : headless ? ClientOptions::Display::Headless : ClientOptions::Display::Auto;
     int w = 0, h = 0;

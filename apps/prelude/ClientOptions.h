@@ -27,6 +27,9 @@ struct ClientOptions {
     bool quiet = false;
     std::filesystem::path screenshots;  // a PNG per scene load (and more) goes here
     enum class Display { Auto, Window, Headless } display = Display::Auto;
+    // Sound: the sound card (the default in a window on the real clock) or the silent mixer.
+    enum class Audio { Auto, Device, None } audio = Audio::Auto;
+    std::filesystem::path audioOut;  // everything mixed goes into this WAV file (implies the mixer)
     int screenWidth = 1280;
     int screenHeight = 720;
     // QA automation: which button to press on which common dialog ("ID=1", "*=2").

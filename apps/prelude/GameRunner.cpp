@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "apps/prelude/PackageInfo.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/BackgroundJobs.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/EventLog.h"
@@ -135,6 +136,7 @@ int RunGame(const ClientOptions& options) {
     const char* lang = std::getenv("LANG");
     app.systemLanguage = SystemLanguageFromLocale(!options.language.empty() ? options.language : lang ? lang : "en");
     if (!options.events.empty()) world.events().Open(options.events);
+    world.events().KeepInMemory(false);
     world.screen().width = options.screenWidth;
     world.screen().height = options.screenHeight;
 
@@ -147,6 +149,15 @@ int RunGame(const ClientOptions& options) {
             return kExitUsage;
         }
         Log::Warning("No window could be opened; running headless");
+    }
+    if (!options.audioOut.empty() && options.audioOut.has_parent_path()) std::filesystem::create_directories(options.audioOut.parent_path(), ec);
+    // On the fast clock sound follows game time, which only the mixer can do.
+    bool soundCard = options.audio == ClientOptions::Audio::Device ||
+                     (options.audio == ClientOptions::Audio::Auto && window.isOpen() && !options.fast);
+    AudioSystem& audio = AudioSystem::Install(world, {.output = soundCard ? AudioOutput::Device : AudioOutput::Mixer, .record = options.audioOut});
+    if (!options.audioOut.empty() && !audio.recording()) {
+        std::cerr << "prelude: --audio-out " << options.audioOut.string() << ": cannot write to it\n";
+        return kExitUsage;
     }
     UISystem& ui = UISystem::Install(world, {.window = window.isOpen() ? &window : nullptr});
     if (!options.screenshots.empty()) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/bundles/BundleManifest.h"
 #include "engine/core/Document.h"
 #include "engine/image/Texture.h"
@@ -47,7 +48,9 @@ std::map<AssetType, AssetDecoder> BuiltInDecoders() {
     std::map<AssetType, AssetDecoder> d;
     d[AssetType::Text] = DecodeTextAsset;
     d[AssetType::Bytes] = DecodeTextAsset;
-    d[AssetType::Audio] = DecodeTextAsset;
+    d[AssetType::Audio] = [](std::span<const std::uint8_t> bytes, const std::string& name, std::string& error) {
+        return std::shared_ptr<Resource>(AudioClip::FromBytes(bytes, name, error));
+    };
     d[AssetType::Scene] = DecodeTextAsset;
     d[AssetType::Json] = [](std::span<const std::uint8_t> bytes, const std::string& name, std::string& error) {
         return Guarded([&]() -> std::shared_ptr<Resource> {

@@ -20,8 +20,8 @@ std::optional<AssetType> ParseAssetType(std::string_view name);
 // Turns an asset's bytes into a resource; none (the reason in `error`) when they do not decode.
 using AssetDecoder = std::function<std::shared_ptr<Resource>(std::span<const std::uint8_t> bytes, const std::string& name, std::string& error)>;
 
-// Decoders by type. The engine provides text, bytes, JSON, textures, audio clips (as their
-// bytes), templates, scenes (as their document text) and materials; the layer that owns fonts
+// Decoders by type. The engine provides text, bytes, JSON, textures, audio clips (decoded),
+// templates, scenes (as their document text) and materials; the layer that owns fonts
 // registers theirs. A later registration for a type replaces the earlier one.
 void RegisterAssetDecoder(AssetType type, AssetDecoder decoder);
 const AssetDecoder* FindAssetDecoder(AssetType type);

@@ -18,7 +18,7 @@ void EventLog::Emit(Json event) {
         file_ << stamped.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
         file_.flush();
     }
-    emitted_.push_back(stamped);
+    if (keep_) emitted_.push_back(stamped);
     auto listeners = listeners_;
     for (auto& l : listeners) l(stamped);
 }

@@ -1,7 +1,7 @@
 #include "framework/assets/MovieAssetBundleManager.h"
 
 #include <filesystem>
-#include <fstream>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "framework/assets/AssetBundleCache.h"
+#include "framework/assets/FileWriter.h"
 
 namespace prelude {
 
@@ -34,13 +35,16 @@ void MovieAssetBundleManager::CacheToStreamingAssets(const std::string& bundleVe
             if (!movie) continue;
             std::filesystem::path target = GetCachedMoviePath(bundleVersion, name, std::filesystem::path(asset).stem().string());
             std::error_code ec;
-            if (std::filesystem::exists(target, ec)) {
-                if (!overWrite) continue;
-                std::filesystem::remove(target, ec);
-            }
+            if (std::filesystem::exists(target, ec) && !overWrite) continue;
             Log::Warning("Cache Streaming Movie: " + target.string());
             std::filesystem::create_directories(target.parent_path(), ec);
-            std::ofstream(target, std::ios::binary).write(movie->text.data(), static_cast<std::streamsize>(movie->text.size()));
+            // Replaced whole, so a failed or interrupted write never leaves a cut movie under its name.
+            try {
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(movie->text.data());
+                FileWriter().Replace(target.string(), {bytes, movie->text.size()});
+            } catch (const std::system_error& e) {
+                Log::Error(fmt::format("movie {} not cached: {}", target.string(), e.what()));
+            }
         }
         bundle->Unload(true);
     }

@@ -18,6 +18,7 @@
 #include "framework/services/SettingUtil.h"
 #include "framework/services/TPushManager.h"
 #include "framework/ui/TUIHelperMain.h"
+#include "framework/sound/TSoundManager.h"
 #include "framework/ui/TUILoading.h"
 #include "toolkit/core/UIRoot.h"
 #include "toolkit/core/UIWidget.h"
@@ -70,8 +71,8 @@ void ScenePreLoading::Awake() {
                 scaling->fitWidth = false;
             }
 
-    // The sound manager's Init goes first here once it exists. After the application has begun
-    // to quit the singletons answer none.
+    // After the application has begun to quit the singletons answer none.
+    if (auto* sound = TSoundManager::Instance()) sound->Init();
     if (auto* push = TPushManager::Instance()) push->Init();
     if (auto* crash = CrashReportManager::Instance()) crash->Init();
     CrashReportUpload::Start();

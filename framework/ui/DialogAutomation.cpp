@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/ui/TUILoading.h"
+#include "toolkit/events/UIInputRouter.h"
 #include "toolkit/widgets/UIButton.h"
 
 namespace prelude {
@@ -136,9 +137,10 @@ void DialogAutomation::Press(Watched& watched) {
         return;
     }
     Log::Info("Answering " + dialog->contentsID() + " with button " + std::to_string(watched.button));
-    // Through the button, as a tap: a disabled button stays unpressed, as it would for a person.
-    if (auto* button = sprite->sceneObject()->GetComponent<UIButton>()) {
-        button->OnClick();
+    // Through the button, as a tap: a disabled button stays unpressed, as it would for a person,
+    // and whatever else is on the button (its click sound) hears the tap too.
+    if (sprite->sceneObject()->GetComponent<UIButton>()) {
+        UIInputRouter::Send(sprite->sceneObject(), [](UIEventReceiver& receiver) { receiver.OnClick(); });
         return;
     }
     if (watched.button == 1) dialog->RunButton01Callback();

@@ -134,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"SecondVersion", "version 2\n", "19: a second \"version\" (the first is on line 2)"},
         Mistake{"BadJson", "bundle x.y\n  template t broken.json\n", "20: 'broken.json' is not valid JSON: JSON parse error at line 1, column 10 (offset 9): syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
         Mistake{"BadPng", "bundle x.y\n  texture t broken.png\n", "20: 'broken.png' is not a readable PNG"},
+        Mistake{"BadSound", "bundle x.y\n  audio s broken.png\n", "20: 'broken.png' is not a sound the client plays: neither a WAV nor an Ogg file"},
         Mistake{"ReferenceToUnbuiltBundle", "bundle x.y\n  template t ref.json\n", "20: 'ref.json' refers to bundle 'ghost.bundle', which this build does not make"}),
     [](const auto& info) { return info.param.label; });
 

@@ -44,6 +44,7 @@ TEST(PreludeVersionCheck, EachFaultAndAnswerGivesItsDialogOrReachesTheGate) {
         const char* stage;                 // a stage the road must reach, or nullptr
     };
     std::string maintenance = std::string(kAccepted).replace(std::string(kAccepted).find("normal"), 6, "maintenance");
+    std::string maintenanceNotice = std::string(maintenance).replace(maintenance.find("null"), 4, R"("Back at 10:00")");
     std::vector<Row> rows = {
         {"accepted", kAccepted, {}, {}, "", 4, "server-status-passed"},
         {"refused", kAccepted, {"--refuse"}, {"--answer", "*=2"}, "CM_SERVER_CONNECT_ERROR", 0, nullptr},
@@ -58,6 +59,7 @@ TEST(PreludeVersionCheck, EachFaultAndAnswerGivesItsDialogOrReachesTheGate) {
         {"not JSON", R"({"raw": "<html></html>"})", {}, {"--answer", "*=2"}, "CM_SERVER_ANSWER_ERROR", 0, nullptr},
         {"rejected", R"({"error_code": "E_OLD", "server_status": "normal"})", {}, {"--answer", "*=1"}, "E_OLD", 0, nullptr},
         {"maintenance", maintenance, {}, {"--answer", "*=1"}, "UI_MAINTENANCE", 0, "server-status"},
+        {"maintenance with a notice", maintenanceNotice, {}, {"--answer", "*=1"}, "Back at 10:00", 0, "server-status"},
         {"offline", kAccepted, {}, {"--offline", "--answer", "*=2"}, "UI_UPDATE_NOTREACHABLE", 0, nullptr},
     };
     for (auto& row : rows) {

@@ -89,7 +89,8 @@ class MovieCache : public ::testing::Test {
 protected:
     MovieCache() {
         c.content.temp.Write("src/intro.mp4", "MOVIE-BYTES");
-        c.content.Describe(1, "bundle ui.movie_intro\n  bytes Intro_Clip intro.mp4\n");
+        c.content.temp.Write("src/outro.mp4", "OUTRO-BYTES");
+        c.content.Describe(1, "bundle ui.movie_intro\n  bytes Intro_Clip intro.mp4\nbundle ui.movie_outro\n  bytes Outro_Clip outro.mp4\n");
         c.built = c.content.Build("out");
         c.Install();
         c.LoadManifest();
@@ -118,6 +119,16 @@ TEST_F(MovieCache, AnExistingMovieIsKeptUnlessOverwritten) {
     EXPECT_FALSE(LoggedLine("Cache Streaming Movie", LogLevel::Warning));
     movies.CacheToStreamingAssets("bundle_1", {"ui.movie_intro"}, true);
     EXPECT_EQ(*ReadTextFile(target), "MOVIE-BYTES");
+}
+
+// A movie that cannot be written is logged and leaves nothing cut under its name; the next one is still cached.
+TEST_F(MovieCache, AFailedWriteIsLoggedAndTheOtherMoviesAreStillCached) {
+    fs::path blocked = movies.GetCachedMoviePath("bundle_1", "ui.movie_intro", "Intro_Clip");
+    fs::create_directories(blocked / "occupied");  // a folder in the file's place: the rename over it fails
+    movies.CacheToStreamingAssets("bundle_1", {"ui.movie_intro", "ui.movie_outro"}, true);
+    EXPECT_TRUE(LoggedLine("movie " + blocked.string() + " not cached", LogLevel::Error));
+    EXPECT_TRUE(fs::is_directory(blocked / "occupied"));
+    EXPECT_EQ(*ReadTextFile(movies.GetCachedMoviePath("bundle_1", "ui.movie_outro", "Outro_Clip")), "OUTRO-BYTES");
 }
 
 class BundleStringTable : public ::testing::Test {

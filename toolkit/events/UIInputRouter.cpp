@@ -17,9 +17,11 @@ bool HasReceiver(const SceneObject& o) {
     return false;
 }
 
+}  // namespace
+
 // Every enabled receiver of the object, gathered first: a handler may destroy the object or
 // add receivers while the event is delivered.
-bool Send(SceneObject* o, const std::function<void(UIEventReceiver&)>& event) {
+bool UIInputRouter::Send(SceneObject* o, const std::function<void(UIEventReceiver&)>& event) {
     if (!o || !o->IsAlive()) return false;
     std::vector<Ref<Component>> receivers;
     for (auto& c : o->components())
@@ -32,8 +34,6 @@ bool Send(SceneObject* o, const std::function<void(UIEventReceiver&)>& event) {
         }
     return delivered;
 }
-
-}  // namespace
 
 SceneObject* UIInputRouter::HitTest(const DrawList& list, float x, float y) {
     const auto& items = list.items();

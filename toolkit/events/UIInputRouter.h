@@ -30,6 +30,10 @@ public:
     double doubleClickTime = 0.25;
 
     void Process(World& world, const std::vector<PointerEvent>& events);
+    // Gives an event to every enabled receiver of the object, as a pointer would; false when none
+    // took it. Tools that tap a widget (QA automation) go through it, so that everything on the
+    // widget hears the tap.
+    static bool Send(SceneObject* o, const std::function<void(UIEventReceiver&)>& event);
     // The topmost hit target at a screen position, against a list of the present frame.
     static SceneObject* HitTest(const DrawList& list, float x, float y);
 

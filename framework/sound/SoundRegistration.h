@@ -1,0 +1,7 @@
+#pragma once
+
+namespace prelude {
+
+void RegisterSoundComponents();
+
+}  // namespace prelude
