@@ -2,7 +2,10 @@
 
 #include "engine/render/BloomShader.h"
 #include "engine/render/Camera.h"
+#include "engine/core/Document.h"
+#include "engine/render/ParticleRenderer.h"
 #include "engine/render/Renderer.h"
+#include "framework/Registration.h"
 #include "framework/stage/BloomEffect.h"
 #include "tests/harness/Harness.h"
 #include "toolkit/UISystem.h"
@@ -118,6 +121,47 @@ TEST_F(BloomTest, NoTextureIsHeldBetweenFramesOfACameraWithBloom) {
     EXPECT_EQ(camera->outputVersion(), 3u);
     ui.Render();  // a still stage: no new picture
     EXPECT_EQ(camera->outputVersion(), 3u);
+}
+
+}  // namespace
+}  // namespace prelude::test
+
+namespace prelude::test {
+namespace {
+
+TEST(StageDocuments, ACameraWithBloomAndItsSpritesComeFromATemplate) {
+    Harness h;
+    RegisterFrameworkComponents();
+    auto tmpl = Template::FromText(R"({"name": "Stage", "components": [
+        {"type": "Camera", "orthographicSize": 90, "allowHDR": true, "backgroundColor": [0, 0, 0.1, 1]},
+        {"type": "BloomEffect", "bloomShader": "Hidden/Bloom", "intensity": 0.5, "iterations": 3, "threshold": 0.9, "debug": false}],
+      "children": [{"name": "Moon", "components": [{"type": "SpriteRenderer", "color": [3, 3, 3, 1], "size": [20, 20], "sortingOrder": 2}]},
+                   {"name": "Sparks", "components": [{"type": "ParticleRenderer", "rate": 5, "maxParticles": 10, "seed": 3}]}]})",
+                                   "stage.json");
+    ASSERT_TRUE(tmpl);
+    SceneObject* stage = tmpl->Instantiate();
+    ASSERT_TRUE(stage);
+    auto* bloom = stage->GetComponent<BloomEffect>();
+    ASSERT_TRUE(bloom);
+    EXPECT_EQ(bloom->bloomShader, BloomShader());
+    EXPECT_EQ(bloom->iterations, 3);
+    EXPECT_FLOAT_EQ(bloom->threshold, 0.9f);
+    EXPECT_FLOAT_EQ(stage->GetComponent<Camera>()->orthographicSize, 90);
+    auto* moon = stage->Find("Moon")->GetComponent<SpriteRenderer>();
+    EXPECT_EQ(moon->color(), (Color{3, 3, 3, 1}));
+    EXPECT_EQ(moon->sortingOrder(), 2);
+    EXPECT_EQ(stage->Find("Sparks")->GetComponent<ParticleRenderer>()->maxParticles, 10);
+}
+
+TEST(StageDocuments, FieldsOutsideTheirBoundsOrAnUnknownShaderAreRefused) {
+    Harness h;
+    RegisterFrameworkComponents();
+    for (const char* component : {R"({"type": "BloomEffect", "iterations": 17})", R"({"type": "BloomEffect", "iterations": 0})",
+                                  R"({"type": "BloomEffect", "bloomShader": "Hidden/Glow"})",
+                                  R"({"type": "ParticleRenderer", "maxParticles": 1000000})"}) {
+        auto tmpl = Template::FromText(std::string(R"({"name": "Stage", "components": [)") + component + "]}", "stage.json");
+        EXPECT_FALSE(tmpl && tmpl->Instantiate()) << component;
+    }
 }
 
 }  // namespace
