@@ -116,6 +116,9 @@ void Camera::Draw(const std::vector<Renderer*>& renderers, int width, int height
         quads_.clear();
         r->FillQuads(quads_);
         for (const RenderQuad& q : quads_) DrawStageQuad(*picture, m, q, tint);
+        triangles_.clear();
+        r->FillTriangles(triangles_);
+        for (const RenderTriangle& t : triangles_) DrawStageTriangle(*picture, m, t, tint);
     }
 
     std::vector<ImageEffect*> effects;

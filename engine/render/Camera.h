@@ -7,14 +7,15 @@
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/image/PixelRect.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 
 namespace prelude {
 
 // Looks at the stage orthographically from its object's position: `orthographicSize` world units
-// from the centre of its view to the top. It draws the stage's renderers (by render queue, then
-// sorting order, then hierarchy order) into a render texture (floating point with allowHDR, so
+// from the centre of its view to the top. It draws the stage's sprites, particles and meshes (by
+// render queue, then sorting order, then hierarchy order) into a render texture (floating point with allowHDR, so
 // that bright parts keep their brightness for the effects), runs the image effects on its object
 // over it, and keeps the result as its output for the screen, within its viewport (fractions of
 // the screen, from the bottom left).
@@ -63,6 +64,7 @@ private:
 
     std::unique_ptr<RenderTexture> output_;
     std::vector<RenderQuad> quads_;  // reused from picture to picture
+    std::vector<RenderTriangle> triangles_;
     std::uint64_t outputVersion_ = 0;
     std::uint64_t drawnKey_ = 0;
 };

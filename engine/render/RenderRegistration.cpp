@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
@@ -16,6 +17,7 @@ void RegisterRenderComponents() {
         RegisterComponent<Camera>("Camera");
         RegisterComponent<SpriteRenderer>("SpriteRenderer");
         RegisterComponent<ParticleRenderer>("ParticleRenderer");
+        RegisterComponent<MeshRenderer>("MeshRenderer");
     });
 }
 

@@ -3,8 +3,8 @@
 namespace prelude {
 
 // Registers the cameras and renderers under the names documents use ("Camera", "SpriteRenderer",
-// "ParticleRenderer"), and lets material files name the built-in shaders. Safe to call more than
-// once.
+// "ParticleRenderer", "MeshRenderer"), and lets material files name the built-in shaders. Safe to
+// call more than once.
 void RegisterRenderComponents();
 
 }  // namespace prelude

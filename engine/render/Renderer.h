@@ -18,6 +18,8 @@ struct RenderQuad {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // the image's pixels shown, rows top to bottom
 };
 
+struct RenderTriangle;
+
 // Something drawn with a material: by a camera when it stands on the stage, by the UI's renderer,
 // in the UI's draw order, when it sits inside a UI. Among the UI's draw calls it comes by its
 // material's render queue, then by its sorting order.
@@ -34,6 +36,8 @@ public:
     int renderQueue() const { return material_ ? material_->renderQueue() : 3000; }
 
     virtual void FillQuads(std::vector<RenderQuad>& out) const = 0;
+    // Triangles besides the quads (meshes); only cameras draw them.
+    virtual void FillTriangles(std::vector<RenderTriangle>&) const {}
     virtual bool hasContent() const = 0;
     // Changes whenever what it draws in its own space changes (the material's changes included);
     // numbers are never reused.

@@ -149,4 +149,40 @@ void DrawStageQuad(RenderTexture& target, const PointMap& m, const RenderQuad& q
     }
 }
 
+void DrawStageTriangle(RenderTexture& target, const PointMap& m, const RenderTriangle& t, Color tint) {
+    Vec2 p[3];
+    for (int k = 0; k < 3; ++k) p[k] = m.Apply(t.corner[k]);
+    // Edge functions are positive inside for counter-clockwise corners (y down): turn the others.
+    auto edge = [](Vec2 a, Vec2 b, float x, float y) { return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x); };
+    float area = edge(p[0], p[1], p[2].x, p[2].y);
+    int order[3] = {0, 1, 2};
+    if (area < 0) {
+        std::swap(order[1], order[2]);
+        area = -area;
+    }
+    if (area < 1e-9f) return;
+    const Vec2 a = p[order[0]], b = p[order[1]], c = p[order[2]];
+    const Float4 ca(t.color[order[0]].r, t.color[order[0]].g, t.color[order[0]].b, t.color[order[0]].a);
+    const Float4 cb(t.color[order[1]].r, t.color[order[1]].g, t.color[order[1]].b, t.color[order[1]].a);
+    const Float4 cc(t.color[order[2]].r, t.color[order[2]].g, t.color[order[2]].b, t.color[order[2]].a);
+    const Float4 k(tint.r, tint.g, tint.b, tint.a);
+    // A pixel centre on an edge belongs to the triangle on the edge's top or left side only, so
+    // triangles sharing an edge cover each of its pixels once.
+    auto owns = [](Vec2 from, Vec2 to, float w) {
+        if (w != 0) return w > 0;
+        const float dx = to.x - from.x, dy = to.y - from.y;
+        return dy < 0 || (dy == 0 && dx > 0);
+    };
+    const PixelRect box = PixelRect{int(std::floor(std::min({a.x, b.x, c.x}))), int(std::floor(std::min({a.y, b.y, c.y}))),
+                                    int(std::ceil(std::max({a.x, b.x, c.x}))), int(std::ceil(std::max({a.y, b.y, c.y})))}
+                              .Intersect({0, 0, target.width(), target.height()});
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
+            const float wa = edge(b, c, cx, cy), wb = edge(c, a, cx, cy), wc = edge(a, b, cx, cy);
+            if (!owns(b, c, wa) || !owns(c, a, wb) || !owns(a, b, wc)) continue;
+            Blend(target, x, y, (ca * Float4(wa / area) + cb * Float4(wb / area) + cc * Float4(wc / area)) * k);
+        }
+}
+
 }  // namespace prelude

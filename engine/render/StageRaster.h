@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/image/PixelRect.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderTexture.h"
 
@@ -17,5 +18,13 @@ struct PointMap {
 // and `tint`, and blended over what is there by its alpha. Colours are not clamped, so a float
 // texture keeps what is brighter than white.
 void DrawStageQuad(RenderTexture& target, const PointMap& toPixels, const RenderQuad& quad, Color tint);
+
+}  // namespace prelude
+
+namespace prelude {
+
+// Draws one triangle of a mesh the same way: pixels whose centre falls inside it (on a shared
+// edge, in one of the two triangles only), its corners' colours blended across it, times `tint`.
+void DrawStageTriangle(RenderTexture& target, const PointMap& toPixels, const RenderTriangle& triangle, Color tint);
 
 }  // namespace prelude

@@ -5,6 +5,7 @@
 
 #include "engine/core/World.h"
 #include "engine/render/BloomShader.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleRenderer.h"
 #include "engine/render/StageShaders.h"
 #include "framework/stage/BloomEffect.h"
@@ -84,13 +85,24 @@ void LoginStage::BuildTown(const std::shared_ptr<Material>& lit) {
         float x, width, height;
     };
     const House houses[] = {{-560, 150, 150}, {-420, 120, 210}, {-300, 170, 120}, {330, 160, 170}, {470, 130, 240}, {600, 150, 140}};
+    // The roofs are one mesh of a triangle a house.
+    std::vector<Vec2> roofCorners;
+    std::vector<int> roofs;
+    const float base = -kViewHalfHeight;
     for (const House& h : houses) {
-        const float base = -kViewHalfHeight;
+        const int first = int(roofCorners.size());
+        const float eaves = base + h.height;
+        roofCorners.insert(roofCorners.end(), {{h.x - h.width / 2 - 8, eaves}, {h.x + h.width / 2 + 8, eaves}, {h.x, eaves + h.width * 0.35f}});
+        roofs.insert(roofs.end(), {first, first + 1, first + 2});
         AddSprite("House", white, {h.width, h.height}, {h.x, base + h.height / 2}, {0.16f, 0.15f, 0.22f, 1}, lit);
         // Two lit windows a house, warmer and brighter than white.
         for (float side : {-1.0f, 1.0f})
             AddSprite("Window", glow, {22, 28}, {h.x + side * h.width / 4, base + h.height * 0.65f}, {2.2f, 1.7f, 0.7f, 1}, nullptr);
     }
+    auto* mesh = world().CreateObject("Roofs", sceneObject())->AddComponent<MeshRenderer>();
+    std::vector<Color> roofColors(roofCorners.size(), {0.22f, 0.14f, 0.16f, 1});
+    mesh->SetMesh(std::move(roofCorners), std::move(roofColors), std::move(roofs));
+    mesh->set_material(lit);
 }
 
 void LoginStage::AddSparks() {

@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageEffect.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/StageShaders.h"
 #include "tests/harness/Harness.h"
@@ -179,6 +180,51 @@ TEST(Cameras, TheEnabledOnesAreKnownWithoutWalkingTheScene) {
     h.world().Destroy(a->sceneObject());
     h.Step();
     EXPECT_EQ(listed(), (std::vector<Camera*>{b}));
+}
+
+}  // namespace
+}  // namespace prelude
+
+namespace prelude {
+namespace {
+
+// One world unit a pixel: world (0, 0) at pixel (100, 100), y up.
+struct MeshStage {
+    test::Harness h;
+    Camera* camera = h.world().CreateObject("Camera")->AddComponent<Camera>();
+    MeshRenderer* mesh = h.world().CreateObject("Mesh")->AddComponent<MeshRenderer>();
+    MeshStage() {
+        camera->orthographicSize = 100;
+        camera->allowHDR = false;
+    }
+    std::uint32_t Pixel(int x, int y) {
+        camera->Render(200, 200);
+        return camera->output()->image().Pixel(x, y);
+    }
+};
+
+TEST(Meshes, TrianglesSharingAnEdgeCoverEachPixelOnItOnce) {
+    MeshStage s;
+    // A square of 4 × 4 in four triangles around its centre: both diagonals run through pixel centres.
+    const Color half{1, 0, 0, 0.5f};
+    s.mesh->SetMesh({{0, 0}, {-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, {half, half, half, half, half}, {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1});
+    for (int y = 98; y < 102; ++y)
+        for (int x = 98; x < 102; ++x) EXPECT_EQ(s.Pixel(x, y), 0x800000ffu) << x << "," << y;
+    EXPECT_EQ(s.Pixel(97, 100), 0x000000ffu);
+    EXPECT_EQ(s.Pixel(102, 100), 0x000000ffu);
+}
+
+TEST(Meshes, CornerColoursBlendAcrossATriangleAndBadIndicesAreLeftOut) {
+    MeshStage s;
+    s.mesh->SetMesh({{-30, -30}, {30, -30}, {0, 30}}, {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}}, {0, 1, 2, 0, 1, 7});
+    const Color centre = UnpackColor(s.Pixel(100, 110));  // world (0, −10): the centroid
+    EXPECT_NEAR(centre.r, 1 / 3.0f, 0.02f);
+    EXPECT_NEAR(centre.g, 1 / 3.0f, 0.02f);
+    EXPECT_NEAR(centre.b, 1 / 3.0f, 0.02f);
+    EXPECT_GT(UnpackColor(s.Pixel(100, 72)).b, 0.9f);  // near the top corner
+    EXPECT_EQ(s.Pixel(100, 140), 0x000000ffu);         // below the triangle
+    s.mesh->SetMesh({{-30, -30}, {30, -30}, {0, 30}}, {}, {0, 1, -1});
+    EXPECT_FALSE(s.mesh->hasContent() && s.Pixel(100, 110) != 0x000000ffu);
 }
 
 }  // namespace
