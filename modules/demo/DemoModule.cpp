@@ -8,6 +8,7 @@
 #include "modules/demo/DemoVersion.h"
 #include "modules/demo/LanguageSwitch.h"
 #include "modules/demo/LoginScreen.h"
+#include "modules/demo/LoginStage.h"
 #include "toolkit/events/EventDelegate.h"
 
 PRELUDE_MODULE(host) {
@@ -16,6 +17,8 @@ PRELUDE_MODULE(host) {
     RegisterComponent<LanguageSwitch>("LanguageSwitch");
     RegisterComponent<BundleTexture>("BundleTexture");
     RegisterComponent<DemoDataPanel>("DemoDataPanel");
+    RegisterComponent<LoginStage>("LoginStage");
+    LoginStage::InstallOnSceneLoads(*host->world);
     EventDelegate::RegisterMethod<LoginScreen>("Login", &LoginScreen::Login);
     EventDelegate::RegisterMethod<LoginScreen>("Logout", &LoginScreen::Logout);
     EventDelegate::RegisterMethod<LanguageSwitch>("Next", &LanguageSwitch::Next);
