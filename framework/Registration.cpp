@@ -8,6 +8,7 @@
 #include "framework/sdk/SdkRegistration.h"
 #include "framework/services/ServicesRegistration.h"
 #include "framework/sound/SoundRegistration.h"
+#include "framework/stage/StageRegistration.h"
 #include "framework/ui/DialogRegistration.h"
 #include "framework/ui/UiRegistration.h"
 
@@ -23,6 +24,7 @@ void RegisterFrameworkComponents() {
     RegisterDialogComponents();
     RegisterAssetsComponents();
     RegisterSoundComponents();
+    RegisterStageComponents();
 }
 
 }  // namespace prelude

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/render/RenderRegistration.h"
 #include "toolkit/core/UIPanel.h"
 #include "toolkit/core/UIRoot.h"
 #include "toolkit/core/UIWidget.h"
@@ -22,6 +23,7 @@ namespace prelude {
 void RegisterToolkitComponents() {
     static std::once_flag once;
     std::call_once(once, [] {
+        RegisterRenderComponents();
         RegisterComponent<UIRoot>("UIRoot");
         RegisterComponent<UIPanel>("UIPanel");
         RegisterComponent<UIWidget>("UIWidget");

@@ -1,9 +1,14 @@
 #include "toolkit/UISystem.h"
 
+#include <algorithm>
+
 #include "engine/core/World.h"
 #include "engine/image/Png.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/window/Input.h"
 #include "engine/window/Window.h"
+#include "toolkit/core/UIRoot.h"
 
 namespace prelude {
 
@@ -61,7 +66,19 @@ void UISystem::OnDestroy() {
 const std::vector<PixelRect>& UISystem::Draw() {
     const ScreenState& screen = world().screen();
     framebuffer_.Resize(screen.width, screen.height);
-    return renderer_.Render(drawList_, framebuffer_, options_.background);
+    // Renderers inside a UI are the UI's to draw; the others stand on the stage.
+    auto onStage = [](const Renderer& r) { return !UIRoot::Find(r.sceneObject()); };
+    cameras_.clear();
+    for (const Ref<Camera>& camera : Camera::enabledCameras())
+        if (&camera->world() == &world()) cameras_.push_back(camera.Get());
+    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    underlays_.clear();
+    for (Camera* camera : cameras_) {
+        camera->Render(screen.width, screen.height, onStage);
+        if (const RenderTexture* picture = camera->output())
+            underlays_.push_back({&picture->image(), camera->PixelRectOn(screen.width, screen.height), camera->outputVersion()});
+    }
+    return renderer_.Render(drawList_, framebuffer_, options_.background, underlays_);
 }
 
 const Image& UISystem::Render() {

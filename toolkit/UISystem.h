@@ -14,6 +14,7 @@
 
 namespace prelude {
 
+class Camera;
 class Window;
 
 struct UISystemOptions {
@@ -27,8 +28,9 @@ struct UISystemOptions {
 //   messages     the window's events (if any) become Input's, then pointer events become widget
 //                events (UIInputRouter);
 //   after update the world's tweens advance by the frame's scaled time;
-//   render       draw order and draw calls are rebuilt; with a window, what changed is drawn and
-//                shown (a still screen is neither drawn nor presented); screenshots asked for
+//   render       draw order and draw calls are rebuilt; with a window, the cameras bring their
+//                pictures of the stage up to date (by depth, under the UI), what changed is drawn
+//                and shown (a still screen is neither drawn nor presented); screenshots asked for
 //                since the last render are written from this frame.
 // Headless, pixels are drawn only when asked for (Render, screenshots), so tests and fast runs of
 // thousands of frames pay only for the layout.
@@ -79,6 +81,8 @@ private:
     Image framebuffer_;
     std::unique_ptr<ScreenshotRecorder> recorder_;
     std::vector<std::string> pendingCaptures_;
+    std::vector<Camera*> cameras_;  // of the frame being drawn
+    std::vector<UIRenderer::Underlay> underlays_;
     std::vector<int> hooks_;
 };
 

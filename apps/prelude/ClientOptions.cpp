@@ -54,6 +54,8 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
     app.add_option("--platform", platform, "device profile: desktop or android")
         ->check(CLI::IsMember({"desktop", "android"}))
         ->capture_default_str();
+    app.add_option("--gpu", options.gpu, "report this graphics chip name (\"Adreno (TM) 540\", \"Mali-G76\") instead of the machine's "
+                   "or the device profile's, to try the quality levels");
     app.add_option("--network-setting", options.networkSetting,
                    "network setting to use instead of the package's Table/NetworkSetting (same JSON format; see README)")
         ->check(CLI::ExistingFile);

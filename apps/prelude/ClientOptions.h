@@ -23,6 +23,7 @@ struct ClientOptions {
     std::filesystem::path networkSetting;  // replaces the package's network setting for this run
     bool offline = false;
     bool online = false;
+    std::string gpu;  // the graphics chip name to report instead of the machine's or the profile's
     std::string reportHost;  // replaces the analytics and crash-report hosts of the build settings
     bool quiet = false;
     std::filesystem::path screenshots;  // a PNG per scene load (and more) goes here

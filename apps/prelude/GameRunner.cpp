@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SystemInfo.h"
 #include "engine/crash/CrashReporter.h"
 #include "engine/image/Png.h"
 #include "engine/net/NetworkThread.h"
@@ -134,6 +135,7 @@ int RunGame(const ClientOptions& options) {
     app.productName = info->productName;
     app.version = info->version;
     const char* lang = std::getenv("LANG");
+    app.graphicsDeviceName = GraphicsDeviceNameOfThisMachine();
     app.systemLanguage = SystemLanguageFromLocale(!options.language.empty() ? options.language : lang ? lang : "en");
     if (!options.events.empty()) world.events().Open(options.events);
     world.events().KeepInMemory(false);
@@ -207,6 +209,9 @@ int RunGame(const ClientOptions& options) {
         std::cerr << "prelude: " << e.what() << "\n";
         return options.sdk.empty() ? kExitPackage : kExitUsage;
     }
+    // After the stand-in, whose Android host reports the profile's chip on the Android profile.
+    if (!options.gpu.empty()) app.graphicsDeviceName = options.gpu;
+    Log::Info("Graphics device: " + app.graphicsDeviceName);
     Log::Info("Starting " + app.productName + " " + app.version + " from " + options.package.string());
     if (!world.LoadScene(info->bootScene)) {
         std::cerr << "prelude: the boot scene '" << info->bootScene << "' cannot be loaded (see the error above)\n";

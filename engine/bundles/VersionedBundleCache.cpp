@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/bundles/BundleNames.h"
-#include "engine/bundles/FileFetch.h"
+#include "engine/bundles/ContentFetch.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/crypto/Crypto.h"
@@ -22,7 +22,7 @@ bool IsHexDigest(const std::string& hash) {
 
 FrameTask BundleDownloadRequest::State::Fetch(std::shared_ptr<State> self, VersionedBundleCache cache, std::string bundleName, std::string hash) {
     if (!cache.IsCached(bundleName, hash)) {
-        FileFetch fetch = FileFetch::Get(self->url);
+        ContentFetch fetch = ContentFetch::Get(self->url);
         co_await fetch;
         std::string stored;
         if (fetch.error()) self->error = *fetch.error();

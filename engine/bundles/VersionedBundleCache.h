@@ -47,7 +47,8 @@ public:
     // Older versions of the bundle are removed once the new one is in place.
     bool Store(const std::string& bundle, const std::string& hash, std::span<const std::uint8_t> bytes, std::string& error);
     // The bundle of this hash: from the cache when it is there, else fetched from `url`, checked
-    // against the hash and stored. The address may be a file:// address or a path.
+    // against the hash and stored. The address may be an http(s):// address, a file:// address or
+    // a path.
     BundleDownloadRequest Download(const std::string& url, const std::string& bundle, const std::string& hash);
     // None (logged) when it is not cached or does not open.
     std::shared_ptr<AssetBundle> Load(const std::string& bundle, const std::string& hash) const;

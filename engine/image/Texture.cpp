@@ -51,6 +51,42 @@ std::shared_ptr<Material> Material::FromFile(const std::filesystem::path& file) 
     return FromText(*text, file.string());
 }
 
+namespace {
+
+Material::ShaderFinder shaderFinder = nullptr;
+
+// "shader" by name and "renderQueue" as a whole number; false, with the error logged, when either
+// cannot be used.
+bool LoadShader(Material& material, const Json& json, const std::string& origin) {
+    if (auto it = json.find("shader"); it != json.end()) {
+        auto shader = it->is_string() && shaderFinder ? shaderFinder(it->get<std::string>()) : nullptr;
+        if (!shader) {
+            Log::Error("Material '" + origin + "': \"shader\" must name a shader, found " + JsonExcerpt(*it));
+            return false;
+        }
+        material.set_shader(std::move(shader));
+    }
+    if (auto it = json.find("renderQueue"); it != json.end()) {
+        LoadContext ctx;
+        ctx.origin = origin;
+        ctx.fieldName = "renderQueue";
+        int queue = 0;
+        try {
+            FieldCodec<int>::Load(queue, *it, ctx);
+            if (queue < 0 || queue > Material::kMaxRenderQueue) ctx.Fail("expected a render queue from 0 to " + std::to_string(Material::kMaxRenderQueue));
+        } catch (const DocumentError& e) {
+            Log::Error(e.what());
+            return false;
+        }
+        material.set_renderQueue(queue);
+    }
+    return true;
+}
+
+}  // namespace
+
+void Material::SetShaderFinder(ShaderFinder finder) { shaderFinder = finder; }
+
 std::shared_ptr<Material> Material::FromText(const std::string& text, const std::string& origin) {
     Json json;
     try {
@@ -75,6 +111,7 @@ std::shared_ptr<Material> Material::FromText(const std::string& text, const std:
             return nullptr;
         }
     }
+    if (!LoadShader(*material, json, origin)) return nullptr;
     if (auto it = json.find("texture"); it != json.end()) {
         if (!it->is_string()) {
             Log::Error("Material '" + origin + "': \"texture\" must be a resource path");
@@ -96,6 +133,43 @@ void Material::set_color(Color color) {
     color_ = color;
     version_ = NewContentVersion();
 }
+
+void Material::set_shader(std::shared_ptr<const Shader> shader) {
+    shader_ = std::move(shader);
+    version_ = NewContentVersion();
+}
+
+namespace {
+
+// A material holds a handful of properties: a short list beats a map.
+template <class V>
+V* Slot(std::vector<std::pair<int, V>>& slots, int id) {
+    for (auto& [key, value] : slots)
+        if (key == id) return &value;
+    return &slots.emplace_back(id, V{}).second;
+}
+
+template <class V>
+V Read(const std::vector<std::pair<int, V>>& slots, int id) {
+    for (auto& [key, value] : slots)
+        if (key == id) return value;
+    return V{};
+}
+
+}  // namespace
+
+void Material::SetVector(int id, Vec4 value) {
+    Vec4* slot = Slot(vectors_, id);
+    if (*slot == value) return;
+    *slot = value;
+    version_ = NewContentVersion();
+}
+
+Vec4 Material::GetVector(int id) const { return Read(vectors_, id); }
+
+void Material::SetTexture(int id, const RenderTexture* texture) { *Slot(textures_, id) = texture; }
+
+const RenderTexture* Material::GetTexture(int id) const { return Read(textures_, id); }
 
 std::shared_ptr<Material> Material::Create(std::shared_ptr<Texture> texture, Color color) {
     auto material = std::make_shared<Material>();

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/bundles/FileFetch.h"
+#include "engine/bundles/ContentFetch.h"
 #include "engine/core/Log.h"
 #include "framework/assets/AssetBundleCache.h"
 #include "framework/assets/AssetBundleDownload.h"
@@ -18,7 +18,7 @@ FrameTask AssetBundleLoader::InitBundle(std::string version) {
     currentVersion = version;
     BundleHub::baseDownloadingURL = fmt::format("{0}/{1}/", TNetworkData::cdnURL(), version);
     std::string address = BundleHub::baseDownloadingURL + AssetBundleDownload::kSnapshotName;
-    FileFetch request = FileFetch::Get(address);
+    ContentFetch request = ContentFetch::Get(address);
     while (!request.isDone()) co_await WaitForEndOfFrame{};
     if (request.error()) {
         Log::Error(*request.error() + "_____" + address);

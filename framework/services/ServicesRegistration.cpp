@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "framework/services/CrashReportManager.h"
+#include "framework/services/QualitySettingTest.h"
 #include "framework/services/TPushManager.h"
 
 namespace prelude {
@@ -9,6 +10,7 @@ namespace prelude {
 void RegisterServicesComponents() {
     RegisterComponent<TPushManager>("TPushManager");
     RegisterComponent<CrashReportManager>("CrashReportManager");
+    RegisterComponent<QualitySettingTest>("QualitySettingTest");
 }
 
 }  // namespace prelude

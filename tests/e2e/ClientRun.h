@@ -75,5 +75,8 @@ inline pid_t StartClient(const std::vector<std::string>& args, const std::filesy
 inline std::filesystem::path DemoPackage() { return std::filesystem::path(PRELUDE_BUILD_DIR) / "package"; }
 // The demo's content-server tree (android/<version>/bundle_1/...), for a dev server's --static.
 inline std::filesystem::path DemoContentTree() { return std::filesystem::path(PRELUDE_BUILD_DIR) / "server"; }
+// What the demo game's login scene loads through the bundle manager: fetched from the content
+// server into the versioned bundle cache beside the patch, once per hash.
+inline std::vector<std::string> DemoGameFetches() { return {"sound.ui", "ui.demo_dialogs"}; }
 
 }  // namespace prelude::test

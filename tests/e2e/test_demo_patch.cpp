@@ -103,8 +103,10 @@ TEST(DemoPatch, FirstStartInstallsAndPatchesAndTheNextFindsNothingToDownload) {
     EXPECT_GT(shown, 0) << "no download progress was shown";
 
     auto fetched = RequestedBundles(log, "/android/2/bundle_1/");
-    EXPECT_EQ(std::multiset<std::string>(fetched.begin(), fetched.end()), std::multiset<std::string>(patch.begin(), patch.end()))
-        << "only the patch is downloaded, each bundle once";
+    std::multiset<std::string> expected(patch.begin(), patch.end());
+    for (auto& name : DemoGameFetches()) expected.insert(name);
+    EXPECT_EQ(std::multiset<std::string>(fetched.begin(), fetched.end()), expected)
+        << "only the patch and the game's own loads are downloaded, each bundle once";
     for (auto& e : fs::directory_iterator(served))
         EXPECT_EQ(ReadAll(data / "bundle_1" / e.path().filename()), ReadAll(e.path())) << e.path().filename();
 

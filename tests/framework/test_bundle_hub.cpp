@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "apps/prelude-devserver/DevServer.h"
 #include "engine/core/Document.h"
 #include "engine/crypto/Crypto.h"
 #include "framework/assets/BundleHub.h"
@@ -87,6 +91,30 @@ TEST_F(BundleHubTest, AnAssetWaitsForItsDependenciesAndReleasesThemWithIt) {
     BundleHub::UnloadAssetBundle("ui.common");
     EXPECT_FALSE(BundleHub::loadedBundles.count("font.font"));
     EXPECT_FALSE(BundleHub::dependencies.count("ui.common"));
+}
+
+// The content server is an HTTP server in the game; a bundle it does not have is a kept error.
+TEST_F(BundleHubTest, BundlesComeFromAContentServerOverHttp) {
+    Initialize();
+    devserver::Options options;
+    options.staticRoot = c.built.serverFolder;
+    devserver::DevServer server(options);
+    BundleHub::baseDownloadingURL = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
+    auto op = BundleHub::LoadAssetAsync("table.strings", "TUIStringTable");
+    // Frames pause a little so that the wait for the network thread is measured in wall time.
+    auto settle = [&](auto& operation) {
+        return c.h.RunUntil([&] { std::this_thread::sleep_for(std::chrono::microseconds(100)); return operation->IsDone(); });
+    };
+    ASSERT_TRUE(settle(op));
+    ASSERT_TRUE(op->GetAsset<TextAsset>());
+    EXPECT_EQ(op->GetAsset<TextAsset>()->text, R"({"records": []})");
+    EXPECT_TRUE(BundleHub::Cache().IsCached("table.strings", BundleHub::manifest->GetAssetBundleHash("table.strings")));
+
+    std::filesystem::remove(c.built.serverFolder / "ui.common");
+    auto missing = BundleHub::LoadAssetAsync("ui.common", "ui_common_dialog");
+    ASSERT_TRUE(settle(missing));
+    EXPECT_FALSE(missing->GetAsset());
+    EXPECT_TRUE(LoggedLine("Failed downloading bundle ui.common from " + BundleHub::baseDownloadingURL + "ui.common: HTTP/1.1 404", LogLevel::Error));
 }
 
 TEST_F(BundleHubTest, ADownloadErrorIsKeptAndEveryLaterLoadEndsWithIt) {

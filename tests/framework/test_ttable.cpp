@@ -144,7 +144,8 @@ TEST(TTable, TheShippedTableResolvesTheLauncherTextsBeforeAnyBundleIsLoaded) {
     EXPECT_EQ(table->Password(), "") << "no real import password ships";
     // The demo game's own texts, some with values to fill in.
     const std::vector<std::string> gameIds = {"DEMO_TITLE", "DEMO_MODULE_VERSION", "DEMO_LOGIN", "DEMO_LOGOUT", "DEMO_WELCOME",
-                                              "DEMO_LANGUAGE", "DEMO_LOGIN_ANSWER", "DEMO_LOGIN_FAILED", "DEMO_LOGOUT_UNSUPPORTED"};
+                                              "DEMO_LANGUAGE", "DEMO_LOGIN_ANSWER", "DEMO_LOGIN_FAILED", "DEMO_LOGOUT_UNSUPPORTED",
+                                              "DEMO_NOTICE", "DEMO_DATA_NOTICE"};
     EXPECT_EQ(table->dataCount(), ids.size() + gameIds.size()) << "every record is one of the launcher's or the demo game's IDs";
     for (L lang : {L::ChineseSimplified, L::ChineseTraditional, L::English, L::Japanese, L::Korean}) {
         table->set_currLang(lang);

@@ -39,6 +39,7 @@ SceneObject* UIInputRouter::HitTest(const DrawList& list, float x, float y) {
     const auto& items = list.items();
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         UIWidget* w = it->widget;
+        if (!w) continue;  // renderers take no pointer events
         SceneObject* o = w->sceneObject();
         if (!w->IsAlive() || !o->activeInHierarchy() || !(w->collider || HasReceiver(*o))) continue;
         if (it->toScreen.Determinant() == 0) continue;

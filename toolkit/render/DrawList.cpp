@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 #include "toolkit/core/UIPanel.h"
 #include "toolkit/core/UIRoot.h"
 #include "toolkit/core/UIWidget.h"
@@ -20,6 +21,13 @@ struct Found {
     std::size_t order;  // in the hierarchy
     Affine2 toRoot;     // widget-local space to its root's
     float parentAlpha;
+};
+
+// A renderer inside a UI as the walk found it.
+struct FoundRenderer {
+    Renderer* renderer;
+    UIRoot* root;
+    Affine2 toRoot;
 };
 
 struct PanelGroup {
@@ -44,6 +52,7 @@ struct GroupKeyHash {
 
 struct Collector {
     std::vector<PanelGroup> groups;
+    std::vector<FoundRenderer> renderers;
     // Where each panel's group is, so a frame costs the same however many panels there are.
     std::unordered_map<GroupKey, std::size_t, GroupKeyHash> index;
     std::size_t counter = 0;
@@ -84,15 +93,18 @@ private:
     void Enter(const Visit& v, UIRoot* root) {
         SceneObject* o = v.object;
         if (!o->IsAlive() || !o->activeSelf()) return;
-        // One cast per component: the object's first panel, and its widgets in order.
+        // A cast or two per component: the object's first panel, its widgets in order, its renderers.
         UIPanel* own = nullptr;
         widgets.clear();
-        for (auto& c : o->components())
-            if (c->IsAlive())
-                if (auto* r = dynamic_cast<UIRect*>(c.get())) {
-                    if (r->isWidget()) widgets.push_back(static_cast<UIWidget*>(r));
-                    else if (!own) own = static_cast<UIPanel*>(r);
-                }
+        for (auto& c : o->components()) {
+            if (!c->IsAlive()) continue;
+            if (auto* r = dynamic_cast<UIRect*>(c.get())) {
+                if (r->isWidget()) widgets.push_back(static_cast<UIWidget*>(r));
+                else if (!own) own = static_cast<UIPanel*>(r);
+            } else if (auto* renderer = dynamic_cast<Renderer*>(c.get())) {
+                if (renderer->enabled()) renderers.push_back({renderer, root, v.toRoot});
+            }
+        }
         UIPanel* panel = v.panel;
         // A widget's parent rect is the panel beside it, else the nearest rect above.
         float besideAlpha = v.alphaAbove;
@@ -115,6 +127,55 @@ private:
     std::vector<Visit> stack;
     std::vector<UIWidget*> widgets;  // of the object being entered
 };
+
+// Each widget's render queue: that of its draw call, or for one without a call that of the call
+// before it.
+void NumberQueues(std::vector<DrawItem>& items) {
+    int queue = 3000;
+    for (DrawItem& item : items) {
+        if (auto call = item.widget->drawCall()) queue = call->finalRenderQueue;
+        item.renderQueue = queue;
+    }
+}
+
+DrawItem RendererItem(const FoundRenderer& f) {
+    DrawItem item;
+    item.renderer = f.renderer;
+    item.root = f.root;
+    item.toScreen = f.root->RootToScreen() * f.toRoot;
+    item.pixelScale = f.root->pixelScale();
+    item.version = f.renderer->drawVersion();
+    item.renderQueue = f.renderer->renderQueue();
+    return item;
+}
+
+// Places the renderers among the widgets by render queue.
+std::vector<DrawItem> Interleave(std::vector<DrawItem> widgets, std::vector<FoundRenderer>& renderers) {
+    if (renderers.empty()) return widgets;
+    std::stable_sort(renderers.begin(), renderers.end(), [](const FoundRenderer& a, const FoundRenderer& b) {
+        const int qa = a.renderer->renderQueue(), qb = b.renderer->renderQueue();
+        return qa != qb ? qa < qb : a.renderer->sortingOrder() < b.renderer->sortingOrder();
+    });
+    // Where each renderer goes: after the last widget whose queue is at most its own. Sorting
+    // by that place keeps the order by queue and sorting order among renderers sharing it.
+    std::vector<std::pair<std::size_t, const FoundRenderer*>> places;
+    places.reserve(renderers.size());
+    for (const FoundRenderer& f : renderers) {
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < widgets.size(); ++i)
+            if (widgets[i].renderQueue <= f.renderer->renderQueue()) at = i + 1;
+        places.emplace_back(at, &f);
+    }
+    std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<DrawItem> items;
+    items.reserve(widgets.size() + renderers.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i <= widgets.size(); ++i) {
+        for (; next < places.size() && places[next].first == i; ++next) items.push_back(RendererItem(*places[next].second));
+        if (i < widgets.size()) items.push_back(widgets[i]);
+    }
+    return items;
+}
 
 }  // namespace
 
@@ -172,6 +233,11 @@ DrawList DrawList::Build(World& world, bool recordDrawCalls) {
             g.panel->drawCallGeneration_ = generation;
         }
         list.drawCalls_.insert(list.drawCalls_.end(), calls.begin(), calls.end());
+    }
+    // Hit testing needs the widgets alone, and only a full build numbers the queues.
+    if (recordDrawCalls) {
+        NumberQueues(list.items_);
+        list.items_ = Interleave(std::move(list.items_), c.renderers);
     }
     return list;
 }

@@ -9,6 +9,7 @@
 namespace prelude {
 
 class World;
+class Renderer;
 class UIRoot;
 class UIPanel;
 class UIWidget;
@@ -22,10 +23,12 @@ struct UIDrawCall {
     int sortingOrder = 0;
 };
 
-// One widget in draw order, with what drawing it needs. The pointers are valid while the frame
-// that built the list lasts (objects are freed at its end).
+// One widget in draw order, or one renderer placed inside a UI (particles, sprites), with what
+// drawing it needs. The pointers are valid while the frame that built the list lasts (objects are
+// freed at its end).
 struct DrawItem {
-    UIWidget* widget = nullptr;
+    UIWidget* widget = nullptr;      // none for a renderer
+    Renderer* renderer = nullptr;    // none for a widget
     UIPanel* panel = nullptr;
     UIRoot* root = nullptr;
     Affine2 toScreen;  // widget-local space to screen pixels
@@ -33,12 +36,18 @@ struct DrawItem {
     float parentAlpha = 1;
     float pixelScale = 1;       // of the widget's root
     std::uint64_t version = 0;  // the widget's drawVersion() when the list was built
+    int renderQueue = 3000;     // of its draw call (widgets without one: of the call before)
 };
 
 // Every active widget under every active UI root, in the order they are drawn: panels by depth
 // (ties in hierarchy order, the root's panel-less widgets counting as depth 0), and within a
 // panel widgets by depth (ties in hierarchy order). Building it also numbers the draw calls and
 // tells each panel and widget theirs.
+//
+// Renderers inside a UI come among the widgets by render queue: each right after the last widget
+// whose draw call's queue is at most the renderer's material's queue (renderers between the same
+// two widgets by queue, then sorting order, then hierarchy order). A renderer on a queue just
+// above a widget's call is thus drawn above that widget and below what the UI draws next.
 class DrawList {
 public:
     // Without recordDrawCalls only the order is built (for hit testing): draw calls, and what

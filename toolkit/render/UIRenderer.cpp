@@ -1,5 +1,7 @@
 #include "toolkit/render/UIRenderer.h"
 
+#include <cstring>
+
 #include "toolkit/core/UIRoot.h"
 #include "toolkit/core/UIWidget.h"
 
@@ -30,22 +32,52 @@ void MergeOverlapping(std::vector<PixelRect>& rects) {
     }
 }
 
+const void* Drawable(const DrawItem& item) {
+    return item.widget ? static_cast<const void*>(item.widget) : static_cast<const void*>(item.renderer);
+}
+
+bool SameUnderlay(const UIRenderer::Underlay& a, const UIRenderer::Underlay& b) {
+    return a.image == b.image && a.rect == b.rect && a.version == b.version;
+}
+
 }  // namespace
 
 bool UIRenderer::Drawn::SameAs(const DrawItem& item) const {
-    return widget == item.widget && version == item.version && SameMap(toScreen, item.toScreen) && finalAlpha == item.finalAlpha &&
+    return drawable == Drawable(item) && version == item.version && SameMap(toScreen, item.toScreen) && finalAlpha == item.finalAlpha &&
            parentAlpha == item.parentAlpha && pixelScale == item.pixelScale;
 }
 
 bool UIRenderer::Visible(const DrawItem& item) const {
+    if (item.renderer) return item.renderer->IsAlive() && item.renderer->enabled() && item.renderer->hasContent();
     return item.finalAlpha > 0.001f && item.widget->IsAlive() && item.widget->hasContent();
+}
+
+void UIRenderer::Fill(const DrawItem& item) {
+    quads_.clear();
+    if (item.widget) {
+        GeometryContext ctx{item.pixelScale, item.finalAlpha, item.parentAlpha};
+        item.widget->FillGeometry(quads_, ctx);
+        return;
+    }
+    rendererQuads_.clear();
+    item.renderer->FillQuads(rendererQuads_);
+    for (const RenderQuad& r : rendererQuads_) {
+        UIQuad q;
+        q.rect = {r.xMin, r.yMin, r.xMax, r.yMax};
+        q.color = r.color;
+        q.image = r.image;
+        q.source = {r.u0, r.v0, r.u1, r.v1};
+        quads_.push_back(q);
+    }
+}
+
+UIRenderer::Drawn UIRenderer::Remember(const DrawItem& item, PixelRect bounds) const {
+    return {Drawable(item), item.version, item.toScreen, item.finalAlpha, item.parentAlpha, item.pixelScale, bounds};
 }
 
 PixelRect UIRenderer::DrawItemIn(const DrawItem& item, Image& target, const PixelRect& clip) {
     if (!Visible(item)) return {};
-    quads_.clear();
-    GeometryContext ctx{item.pixelScale, item.finalAlpha, item.parentAlpha};
-    item.widget->FillGeometry(quads_, ctx);
+    Fill(item);
     PixelRect bounds;
     for (const UIQuad& q : quads_) bounds = bounds.Union(DrawQuad(target, item.toScreen, q, clip));
     return bounds;
@@ -53,21 +85,27 @@ PixelRect UIRenderer::DrawItemIn(const DrawItem& item, Image& target, const Pixe
 
 PixelRect UIRenderer::BoundsOf(const DrawItem& item, const Image& target) {
     if (!Visible(item)) return {};
-    quads_.clear();
-    GeometryContext ctx{item.pixelScale, item.finalAlpha, item.parentAlpha};
-    item.widget->FillGeometry(quads_, ctx);
+    Fill(item);
     PixelRect bounds;
     for (const UIQuad& q : quads_) bounds = bounds.Union(QuadBounds(target, item.toScreen, q));
     return bounds;
 }
 
+void UIRenderer::PaintBackground(Image& target, const PixelRect& rect) const {
+    FillRect(target, rect, background_);
+    for (const Underlay& u : underlays_) {
+        const PixelRect r = u.rect.Intersect(rect).Intersect({0, 0, target.width(), target.height()});
+        if (r.empty() || !u.image || u.image->width() < u.rect.x1 - u.rect.x0 || u.image->height() < u.rect.y1 - u.rect.y0) continue;
+        for (int y = r.y0; y < r.y1; ++y)
+            std::memcpy(target.At(r.x0, y), u.image->At(r.x0 - u.rect.x0, y - u.rect.y0), std::size_t(r.x1 - r.x0) * 4);
+    }
+}
+
 void UIRenderer::DrawAll(const DrawList& list, Image& target) {
-    target.Fill(background_);
-    drawn_.clear();
     const PixelRect whole{0, 0, target.width(), target.height()};
-    for (const DrawItem& item : list.items())
-        drawn_.push_back({item.widget, item.version, item.toScreen, item.finalAlpha, item.parentAlpha, item.pixelScale,
-                          DrawItemIn(item, target, whole)});
+    PaintBackground(target, whole);
+    drawn_.clear();
+    for (const DrawItem& item : list.items()) drawn_.push_back(Remember(item, DrawItemIn(item, target, whole)));
     changed_.assign(1, whole);
 }
 
@@ -75,15 +113,14 @@ bool UIRenderer::ChangedRegions(const DrawList& list, const Image& target) {
     const auto& items = list.items();
     if (items.size() != drawn_.size()) return false;
     for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i].widget != drawn_[i].widget) return false;
+        if (Drawable(items[i]) != drawn_[i].drawable) return false;
     for (std::size_t i = 0; i < items.size(); ++i) {
         Drawn& d = drawn_[i];
         // A widget destroyed since keeps its entry until the list drops it; it must vanish.
         const bool visible = Visible(items[i]);
         if (d.SameAs(items[i]) && (visible || d.bounds.empty())) continue;
         PixelRect before = d.bounds;
-        d = {items[i].widget, items[i].version, items[i].toScreen, items[i].finalAlpha, items[i].parentAlpha, items[i].pixelScale,
-             BoundsOf(items[i], target)};
+        d = Remember(items[i], BoundsOf(items[i], target));
         PixelRect region = before.Union(d.bounds);
         if (!region.empty()) changed_.push_back(region);
     }
@@ -93,20 +130,26 @@ bool UIRenderer::ChangedRegions(const DrawList& list, const Image& target) {
     return changed_.size() <= kMaxRegions && area * kMaxShareDivisor <= (long long)target.width() * target.height();
 }
 
-const std::vector<PixelRect>& UIRenderer::Render(const DrawList& list, Image& target, Color background) {
+const std::vector<PixelRect>& UIRenderer::Render(const DrawList& list, Image& target, Color background,
+                                                 const std::vector<Underlay>& underlays) {
     changed_.clear();
-    const bool fresh = target_ != &target || width_ != target.width() || height_ != target.height() || !(background_ == background);
+    const bool fresh = target_ != &target || width_ != target.width() || height_ != target.height() || !(background_ == background) ||
+                       underlays.size() != underlays_.size();
     target_ = &target;
     width_ = target.width();
     height_ = target.height();
     background_ = background;
+    if (!fresh)
+        for (std::size_t i = 0; i < underlays.size(); ++i)
+            if (!SameUnderlay(underlays[i], underlays_[i])) changed_.push_back(underlays[i].rect.Union(underlays_[i].rect));
+    underlays_ = underlays;
     if (fresh || !ChangedRegions(list, target)) {
         DrawAll(list, target);
         return changed_;
     }
     const auto& items = list.items();
     for (const PixelRect& r : changed_) {
-        FillRect(target, r, background);
+        PaintBackground(target, r);
         for (std::size_t i = 0; i < items.size(); ++i)
             if (drawn_[i].bounds.Intersects(r)) DrawItemIn(items[i], target, r);
     }

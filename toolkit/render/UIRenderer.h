@@ -4,30 +4,41 @@
 
 #include "engine/core/Math.h"
 #include "engine/image/Image.h"
+#include "engine/render/Renderer.h"
 #include "toolkit/core/UIGeometry.h"
 #include "toolkit/render/DrawList.h"
 #include "toolkit/render/Raster.h"
 
 namespace prelude {
 
-// Draws a draw list into a framebuffer: cleared to the background, then every visible widget's
-// quads in draw order.
+// Draws a draw list into a framebuffer: cleared to the background, the underlays (the cameras'
+// pictures of the stage) copied over it in order, then every visible widget's quads and every
+// renderer's in draw order. Renderers inside the UI are drawn unlit.
 //
 // It remembers what it drew, so a frame costs what changed in it: when the same widgets come in
 // the same order, only the rectangles around those whose content (drawVersion), place, scale or
-// alpha changed are cleared and drawn again, and a frame with no change leaves the framebuffer
-// alone. A new framebuffer, size or background, or widgets added, removed or reordered, draw
+// alpha changed are cleared and drawn again (so is an underlay's rectangle when its picture
+// changed), and a frame with no change leaves the framebuffer alone. A new framebuffer, size or background, or widgets added, removed or reordered, draw
 // the whole frame. Either way the pixels are exactly those of drawing everything afresh.
 class UIRenderer {
 public:
+    // A picture under the UI at a place of the framebuffer, the size of that place; `version`
+    // changes whenever the picture does.
+    struct Underlay {
+        const Image* image = nullptr;
+        PixelRect rect;
+        std::uint64_t version = 0;
+    };
+
     // The parts of the framebuffer that changed; none when the frame is the one drawn last.
-    const std::vector<PixelRect>& Render(const DrawList& list, Image& target, Color background);
+    const std::vector<PixelRect>& Render(const DrawList& list, Image& target, Color background,
+                                         const std::vector<Underlay>& underlays = {});
     // The next Render draws the whole frame.
     void Invalidate() { target_ = nullptr; }
 
 private:
     struct Drawn {
-        const UIWidget* widget = nullptr;
+        const void* drawable = nullptr;  // the widget or the renderer
         std::uint64_t version = 0;
         Affine2 toScreen;
         float finalAlpha = 0, parentAlpha = 0, pixelScale = 0;
@@ -37,6 +48,10 @@ private:
     };
 
     bool Visible(const DrawItem& item) const;
+    // The item's quads into quads_.
+    void Fill(const DrawItem& item);
+    void PaintBackground(Image& target, const PixelRect& rect) const;
+    Drawn Remember(const DrawItem& item, PixelRect bounds) const;
     // Draws the item's quads within the clip; the pixels they may touch.
     PixelRect DrawItemIn(const DrawItem& item, Image& target, const PixelRect& clip);
     PixelRect BoundsOf(const DrawItem& item, const Image& target);
@@ -48,8 +63,10 @@ private:
     int width_ = 0, height_ = 0;
     Color background_;
     std::vector<Drawn> drawn_;
+    std::vector<Underlay> underlays_;
     std::vector<PixelRect> changed_;
     UIGeometry quads_;  // reused, so a frame allocates nothing once warmed up
+    std::vector<RenderQuad> rendererQuads_;
 };
 
 }  // namespace prelude

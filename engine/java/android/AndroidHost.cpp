@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/core/StaticState.h"
+#include "engine/core/SystemInfo.h"
 #include "engine/core/World.h"
 #include "engine/java/JavaRuntime.h"
 
@@ -182,6 +183,7 @@ std::string ProcessorTypeOfThisMachine() {
 DeviceProfile DeviceProfile::OfThisMachine() {
     DeviceProfile profile;
     profile.processorType = ProcessorTypeOfThisMachine();
+    profile.graphicsDeviceName = GraphicsDeviceNameOfThisMachine();
     long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
     if (pages > 0 && pageSize > 0) profile.systemMemorySize = static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));
     return profile;
@@ -191,6 +193,7 @@ void AndroidHost::Install(World& world, AndroidHostOptions options) {
     auto& s = State();
     if (options.dataFolder.empty()) options.dataFolder = world.application().persistentDataPath;
     s.options = std::move(options);
+    if (world.application().platform == Platform::Android) world.application().graphicsDeviceName = s.options.device.graphicsDeviceName;
     s.activity = NewActivity();
     s.installed = true;
 

@@ -20,6 +20,8 @@ struct DeviceProfile {
     bool supportsGyroscope = false;
     bool supportsVibration = false;
     bool isEditor = false;
+    // The graphics chip the engine reports on the Android profile.
+    std::string graphicsDeviceName;
 
     static DeviceProfile OfThisMachine();
 };

@@ -1,0 +1,139 @@
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/StaticState.h"
+#include "engine/core/World.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/ImageEffect.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
+#include "engine/render/StageRaster.h"
+
+namespace prelude {
+namespace {
+
+std::uint64_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+std::uint64_t MixColor(std::uint64_t key, Color c) {
+    for (float f : {c.r, c.g, c.b, c.a}) key = MixKey(key, Bits(f));
+    return key;
+}
+
+// The object's local space (z = 0) to world space, as the stage sees it from the front.
+PointMap WorldMap(const SceneObject& o) {
+    const Vec3 origin = o.TransformPoint({0, 0, 0}), ex = o.TransformPoint({1, 0, 0}) - origin, ey = o.TransformPoint({0, 1, 0}) - origin;
+    return {ex.x, ex.y, ey.x, ey.y, origin.x, origin.y};
+}
+
+std::vector<Ref<Camera>>& Enabled() {
+    static std::vector<Ref<Camera>> cameras;
+    static StaticReset reset([] { cameras.clear(); });
+    return cameras;
+}
+
+}  // namespace
+
+const std::vector<Ref<Camera>>& Camera::enabledCameras() {
+    auto& cameras = Enabled();
+    std::erase_if(cameras, [](const Ref<Camera>& c) { return !c; });
+    return cameras;
+}
+
+void Camera::OnEnable() { Enabled().emplace_back(this); }
+
+void Camera::OnDisable() {
+    std::erase_if(Enabled(), [this](const Ref<Camera>& c) { return !c || c.Get() == this; });
+}
+
+PixelRect Camera::PixelRectOn(int screenWidth, int screenHeight) const {
+    auto at = [](float fraction, int size) { return std::clamp(int(std::lround(fraction * float(size))), 0, size); };
+    const int x0 = at(viewportPosition.x, screenWidth), x1 = at(viewportPosition.x + viewportSize.x, screenWidth);
+    const int top = screenHeight - at(viewportPosition.y + viewportSize.y, screenHeight);
+    const int bottom = screenHeight - at(viewportPosition.y, screenHeight);
+    return {x0, top, x1, bottom};
+}
+
+std::vector<Renderer*> Camera::StageRenderers(const StageFilter& onStage) const {
+    std::vector<Renderer*> out;
+    for (Renderer* r : world().FindObjectsOfType<Renderer>())
+        if (r->enabled() && r->hasContent() && (!onStage || onStage(*r))) out.push_back(r);
+    std::stable_sort(out.begin(), out.end(), [](const Renderer* a, const Renderer* b) {
+        if (a->renderQueue() != b->renderQueue()) return a->renderQueue() < b->renderQueue();
+        return a->sortingOrder() < b->sortingOrder();
+    });
+    return out;
+}
+
+std::uint64_t Camera::StateKey(const std::vector<Renderer*>& renderers, const PixelRect& rect) const {
+    std::uint64_t key = MixKey(0xcbf29ce484222325ull, Shader::globalsVersion());
+    for (int v : {rect.x0, rect.y0, rect.x1, rect.y1, int(allowHDR)}) key = MixKey(key, std::uint64_t(v));
+    key = MixColor(key, backgroundColor);
+    const Vec3 eye = sceneObject()->position();
+    for (float f : {orthographicSize, eye.x, eye.y}) key = MixKey(key, Bits(f));
+    for (const Renderer* r : renderers) {
+        key = MixKey(MixKey(key, std::uint64_t(reinterpret_cast<std::uintptr_t>(r))), r->drawVersion());
+        const PointMap m = WorldMap(*r->sceneObject());
+        for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty}) key = MixKey(key, Bits(f));
+    }
+    for (const ImageEffect* e : sceneObject()->GetComponents<ImageEffect>())
+        if (e->enabled()) key = MixKey(MixKey(key, std::uint64_t(reinterpret_cast<std::uintptr_t>(e))), e->settingsKey());
+    return key;
+}
+
+bool Camera::Render(int screenWidth, int screenHeight, const StageFilter& onStage) {
+    const PixelRect rect = PixelRectOn(screenWidth, screenHeight);
+    if (rect.empty()) return false;
+    const std::vector<Renderer*> renderers = StageRenderers(onStage);
+    const std::uint64_t key = StateKey(renderers, rect);
+    if (output_ && key == drawnKey_) return false;
+    Draw(renderers, rect.x1 - rect.x0, rect.y1 - rect.y0);
+    drawnKey_ = key;
+    ++outputVersion_;
+    return true;
+}
+
+void Camera::Draw(const std::vector<Renderer*>& renderers, int width, int height) {
+    if (!output_ || output_->width() != width || output_->height() != height) output_ = std::make_unique<RenderTexture>(width, height);
+    const auto format = allowHDR ? RenderTextureFormat::ARGBFloat : RenderTextureFormat::ARGB32;
+    RenderTexture* picture = RenderTexture::GetTemporary(width, height, 0, format);
+    picture->Clear(backgroundColor);
+
+    // World space to the picture's pixels (y down), the camera's position at the centre.
+    const Vec3 eye = sceneObject()->position();
+    const float scale = float(height) / 2 / std::max(orthographicSize, 1e-6f);
+    const PointMap toPixels{scale, 0, 0, -scale, float(width) / 2 - eye.x * scale, float(height) / 2 + eye.y * scale};
+    for (const Renderer* r : renderers) {
+        const PointMap w = WorldMap(*r->sceneObject());
+        const PointMap m{toPixels.a * w.a + toPixels.c * w.b, toPixels.b * w.a + toPixels.d * w.b,
+                         toPixels.a * w.c + toPixels.c * w.d, toPixels.b * w.c + toPixels.d * w.d,
+                         toPixels.a * w.tx + toPixels.c * w.ty + toPixels.tx, toPixels.b * w.tx + toPixels.d * w.ty + toPixels.ty};
+        const auto& material = r->material();
+        const Color tint = material && material->shader() ? material->shader()->SpriteColor(*material) : Color{};
+        quads_.clear();
+        r->FillQuads(quads_);
+        for (const RenderQuad& q : quads_) DrawStageQuad(*picture, m, q, tint);
+        triangles_.clear();
+        r->FillTriangles(triangles_);
+        for (const RenderTriangle& t : triangles_) DrawStageTriangle(*picture, m, t, tint);
+    }
+
+    std::vector<ImageEffect*> effects;
+    for (ImageEffect* e : sceneObject()->GetComponents<ImageEffect>())
+        if (e->enabled()) effects.push_back(e);
+    RenderTexture* source = picture;
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+        const bool last = i + 1 == effects.size();
+        RenderTexture* destination = last ? output_.get() : RenderTexture::GetTemporary(width, height, 0, format);
+        effects[i]->OnRenderImage(*source, *destination);
+        if (source != picture) RenderTexture::ReleaseTemporary(source);
+        source = destination;
+    }
+    if (effects.empty()) Graphics::Blit(*picture, *output_);
+    RenderTexture::ReleaseTemporary(picture);
+}
+
+}  // namespace prelude

@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/image/PixelRect.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+
+namespace prelude {
+
+// Looks at the stage orthographically from its object's position: `orthographicSize` world units
+// from the centre of its view to the top. It draws the stage's sprites, particles and meshes (by
+// render queue, then sorting order, then hierarchy order) into a render texture (floating point with allowHDR, so
+// that bright parts keep their brightness for the effects), runs the image effects on its object
+// over it, and keeps the result as its output for the screen, within its viewport (fractions of
+// the screen, from the bottom left).
+//
+// It draws only when what it shows changed: its renderers (content, place, order), the global
+// shader properties, its effects' settings, its own settings or the screen's size. A still stage
+// costs a comparison a frame.
+class Camera : public Component {
+public:
+    Color backgroundColor{0, 0, 0, 1};
+    float orthographicSize = 360;
+    Vec2 viewportPosition{0, 0}, viewportSize{1, 1};
+    bool allowHDR = true;
+    int depth = 0;  // cameras with a lower depth are drawn first (further down)
+
+    static void DescribeFields(FieldList<Camera>& f) {
+        f("backgroundColor", &Camera::backgroundColor)("orthographicSize", &Camera::orthographicSize)(
+            "viewportPosition", &Camera::viewportPosition)("viewportSize", &Camera::viewportSize)("allowHDR", &Camera::allowHDR)(
+            "depth", &Camera::depth);
+    }
+
+    using StageFilter = std::function<bool(const Renderer&)>;
+    // Brings the output up to date for a screen of that size; true when it changed. `onStage`
+    // tells which renderers are the stage's (all when not given).
+    bool Render(int screenWidth, int screenHeight, const StageFilter& onStage = {});
+    // The viewport on a screen of that size, in pixels (y down).
+    PixelRect PixelRectOn(int screenWidth, int screenHeight) const;
+
+    // Every camera enabled on an active object, in the order they were enabled, so that a frame
+    // finds them without walking the scene (entries of a destroyed camera read as none).
+    static const std::vector<Ref<Camera>>& enabledCameras();
+
+    // The picture of the last Render, ARGB32, the size of its pixel rectangle.
+    const RenderTexture* output() const { return output_.get(); }
+    // Changes with every picture drawn.
+    std::uint64_t outputVersion() const { return outputVersion_; }
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    std::vector<Renderer*> StageRenderers(const StageFilter& onStage) const;
+    std::uint64_t StateKey(const std::vector<Renderer*>& renderers, const PixelRect& rect) const;
+    void Draw(const std::vector<Renderer*>& renderers, int width, int height);
+
+    std::unique_ptr<RenderTexture> output_;
+    std::vector<RenderQuad> quads_;  // reused from picture to picture
+    std::vector<RenderTriangle> triangles_;
+    std::uint64_t outputVersion_ = 0;
+    std::uint64_t drawnKey_ = 0;
+};
+
+}  // namespace prelude

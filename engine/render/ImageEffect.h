@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/core/Component.h"
+
+namespace prelude {
+
+class RenderTexture;
+
+// A post-process on a camera's object: after the camera has drawn its picture, each enabled
+// effect in component order turns its source into its destination (the last one's destination
+// is the camera's output).
+class ImageEffect : public Component {
+public:
+    virtual void OnRenderImage(const RenderTexture& source, RenderTexture& destination) = 0;
+    // Changes whenever a setting that shapes the picture changes, so that a camera whose stage is
+    // still draws again only then.
+    virtual std::uint64_t settingsKey() const = 0;
+};
+
+// Mixes one more value into a running key (for settingsKey and the like).
+inline std::uint64_t MixKey(std::uint64_t key, std::uint64_t value) {
+    return (key ^ value) * 0x100000001b3ull + (key >> 29);
+}
+
+}  // namespace prelude

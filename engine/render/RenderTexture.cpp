@@ -1,0 +1,89 @@
+#include "engine/render/RenderTexture.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/StaticState.h"
+
+namespace prelude {
+
+RenderTexture::RenderTexture(int width, int height, RenderTextureFormat format)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), format_(format) {
+    if (isFloat()) floats_.assign(std::size_t(width_) * std::size_t(height_) * 4, 0.0f);
+    else image_ = Image(width_, height_, 0x00000000);
+}
+
+Color RenderTexture::GetPixel(int x, int y) const {
+    if (isFloat()) {
+        const float* p = FloatRow(y) + 4 * x;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    return UnpackColor(image_.Pixel(x, y));
+}
+
+void RenderTexture::Clear(Color color) {
+    if (!isFloat()) {
+        image_.Fill(color);
+        return;
+    }
+    for (std::size_t i = 0; i < floats_.size(); i += 4) {
+        floats_[i] = color.r, floats_[i + 1] = color.g, floats_[i + 2] = color.b, floats_[i + 3] = color.a;
+    }
+}
+
+namespace {
+
+// Enough for an effect chain of 16 levels and the frame around it.
+constexpr std::size_t kKeptTextures = 20;
+
+struct Pool {
+    std::vector<std::unique_ptr<RenderTexture>> taken, kept;
+};
+
+Pool& ThePool() {
+    static Pool pool;
+    static StaticReset reset([] {
+        pool.taken.clear();
+        pool.kept.clear();
+    });
+    return pool;
+}
+
+}  // namespace
+
+RenderTexture* RenderTexture::GetTemporary(int width, int height, int, RenderTextureFormat format) {
+    if (width <= 0 || height <= 0)
+        throw std::invalid_argument("render texture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    Pool& pool = ThePool();
+    auto match = std::find_if(pool.kept.rbegin(), pool.kept.rend(), [&](const auto& t) {
+        return t->width() == width && t->height() == height && t->format() == format;
+    });
+    if (match != pool.kept.rend()) {
+        auto it = std::next(match).base();
+        pool.taken.push_back(std::move(*it));
+        pool.kept.erase(it);
+    } else {
+        pool.taken.push_back(std::make_unique<RenderTexture>(width, height, format));
+    }
+    return pool.taken.back().get();
+}
+
+void RenderTexture::ReleaseTemporary(RenderTexture* texture) {
+    Pool& pool = ThePool();
+    auto it = std::find_if(pool.taken.begin(), pool.taken.end(), [&](const auto& t) { return t.get() == texture; });
+    if (it == pool.taken.end()) return;  // not a temporary, or given back already
+    pool.kept.push_back(std::move(*it));
+    pool.taken.erase(it);
+    if (pool.kept.size() > kKeptTextures) pool.kept.erase(pool.kept.begin());
+}
+
+int RenderTexture::temporaryCount() { return int(ThePool().taken.size()); }
+
+std::vector<std::pair<int, int>> RenderTexture::pooledSizes() {
+    std::vector<std::pair<int, int>> sizes;
+    for (auto& t : ThePool().kept) sizes.emplace_back(t->width(), t->height());
+    return sizes;
+}
+
+}  // namespace prelude

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/image/Image.h"
+
+namespace prelude {
+
+enum class RenderTextureFormat {
+    ARGB32,     // 8 bits a channel, what the screen shows
+    ARGBFloat,  // a float a channel: values above 1 survive, for effects that work on brightness
+};
+
+// A picture the renderer draws into: a camera's image, a level of an effect's chain, the frame
+// shown. Rows run top to bottom; colours are straight (not premultiplied) RGBA.
+class RenderTexture {
+public:
+    RenderTexture(int width, int height, RenderTextureFormat format = RenderTextureFormat::ARGB32);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    RenderTextureFormat format() const { return format_; }
+    bool isFloat() const { return format_ == RenderTextureFormat::ARGBFloat; }
+
+    // The pixels of an ARGB32 texture.
+    Image& image() { return image_; }
+    const Image& image() const { return image_; }
+    // Row y of an ARGBFloat texture: width × 4 floats.
+    float* FloatRow(int y) { return floats_.data() + std::size_t(y) * std::size_t(width_) * 4; }
+    const float* FloatRow(int y) const { return floats_.data() + std::size_t(y) * std::size_t(width_) * 4; }
+
+    // The pixel as 0..1 floats (an ARGBFloat texture may hold more than 1).
+    Color GetPixel(int x, int y) const;
+    void Clear(Color color);
+
+    // ---- the pool of temporary textures ----
+    // Effects take the textures of a frame here and give them back within it, so that nothing is
+    // allocated once the sizes repeat. A texture given back is kept for the next request of its
+    // size and format; the pool keeps only the most recent few.
+    static RenderTexture* GetTemporary(int width, int height, int depthBuffer = 0,
+                                       RenderTextureFormat format = RenderTextureFormat::ARGB32);
+    static void ReleaseTemporary(RenderTexture* texture);
+    // Taken and not yet given back.
+    static int temporaryCount();
+    // The sizes of the textures given back and kept, oldest first.
+    static std::vector<std::pair<int, int>> pooledSizes();
+
+private:
+    int width_, height_;
+    RenderTextureFormat format_;
+    Image image_;
+    std::vector<float> floats_;
+};
+
+}  // namespace prelude

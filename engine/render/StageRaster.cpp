@@ -1,0 +1,188 @@
+#include "engine/render/StageRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/render/Float4.h"
+
+namespace prelude {
+namespace {
+
+struct Sampler {
+    const Image* image;
+    int x0, y0, x1, y1;  // inclusive bounds of the source rectangle
+
+    Float4 At(float sx, float sy) const {
+        const float fx = std::floor(sx), fy = std::floor(sy);
+        const int ix = int(fx), iy = int(fy);
+        const Float4 wx(sx - fx), wy(sy - fy);
+        auto px = [&](int x, int y) { return Float4::FromBytes(image->At(std::clamp(x, x0, x1), std::clamp(y, y0, y1))); };
+        Float4 top = px(ix, iy), bottom = px(ix, iy + 1);
+        top = top + (px(ix + 1, iy) - top) * wx;
+        bottom = bottom + (px(ix + 1, iy + 1) - bottom) * wx;
+        return top + (bottom - top) * wy;
+    }
+};
+
+// Straight-alpha "over": the colour by its alpha over what is there.
+inline Float4 Over(Float4 dst, Float4 src) {
+    const Float4 a = src.Splat<3>();
+    const Float4 rgb = dst + (src - dst) * a;
+    const Float4 alpha = a + dst.Splat<3>() * (Float4(1.0f) - a);
+    return Float4::Select<8>(rgb, alpha);
+}
+
+inline void Blend(RenderTexture& target, int x, int y, Float4 src) {
+    if (target.isFloat()) {
+        float* p = target.FloatRow(y) + 4 * x;
+        Over(Float4::Load(p), src).Store(p);
+    } else {
+        std::uint8_t* p = target.image().At(x, y);
+        Over(Float4::FromBytes(p), src).StoreBytes(p);
+    }
+}
+
+// Where a picture drawn without rotation samples along one axis: for each pixel of the span, the
+// two source pixels it lies between and the weight of the second, or none outside the quad.
+struct Taps {
+    std::vector<int> first;  // −1: outside the quad
+    std::vector<float> weight;
+    int lowest = 0, highest = -1;  // the source pixels any tap reads
+
+    // Pixel p (from `from`) has local coordinate scale·(p + 0.5) + offset; the quad covers local
+    // [lo, hi) (or (lo, hi] when `upper`), mapped to source [s0, s0 + sLength) from `s0Edge`.
+    void Make(int from, int to, float scale, float offset, float lo, float hi, bool upper, float s0, float perLocal, int clampLo,
+              int clampHi) {
+        first.assign(std::size_t(to - from), -1);
+        weight.assign(std::size_t(to - from), 0);
+        lowest = clampHi, highest = clampLo - 1;
+        for (int p = from; p < to; ++p) {
+            const float local = scale * (float(p) + 0.5f) + offset;
+            const bool inside = upper ? (local > lo && local <= hi) : (local >= lo && local < hi);
+            if (!inside) continue;
+            const float source = s0 + (upper ? hi - local : local - lo) * perLocal - 0.5f;
+            const float f = std::floor(source);
+            const int i = std::clamp(int(f), clampLo, clampHi);
+            first[std::size_t(p - from)] = i;
+            weight[std::size_t(p - from)] = int(f) < clampLo || int(f) >= clampHi ? 0 : source - f;
+            lowest = std::min(lowest, i);
+            highest = std::max(highest, std::min(i + 1, clampHi));
+        }
+    }
+};
+
+// A picture drawn without rotation (backgrounds, most of a stage): the two source rows of an
+// output row are blended once per source column, then each pixel only across.
+void DrawUpright(RenderTexture& target, const PointMap& m, const RenderQuad& q, Float4 color, const Sampler& sampler, const PixelRect& area) {
+    thread_local Taps columns, rows;
+    thread_local std::vector<float> mixed;
+    const float ku = (q.u1 - q.u0) / (q.xMax - q.xMin), kv = (q.v1 - q.v0) / (q.yMax - q.yMin);
+    columns.Make(area.x0, area.x1, 1 / m.a, -m.tx / m.a, q.xMin, q.xMax, false, q.u0, ku, sampler.x0, sampler.x1);
+    rows.Make(area.y0, area.y1, 1 / m.d, -m.ty / m.d, q.yMin, q.yMax, true, q.v0, kv, sampler.y0, sampler.y1);
+    if (columns.highest < columns.lowest) return;
+    mixed.resize(std::size_t(columns.highest + 1) * 4);
+    const Image& image = *sampler.image;
+    for (int y = area.y0; y < area.y1; ++y) {
+        const int iy = rows.first[std::size_t(y - area.y0)];
+        if (iy < 0) continue;
+        const Float4 wy(rows.weight[std::size_t(y - area.y0)]);
+        const int iy1 = std::min(iy + 1, sampler.y1);
+        for (int c = columns.lowest; c <= columns.highest; ++c) {
+            const Float4 a = Float4::FromBytes(image.At(c, iy)), b = Float4::FromBytes(image.At(c, iy1));
+            (a + (b - a) * wy).Store(mixed.data() + 4 * c);
+        }
+        for (int x = area.x0; x < area.x1; ++x) {
+            const int ix = columns.first[std::size_t(x - area.x0)];
+            if (ix < 0) continue;
+            const Float4 a = Float4::Load(mixed.data() + 4 * ix), b = Float4::Load(mixed.data() + 4 * std::min(ix + 1, columns.highest));
+            Blend(target, x, y, (a + (b - a) * Float4(columns.weight[std::size_t(x - area.x0)])) * color);
+        }
+    }
+}
+
+}  // namespace
+
+void DrawStageQuad(RenderTexture& target, const PointMap& m, const RenderQuad& q, Color tint) {
+    if (!(q.xMax > q.xMin && q.yMax > q.yMin)) return;
+    const float det = m.a * m.d - m.b * m.c;
+    if (std::fabs(det) < 1e-12f) return;
+    Vec2 corners[4] = {m.Apply({q.xMin, q.yMin}), m.Apply({q.xMin, q.yMax}), m.Apply({q.xMax, q.yMin}), m.Apply({q.xMax, q.yMax})};
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+    }
+    const PixelRect area = PixelRect{int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)), int(std::ceil(maxY))}.Intersect(
+        {0, 0, target.width(), target.height()});
+    if (area.empty()) return;
+    // Pixel -> local space.
+    const float ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
+    const float itx = -(ia * m.tx + ic * m.ty), ity = -(ib * m.tx + id * m.ty);
+    const Float4 color = Float4(q.color.r, q.color.g, q.color.b, q.color.a) * Float4(tint.r, tint.g, tint.b, tint.a);
+    const bool textured = q.image && !q.image->empty();
+    Sampler sampler{q.image, 0, 0, 0, 0};
+    float ku = 0, kv = 0;
+    if (textured) {
+        const int w = q.image->width(), h = q.image->height();
+        sampler.x0 = std::clamp(int(std::floor(q.u0)), 0, w - 1), sampler.x1 = std::clamp(int(std::ceil(q.u1)) - 1, 0, w - 1);
+        sampler.y0 = std::clamp(int(std::floor(q.v0)), 0, h - 1), sampler.y1 = std::clamp(int(std::ceil(q.v1)) - 1, 0, h - 1);
+        // A source rectangle turned inside out shows nothing rather than reading outside it.
+        if (sampler.x1 < sampler.x0 || sampler.y1 < sampler.y0) return;
+        ku = (q.u1 - q.u0) / (q.xMax - q.xMin);
+        kv = (q.v1 - q.v0) / (q.yMax - q.yMin);
+    }
+    if (textured && std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f) {
+        DrawUpright(target, m, q, color, sampler, area);
+        return;
+    }
+    for (int y = area.y0; y < area.y1; ++y) {
+        const float cy = float(y) + 0.5f;
+        for (int x = area.x0; x < area.x1; ++x) {
+            const float cx = float(x) + 0.5f;
+            const float lx = ia * cx + ic * cy + itx, ly = ib * cx + id * cy + ity;
+            if (lx < q.xMin || lx >= q.xMax || ly <= q.yMin || ly > q.yMax) continue;
+            Float4 src = color;
+            if (textured) src = src * sampler.At(q.u0 + (lx - q.xMin) * ku - 0.5f, q.v0 + (q.yMax - ly) * kv - 0.5f);
+            Blend(target, x, y, src);
+        }
+    }
+}
+
+void DrawStageTriangle(RenderTexture& target, const PointMap& m, const RenderTriangle& t, Color tint) {
+    Vec2 p[3];
+    for (int k = 0; k < 3; ++k) p[k] = m.Apply(t.corner[k]);
+    // Edge functions are positive inside for counter-clockwise corners (y down): turn the others.
+    auto edge = [](Vec2 a, Vec2 b, float x, float y) { return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x); };
+    float area = edge(p[0], p[1], p[2].x, p[2].y);
+    int order[3] = {0, 1, 2};
+    if (area < 0) {
+        std::swap(order[1], order[2]);
+        area = -area;
+    }
+    if (area < 1e-9f) return;
+    const Vec2 a = p[order[0]], b = p[order[1]], c = p[order[2]];
+    const Float4 ca(t.color[order[0]].r, t.color[order[0]].g, t.color[order[0]].b, t.color[order[0]].a);
+    const Float4 cb(t.color[order[1]].r, t.color[order[1]].g, t.color[order[1]].b, t.color[order[1]].a);
+    const Float4 cc(t.color[order[2]].r, t.color[order[2]].g, t.color[order[2]].b, t.color[order[2]].a);
+    const Float4 k(tint.r, tint.g, tint.b, tint.a);
+    // A pixel centre on an edge belongs to the triangle on the edge's top or left side only, so
+    // triangles sharing an edge cover each of its pixels once.
+    auto owns = [](Vec2 from, Vec2 to, float w) {
+        if (w != 0) return w > 0;
+        const float dx = to.x - from.x, dy = to.y - from.y;
+        return dy < 0 || (dy == 0 && dx > 0);
+    };
+    const PixelRect box = PixelRect{int(std::floor(std::min({a.x, b.x, c.x}))), int(std::floor(std::min({a.y, b.y, c.y}))),
+                                    int(std::ceil(std::max({a.x, b.x, c.x}))), int(std::ceil(std::max({a.y, b.y, c.y})))}
+                              .Intersect({0, 0, target.width(), target.height()});
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
+            const float wa = edge(b, c, cx, cy), wb = edge(c, a, cx, cy), wc = edge(a, b, cx, cy);
+            if (!owns(b, c, wa) || !owns(c, a, wb) || !owns(a, b, wc)) continue;
+            Blend(target, x, y, (ca * Float4(wa / area) + cb * Float4(wb / area) + cc * Float4(wc / area)) * k);
+        }
+}
+
+}  // namespace prelude

@@ -1,0 +1,30 @@
+#pragma once
+#include "engine/image/PixelRect.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/RenderTexture.h"
+
+namespace prelude {
+
+// A 2D affine map of points: x' = a·x + c·y + tx, y' = b·x + d·y + ty.
+struct PointMap {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+};
+
+// Draws one quad of a stage renderer into a render texture: `toPixels` maps the quad's local space
+// onto the texture's pixels (y down). Pixels whose centre falls inside the quad are covered; the
+// picture is sampled bilinearly within its source rectangle, multiplied by the quad's colour
+// and `tint`, and blended over what is there by its alpha. Colours are not clamped, so a float
+// texture keeps what is brighter than white.
+void DrawStageQuad(RenderTexture& target, const PointMap& toPixels, const RenderQuad& quad, Color tint);
+
+}  // namespace prelude
+
+namespace prelude {
+
+// Draws one triangle of a mesh the same way: pixels whose centre falls inside it (on a shared
+// edge, in one of the two triangles only), its corners' colours blended across it, times `tint`.
+void DrawStageTriangle(RenderTexture& target, const PointMap& toPixels, const RenderTriangle& triangle, Color tint);
+
+}  // namespace prelude

@@ -1,0 +1,28 @@
+#include "framework/stage/UIEffectRenderQueue.h"
+
+#include "engine/core/SceneObject.h"
+#include "toolkit/render/DrawList.h"
+
+namespace prelude {
+
+void UIEffectRenderQueue::Start() {
+    renderers.clear();
+    for (Renderer* r : sceneObject()->GetComponentsInChildren<Renderer>(true)) renderers.emplace_back(r);
+}
+
+void UIEffectRenderQueue::LateUpdate() {
+    if (!targetWidget) return;
+    auto call = targetWidget->drawCall();
+    if (!call) return;
+    const int queue = call->finalRenderQueue + renderQOffset;
+    for (Ref<Renderer>& r : renderers) {
+        if (!r) continue;
+        // The queue lives on the material: a renderer without one gets its own.
+        if (!r->material()) r->set_material(std::make_shared<Material>());
+        if (r->material()->renderQueue() == queue) continue;
+        r->material()->set_renderQueue(queue);
+        r->set_sortingOrder(call->sortingOrder);
+    }
+}
+
+}  // namespace prelude
