@@ -110,7 +110,6 @@ std::string SceneObject::path() const {
     return out;
 }
 
-// Composed from the root down, in the same order as the transform chain itself.
 namespace {
 
 // Calls `visit` on the object's chain, the root first. World transforms are asked for on hot paths
@@ -131,6 +130,7 @@ void VisitFromRoot(const SceneObject* object, Visit&& visit) {
 
 }  // namespace
 
+// Composed from the root down, in the same order as the transform chain itself.
 Quat SceneObject::rotation() const {
     std::optional<Quat> q;
     VisitFromRoot(this, [&](const SceneObject& o) { q = q ? *q * o.localRotation_ : o.localRotation_; });
