@@ -9,10 +9,6 @@
 // The allocs counter is the allocations a Play makes with no event stream asked for (as in a
 // player's run): no source or object is made for it; cache_allocs is what the asset cache's Get
 // of the key allocates by itself.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "bench/engine/core/Compare.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -22,18 +18,7 @@
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
 #include "framework/sound/TSoundManager.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/AllocationCounter.h"
 
 using namespace prelude;
 
@@ -82,9 +67,9 @@ void BM_PlayInAFullPool(benchmark::State& state) {
     bench::Compare(
         state, [&] { TSoundManager::Stop(31); },
         [&] {
-            long at = allocations.load();
+            long at = prelude::test::allocationCount.load();
             int id = TSoundManager::Play(key, {1, 2, 0}, 1);
-            playAllocations += allocations.load() - at;
+            playAllocations += prelude::test::allocationCount.load() - at;
             ++plays;
             benchmark::DoNotOptimize(id);
         },
@@ -97,9 +82,9 @@ void BM_PlayInAFullPool(benchmark::State& state) {
             bare->Play();
         });
     if (m.fxSource.size() != 32) state.SkipWithError("the pool grew");
-    long at = allocations.load();
+    long at = prelude::test::allocationCount.load();
     benchmark::DoNotOptimize(AssetBundleCache::Instance()->Get<AudioClip>(key));
-    state.counters["cache_allocs"] = benchmark::Counter(double(allocations.load() - at));
+    state.counters["cache_allocs"] = benchmark::Counter(double(prelude::test::allocationCount.load() - at));
     state.counters["allocs"] = benchmark::Counter(plays ? double(playAllocations) / double(plays) : 0);
 }
 BENCHMARK(BM_PlayInAFullPool)->UseManualTime();

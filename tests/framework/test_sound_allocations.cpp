@@ -2,24 +2,9 @@
 // a player's run) allocates nothing: this program counts every allocation.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/core/EventLog.h"
 #include "tests/framework/SoundFixture.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/AllocationCounter.h"
 
 namespace prelude::test {
 namespace {
@@ -36,9 +21,9 @@ TEST(SoundAllocations, AnOrdinaryPlayAllocatesNothing) {
     ASSERT_EQ(TSoundManager::Play(key, {1, 2, 0}), last);  // loads the clip
     for (int round = 0; round < 3; ++round) {
         TSoundManager::Stop(last);
-        const long before = allocations.load();
+        const long before = allocationCount.load();
         const int id = TSoundManager::Play(key, {1, 2, 0}, 1, true, -0.1f, 0.1f, 0.5f);
-        EXPECT_EQ(allocations.load() - before, 0) << "round " << round;
+        EXPECT_EQ(allocationCount.load() - before, 0) << "round " << round;
         EXPECT_EQ(id, last);
     }
     Vec3 placed = s.manager().fxSource[std::size_t(last)]->sceneObject()->position();

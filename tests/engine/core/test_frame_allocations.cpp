@@ -1,25 +1,11 @@
 // A frame in the steady state allocates nothing: this program counts every allocation.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "tests/harness/Harness.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/AllocationCounter.h"
 
 using namespace prelude;
+using prelude::test::allocationCount;
 using prelude::test::Harness;
 
 namespace {
@@ -58,9 +44,9 @@ TEST(FrameAllocations, ASteadyFrameAllocatesNothing) {
     for (auto phase : {FramePhase::Messages, FramePhase::AfterUpdate, FramePhase::Render, FramePhase::EndOfFrame})
         world.AddFrameHook(phase, [&hooks] { ++hooks; });
     h.Step(120);  // every queue reaches its size
-    long before = allocations.load();
+    long before = allocationCount.load();
     h.Step(120);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(allocationCount.load() - before, 0);
     EXPECT_GT(count, 0);
     EXPECT_EQ(hooks, 4 * 240);
 }
