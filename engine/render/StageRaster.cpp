@@ -9,6 +9,8 @@
 namespace prelude {
 namespace {
 
+Float4 Channels(Color c) { return {c.r, c.g, c.b, c.a}; }
+
 struct Sampler {
     const Image* image;
     int x0, y0, x1, y1;  // inclusive bounds of the source rectangle
@@ -119,7 +121,7 @@ void DrawStageQuad(RenderTexture& target, const PointMap& m, const RenderQuad& q
     // Pixel -> local space.
     const float ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
     const float itx = -(ia * m.tx + ic * m.ty), ity = -(ib * m.tx + id * m.ty);
-    const Float4 color = Float4(q.color.r, q.color.g, q.color.b, q.color.a) * Float4(tint.r, tint.g, tint.b, tint.a);
+    const Float4 color = Channels(q.color) * Channels(tint);
     const bool textured = q.image && !q.image->empty();
     Sampler sampler{q.image, 0, 0, 0, 0};
     float ku = 0, kv = 0;
@@ -162,10 +164,8 @@ void DrawStageTriangle(RenderTexture& target, const PointMap& m, const RenderTri
     }
     if (area < 1e-9f) return;
     const Vec2 a = p[order[0]], b = p[order[1]], c = p[order[2]];
-    const Float4 ca(t.color[order[0]].r, t.color[order[0]].g, t.color[order[0]].b, t.color[order[0]].a);
-    const Float4 cb(t.color[order[1]].r, t.color[order[1]].g, t.color[order[1]].b, t.color[order[1]].a);
-    const Float4 cc(t.color[order[2]].r, t.color[order[2]].g, t.color[order[2]].b, t.color[order[2]].a);
-    const Float4 k(tint.r, tint.g, tint.b, tint.a);
+    const Float4 ca = Channels(t.color[order[0]]), cb = Channels(t.color[order[1]]), cc = Channels(t.color[order[2]]);
+    const Float4 k = Channels(tint);
     // A pixel centre on an edge belongs to the triangle on the edge's top or left side only, so
     // triangles sharing an edge cover each of its pixels once.
     auto owns = [](Vec2 from, Vec2 to, float w) {
