@@ -18,6 +18,15 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
+// The baseline of every figure here: one plain copy of an 8-bit frame of that size.
+struct FrameCopy {
+    Image frame{kWidth, kHeight}, copy{kWidth, kHeight};
+    void operator()() {
+        std::memcpy(copy.data(), frame.data(), frame.byteSize());
+        benchmark::DoNotOptimize(copy.data());
+    }
+};
+
 // A dark picture with bright patches, as the stage camera draws it.
 RenderTexture Picture(RenderTextureFormat format) {
     RenderTexture t(kWidth, kHeight, RenderTextureFormat::ARGBFloat);
@@ -39,13 +48,9 @@ void Bloom(benchmark::State& state, RenderTextureFormat format) {
     bloom->threshold = 0.8f;
     const RenderTexture source = Picture(format);
     RenderTexture destination(kWidth, kHeight);
-    Image frame(kWidth, kHeight), copy(kWidth, kHeight);
     bench::Compare(
         state, [&] { bloom->OnRenderImage(source, destination); },
-        [&] {
-            std::memcpy(copy.data(), frame.data(), frame.byteSize());
-            benchmark::DoNotOptimize(copy.data());
-        });
+        FrameCopy{});
 }
 
 void BM_Bloom1280x720Float(benchmark::State& state) { Bloom(state, RenderTextureFormat::ARGBFloat); }
@@ -65,13 +70,9 @@ void BM_StillStageCameraFrame(benchmark::State& state) {
         s->sceneObject()->set_localPosition({float(i * 20 - 500), 0, 0});
     }
     camera->Render(kWidth, kHeight);
-    Image frame(kWidth, kHeight), copy(kWidth, kHeight);
     bench::Compare(
         state, [&] { benchmark::DoNotOptimize(camera->Render(kWidth, kHeight)); },
-        [&] {
-            std::memcpy(copy.data(), frame.data(), frame.byteSize());
-            benchmark::DoNotOptimize(copy.data());
-        });
+        FrameCopy{});
 }
 BENCHMARK(BM_StillStageCameraFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -96,7 +97,6 @@ void BM_StageCameraRedraw(benchmark::State& state) {
         s->sceneObject()->set_localPosition({float(i * 100 - 600), -250, 0});
     }
     const int light = Shader::PropertyToID("_g_Stage_Light_Color");
-    Image frame(kWidth, kHeight), copy(kWidth, kHeight);
     float level = 0;
     bench::Compare(
         state,
@@ -105,10 +105,7 @@ void BM_StageCameraRedraw(benchmark::State& state) {
             Shader::SetGlobalColor(light, {level, level, level, 1});
             benchmark::DoNotOptimize(camera->Render(kWidth, kHeight));
         },
-        [&] {
-            std::memcpy(copy.data(), frame.data(), frame.byteSize());
-            benchmark::DoNotOptimize(copy.data());
-        });
+        FrameCopy{});
 }
 BENCHMARK(BM_StageCameraRedraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 
