@@ -17,4 +17,13 @@ bool IsSafeBundleName(std::string_view name) {
     return name != ".";
 }
 
+std::optional<std::vector<std::string>> SplitAssetKey(std::string_view key) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t slash; (slash = key.find('/', start)) != std::string_view::npos; start = slash + 1) parts.emplace_back(key.substr(start, slash - start));
+    parts.emplace_back(key.substr(start));
+    if (parts.size() != 3) return std::nullopt;
+    return parts;
+}
+
 }  // namespace prelude

@@ -1,6 +1,8 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace prelude {
 
@@ -11,5 +13,8 @@ std::string ToLowerAscii(std::string_view text);
 // name in the bundle folder: not empty, no path separators, not "." or "..", no ".." inside,
 // no control characters, not absolute, no drive prefix.
 bool IsSafeBundleName(std::string_view name);
+
+// An asset key "version/bundle/asset" cut at its slashes; none unless it has exactly three pieces.
+std::optional<std::vector<std::string>> SplitAssetKey(std::string_view key);
 
 }  // namespace prelude

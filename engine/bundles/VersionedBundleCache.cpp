@@ -1,11 +1,10 @@
 #include "engine/bundles/VersionedBundleCache.h"
 
-#include <fstream>
-
 #include <fmt/format.h>
 
 #include "engine/bundles/BundleNames.h"
 #include "engine/bundles/ContentFetch.h"
+#include "engine/bundles/FileReplace.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/crypto/Crypto.h"
@@ -66,24 +65,13 @@ bool VersionedBundleCache::Store(const std::string& bundle, const std::string& h
         error = fmt::format("the bytes of '{}' do not have the hash {}", bundle, hash);
         return false;
     }
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    auto partial = path;
-    partial += ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            error = fmt::format("{}: cannot be written", partial.string());
-            std::filesystem::remove(partial, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(partial, path, ec);
-    if (ec) {
-        error = fmt::format("{}: {}", path.string(), ec.message());
+    try {
+        ReplaceFile(path, bytes);
+    } catch (const std::exception& e) {
+        error = e.what();
         return false;
     }
+    std::error_code ec;
     for (auto& old : std::filesystem::directory_iterator(path.parent_path(), ec))
         if (old.path().filename() != hash) std::filesystem::remove(old.path(), ec);
     return true;

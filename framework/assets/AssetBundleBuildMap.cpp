@@ -10,16 +10,6 @@ namespace prelude {
 
 namespace {
 
-std::optional<std::vector<std::string>> ThreeParts(const std::string& path) {
-    std::string lower = ToLowerAscii(path);
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t slash; (slash = lower.find('/', start)) != std::string::npos; start = slash + 1) parts.push_back(lower.substr(start, slash - start));
-    parts.push_back(lower.substr(start));
-    if (parts.size() != 3) return std::nullopt;
-    return parts;
-}
-
 std::string Text(const JsonValue& object, std::string_view name) {
     const JsonValue* v = object.Find(name);
     return v ? v->AsString() : std::string();
@@ -78,7 +68,7 @@ std::size_t TBundleBuildMap::GetAssetCount() const {
 }
 
 std::shared_ptr<Resource> AssetBundleBuildMap::GetObject(const std::string& path, bool invokeAssert) const {
-    auto parts = ThreeParts(path);
+    auto parts = SplitAssetKey(ToLowerAscii(path));
     if (!parts) return nullptr;
     std::shared_ptr<Resource> result;
     for (auto& version : buildMap)
@@ -94,7 +84,7 @@ const TBundleBuildMapData* AssetBundleBuildMap::GetBundleMapData(const std::stri
 }
 
 void AssetBundleBuildMap::ReplaceAsset(const std::string& path, const std::shared_ptr<Resource>& replaceObject) {
-    auto parts = ThreeParts(path);
+    auto parts = SplitAssetKey(ToLowerAscii(path));
     if (!parts) return;
     for (auto& version : buildMap)
         if (ToLowerAscii(version.name) == (*parts)[0]) version.ReplaceAsset((*parts)[1], (*parts)[2], replaceObject);

@@ -35,15 +35,6 @@ FrameTask AssetBundleCache::FinishCaching(std::string key, AssetBundleRequest re
     cachingTasks.erase(key);
 }
 
-std::optional<std::vector<std::string>> AssetBundleCache::Split(const std::string& lowerKey) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t slash; (slash = lowerKey.find('/', start)) != std::string::npos; start = slash + 1) parts.push_back(lowerKey.substr(start, slash - start));
-    parts.push_back(lowerKey.substr(start));
-    if (parts.size() != 3) return std::nullopt;
-    return parts;
-}
-
 std::shared_ptr<Resource> AssetBundleCache::Get(const std::string& key, bool invokeAssert) {
     if (key.empty()) return nullptr;
     // Keys are written in lower case almost always; only one with capitals is copied (a sound's
@@ -58,7 +49,7 @@ std::shared_ptr<Resource> AssetBundleCache::Get(const std::string& key, bool inv
 
 std::shared_ptr<Resource> AssetBundleCache::LoadAssetBundle(const std::string& key) {
     if (auto it = objectCache.find(key); it != objectCache.end()) return it->second;
-    auto parts = Split(ToLowerAscii(key));
+    auto parts = SplitAssetKey(ToLowerAscii(key));
     if (!parts) return nullptr;
     auto bundle = LoadBundle((*parts)[0], (*parts)[1], true);
     if (!bundle) {
@@ -76,7 +67,7 @@ std::shared_ptr<Resource> AssetBundleCache::LoadAssetBundle(const std::string& k
 }
 
 std::shared_ptr<Resource> AssetBundleCache::LoadAssetBundle(const std::string& key, CacheList& cacheList) {
-    auto parts = Split(ToLowerAscii(key));
+    auto parts = SplitAssetKey(ToLowerAscii(key));
     if (!parts) return nullptr;
     auto bundle = LoadBundle((*parts)[0], (*parts)[1], cacheList);
     return bundle ? bundle->LoadAsset((*parts)[2]) : nullptr;
@@ -146,7 +137,7 @@ std::shared_ptr<TAssetAsyncData> AssetBundleCache::GetAsync(const std::string& k
 
 std::optional<AssetBundleRequest> AssetBundleCache::LoadAssetBundleAsync(const std::string& key) {
     if (auto it = cachings.find(key); it != cachings.end()) return it->second;
-    auto parts = Split(key);
+    auto parts = SplitAssetKey(key);
     if (!parts) return std::nullopt;
     auto bundle = LoadBundle((*parts)[0], (*parts)[1], true);
     if (!bundle) return std::nullopt;

@@ -60,7 +60,6 @@ private:
     FrameTask FinishCaching(std::string key, AssetBundleRequest request);
     // The installed file, else the shipped copy; none with the log lines when neither opens.
     std::shared_ptr<AssetBundle> Open(const std::string& bundleVersion, const std::string& bundle, bool logged);
-    static std::optional<std::vector<std::string>> Split(const std::string& lowerKey);
 };
 
 }  // namespace prelude

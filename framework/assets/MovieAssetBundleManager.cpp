@@ -37,7 +37,6 @@ void MovieAssetBundleManager::CacheToStreamingAssets(const std::string& bundleVe
             std::error_code ec;
             if (std::filesystem::exists(target, ec) && !overWrite) continue;
             Log::Warning("Cache Streaming Movie: " + target.string());
-            std::filesystem::create_directories(target.parent_path(), ec);
             // Replaced whole, so a failed or interrupted write never leaves a cut movie under its name.
             try {
                 const auto* bytes = reinterpret_cast<const std::uint8_t*>(movie->text.data());

@@ -34,5 +34,13 @@ TEST(BundleNames, LowerCaseTouchesOnlyAsciiLetters) {
     EXPECT_EQ(ToLowerAscii("字体Ä"), "字体Ä");
 }
 
+TEST(BundleNames, AnAssetKeyHasExactlyThreePieces) {
+    auto parts = SplitAssetKey("bundle_1/model.common/TActor");
+    ASSERT_TRUE(parts);
+    EXPECT_EQ(*parts, (std::vector<std::string>{"bundle_1", "model.common", "TActor"}));
+    EXPECT_EQ(SplitAssetKey("a//c"), (std::vector<std::string>{"a", "", "c"}));
+    for (const char* key : {"", "a", "a/b", "a/b/c/d", "/a/b/c"}) EXPECT_FALSE(SplitAssetKey(key)) << key;
+}
+
 }  // namespace
 }  // namespace prelude

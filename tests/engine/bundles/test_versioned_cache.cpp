@@ -53,5 +53,20 @@ TEST_F(VersionedCacheTest, RefusesBytesOfAnotherHashAndUnsafeNames) {
     EXPECT_FALSE(cache.Load("ui.common", hash));
 }
 
+TEST_F(VersionedCacheTest, AFailedWriteKeepsTheOldVersionAndLeavesNoPartialFile) {
+    auto v1 = BundleBytes("v1"), v2 = BundleBytes("v2");
+    std::string error;
+    ASSERT_TRUE(cache.Store("ui.common", Sha256Hex(v1), v1, error)) << error;
+    // A folder where the new version's file would go: the rename over it fails.
+    auto blocked = cache.root() / "ui.common" / Sha256Hex(v2);
+    std::filesystem::create_directories(blocked / "inside");
+    EXPECT_FALSE(cache.Store("ui.common", Sha256Hex(v2), v2, error));
+    EXPECT_NE(error.find(blocked.string()), std::string::npos) << error;
+    EXPECT_TRUE(cache.IsCached("ui.common", Sha256Hex(v1)));
+    auto partial = blocked;
+    partial += ".partial";
+    EXPECT_FALSE(std::filesystem::exists(partial));
+}
+
 }  // namespace
 }  // namespace prelude::test
