@@ -45,8 +45,7 @@ void Scheduler::Stop(TaskState* task, bool waiting) {
 // tasks before the component is marked dead, so a task whose owner is gone has stopped already.
 inline void Scheduler::Resume(TaskState* task) {
     if (task->finished) {
-        task->waiting = false;
-        Release(task);
+        LetGo(task);
         return;
     }
     if (task->stopRequested) {
@@ -83,8 +82,7 @@ void Scheduler::Finish(TaskState* task, bool waiting) {
         if (!tearingDown_) {
             Resume(w);
         } else if (w->finished) {
-            w->waiting = false;
-            Release(w);
+            LetGo(w);
         } else {
             Stop(w, false);
         }
@@ -96,6 +94,11 @@ void Scheduler::Release(TaskState* task) {
     if (task->finished && !task->waiting) {
         auto last = std::move(task->hold);  // may free the task: nothing touches it afterwards
     }
+}
+
+void Scheduler::LetGo(TaskState* task) {
+    task->waiting = false;
+    Release(task);
 }
 
 void Scheduler::WaitSeconds(TaskState* task, double seconds) { timed_.push_back({task, time_.time + seconds, false}); }
@@ -130,8 +133,7 @@ void Scheduler::TakeDue(std::vector<Entry>& entries, IsDue isDue) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         TaskState* task = entries[i].task;
         if (task->finished) {
-            task->waiting = false;
-            Release(task);
+            LetGo(task);
         } else if (isDue(entries[i])) {
             due_.Push(task);
         } else {
@@ -171,8 +173,7 @@ void Scheduler::StopAll() {
         if (all.empty()) break;
         for (TaskState* task : all) {
             if (task->finished) {
-                task->waiting = false;
-                Release(task);
+                LetGo(task);
             } else {
                 Stop(task, false);
             }

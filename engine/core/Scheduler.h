@@ -54,6 +54,8 @@ private:
     void Finish(TaskState* task, bool waiting);
     // Drops the scheduler's hold on a finished task that nothing points at any more.
     static void Release(TaskState* task);
+    // The place a finished task waited in has just let go of it.
+    static void LetGo(TaskState* task);
     void Drain(TaskQueue& queue);
     // Moves the entries that are due into due_, forgetting those whose task has finished.
     template <class Entry, class IsDue>

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/ComponentRegistry.h"
+#include "tests/e2e/Argv.h"
 
 namespace prelude::test {
 
@@ -57,9 +58,7 @@ inline ClientRun RunClient(const std::vector<std::string>& args, const std::file
 inline pid_t StartClient(const std::vector<std::string>& args, const std::filesystem::path& output) {
     std::vector<std::string> all{PRELUDE_CLIENT, "--headless"};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = Argv(all);
     pid_t pid = fork();
     if (pid == 0) {
         int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/ComponentRegistry.h"
+#include "tests/e2e/Argv.h"
 
 extern char** environ;
 
@@ -28,9 +29,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         args.insert(args.begin(), {PRELUDE_DEVSERVER, "--port", "0"});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
+        std::vector<char*> argv = Argv(args);
         if (posix_spawn(&pid_, PRELUDE_DEVSERVER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);

@@ -17,6 +17,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include "tests/e2e/Argv.h"
+
 extern char** environ;
 
 namespace prelude::test {
@@ -123,9 +125,7 @@ private:
 
     bool Start(const std::string& binary) {
         std::vector<std::string> args{binary, "-p", work_.string(), "-c", (work_ / "nginx.conf").string(), "-e", errorLog().string()};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
+        std::vector<char*> argv = Argv(args);
         if (posix_spawn(&pid_, binary.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
         return pid_ > 0;
     }

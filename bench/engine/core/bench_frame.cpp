@@ -65,6 +65,13 @@ struct Hooks : Component {
     static void Late(Component* c) { (c->*&Hooks::LateUpdate)(); }
 };
 
+// The bare loop's share of one frame: each phase's hook on every component, phase by phase.
+void CallHooks(const std::vector<Component*>& components) {
+    for (auto* c : components) Hooks::Fixed(c);
+    for (auto* c : components) Hooks::Frame(c);
+    for (auto* c : components) Hooks::Late(c);
+}
+
 void BM_Frame(benchmark::State& state) {
     World world;
     world.time().fixedDeltaTime = 1.0 / 60.0;  // one fixed step per frame, as the bare loop makes
@@ -84,9 +91,7 @@ void BM_Frame(benchmark::State& state) {
     bench::Compare(
         state, [&] { world.Step(); },
         [&] {
-            for (auto* c : components) Hooks::Fixed(c);
-            for (auto* c : components) Hooks::Frame(c);
-            for (auto* c : components) Hooks::Late(c);
+            CallHooks(components);
             for (auto& call : functions) call();
         });
     benchmark::DoNotOptimize(counter);
@@ -107,11 +112,7 @@ void BM_DeepFrame(benchmark::State& state) {
     world.Step();
     bench::Compare(
         state, [&] { world.Step(); },
-        [&] {
-            for (auto* c : components) Hooks::Fixed(c);
-            for (auto* c : components) Hooks::Frame(c);
-            for (auto* c : components) Hooks::Late(c);
-        });
+        [&] { CallHooks(components); });
 }
 BENCHMARK(BM_DeepFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
