@@ -52,14 +52,7 @@ FrameTask ScenePreLoading::CheckVersion(BootRun& run) {
         loading->UpdateDownloadStatus(CommonCode::IosCheck() ? "UI_UPDATE_CHCEK_FILE" : "UI_UPDATE_GET_SERVER_INFO");
 
     if (Reachability::internetReachability() == NetworkReachability::NotReachable) {
-        CreatePopup(
-            "UI_UPDATE_NOTREACHABLE", CommonDialogType::ConfirmCancel,
-            [self = Ref<ScenePreLoading>(this)] {
-                if (self) self->StartTask(self->BootSequence(), "BootSequence");
-            },
-            [self = Ref<ScenePreLoading>(this)] {
-                if (self) self->QuitApplication();
-            });
+        CreateRetryPopup("UI_UPDATE_NOTREACHABLE");
         co_return;
     }
 

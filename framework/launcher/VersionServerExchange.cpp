@@ -25,11 +25,6 @@ constexpr std::array<ErrorRow, 6> kErrorTable = {{
 constexpr const char* kEmptyReply = "Empty reply from server";
 
 // Dialog buttons outlive nothing: a launcher destroyed under its dialog makes them do nothing.
-CommonDialogCallback Retry(ScenePreLoading& launcher) {
-    return [self = Ref<ScenePreLoading>(&launcher)] {
-        if (self) self->ReStart();
-    };
-}
 CommonDialogCallback Quit(ScenePreLoading& launcher) {
     return [self = Ref<ScenePreLoading>(&launcher)] {
         if (self) self->QuitApplication();
@@ -61,11 +56,10 @@ HttpRequestSpec VersionServerExchange::Request(std::string url, const HttpFields
 
 void VersionServerExchange::ShowFailure(ScenePreLoading& launcher, const HttpRequest& request, bool timedOut) {
     if (timedOut) {
-        launcher.CreatePopup("CM_SERVER_CONNECT_ERROR", CommonDialogType::ConfirmCancel, Retry(launcher), Quit(launcher));
+        launcher.CreateRetryPopup("CM_SERVER_CONNECT_ERROR");
         return;
     }
-    if (auto content = ErrorContent(request.error().value_or(""), request.url()))
-        launcher.CreatePopup(*content, CommonDialogType::ConfirmCancel, Retry(launcher), Quit(launcher));
+    if (auto content = ErrorContent(request.error().value_or(""), request.url())) launcher.CreateRetryPopup(*content);
 }
 
 void VersionServerExchange::ShowRejection(ScenePreLoading& launcher, const VersionAnswer& answer) {
@@ -80,7 +74,7 @@ void VersionServerExchange::ShowRejection(ScenePreLoading& launcher, const Versi
 
 void VersionServerExchange::ShowUnreadable(ScenePreLoading& launcher, const VersionAnswer& answer) {
     Log::Error("The version server's answer cannot be used: " + answer.problem);
-    launcher.CreatePopup(kUnreadableAnswerId, CommonDialogType::ConfirmCancel, Retry(launcher), Quit(launcher));
+    launcher.CreateRetryPopup(kUnreadableAnswerId);
 }
 
 }  // namespace prelude

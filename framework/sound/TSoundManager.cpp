@@ -58,18 +58,8 @@ void TSoundManager::SetVolume(float value, SoundType soundType, bool saveToLocal
     }
     if (soundType != SoundType::SOUND) return;
     m->soundVolume = value;
-    bool silent = value <= 0;
-    for (std::size_t i = 0; i < m->fxSource.size(); ++i) {
-        m->fxSource[i]->set_mute(silent);
-        if (silent) m->DropEffect(int(i));
-    }
-    for (std::size_t i = 0; i < m->uiSource.size(); ++i) {
-        AudioSource* source = m->uiSource[i];
-        source->set_volume(value);
-        source->set_mute(silent);
-        if (silent && source->isPlaying()) m->Emit("ui", "stop", m->uiKeys_[i], int(i));
-        if (silent) Silence(source);
-    }
+    for (AudioSource* source : m->uiSource) source->set_volume(value);
+    m->MuteSounds(value <= 0);
     if (saveToLocal) SaveData_Main::SetSoundVolume(value);
 }
 
@@ -87,17 +77,18 @@ void TSoundManager::SetMute(bool mute, SoundType soundType) {
         m->bgmSource->set_mute(mute);
         return;
     }
-    if (soundType != SoundType::SOUND) return;
-    for (std::size_t i = 0; i < m->fxSource.size(); ++i) {
-        m->fxSource[i]->set_mute(mute);
-        if (mute) m->DropEffect(int(i));
+    if (soundType == SoundType::SOUND) m->MuteSounds(mute);
+}
+
+// A muted effect or interface sound is dropped, not paused: unmuting does not bring it back.
+void TSoundManager::MuteSounds(bool mute) {
+    for (std::size_t i = 0; i < fxSource.size(); ++i) {
+        fxSource[i]->set_mute(mute);
+        if (mute) DropEffect(int(i));
     }
-    for (std::size_t i = 0; i < m->uiSource.size(); ++i) {
-        m->uiSource[i]->set_mute(mute);
-        if (mute) {
-            if (m->uiSource[i]->isPlaying()) m->Emit("ui", "stop", m->uiKeys_[i], int(i));
-            Silence(m->uiSource[i]);
-        }
+    for (std::size_t i = 0; i < uiSource.size(); ++i) {
+        uiSource[i]->set_mute(mute);
+        if (mute) DropInterface(int(i));
     }
 }
 
@@ -249,6 +240,11 @@ void TSoundManager::DropEffect(int id) {
     Silence(fxSource[std::size_t(id)]);
 }
 
+void TSoundManager::DropInterface(int id) {
+    StopUI(id);
+    Silence(uiSource[std::size_t(id)]);
+}
+
 void TSoundManager::Stop(int id) {
     TSoundManager* m = Instance();
     if (!m || id < 0 || id >= int(m->fxSource.size())) return;
@@ -267,8 +263,7 @@ void TSoundManager::Clear() {
     Silence(bgmSource);
     bgmClip = nullptr;
     for (std::size_t i = 0; i < fxSource.size(); ++i) DropEffect(int(i));
-    for (std::size_t i = 0; i < uiSource.size(); ++i) StopUI(int(i));
-    for (AudioSource* source : uiSource) Silence(source);
+    for (std::size_t i = 0; i < uiSource.size(); ++i) DropInterface(int(i));
     loopInfos.clear();
 }
 

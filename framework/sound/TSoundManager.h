@@ -76,6 +76,9 @@ private:
     void StopEffect(int id);
     // Stops an effect and takes its clip away, whether it was playing or not.
     void DropEffect(int id);
+    // The same for an interface sound.
+    void DropInterface(int id);
+    void MuteSounds(bool mute);
     void Emit(const char* kind, const char* what, const std::string& key, int id);
 
     std::vector<std::string> fxKeys_, uiKeys_;  // what each source last played, for the stop events

@@ -3,8 +3,7 @@
 // the notice dialog taken from the dialog template cache.
 #include <gtest/gtest.h>
 
-#include "engine/core/Resources.h"
-#include "engine/module/ModuleAbi.h"
+#include "tests/modules/demo/DemoModuleHost.h"
 #include "framework/assets/BundleHub.h"
 #include "framework/net/TNetworkSetting.h"
 #include "framework/sdk/ZefSDKCallback.h"
@@ -19,8 +18,6 @@
 #include "toolkit/events/EventDelegate.h"
 #include "toolkit/widgets/UIButton.h"
 #include "toolkit/widgets/UILabel.h"
-
-extern "C" bool PreludeModuleEntry(prelude::ModuleHost* host);
 
 using namespace prelude;
 
@@ -38,10 +35,7 @@ struct DemoData : ::testing::Test {
         DialogAutomation::Install(h.world());
         InstallSdkStandIn(h.world());
         h.world().application().graphicsDeviceName = chip;
-        ModuleHost host;
-        host.world = &h.world();
-        host.moduleName = "demo";
-        ASSERT_TRUE(PreludeModuleEntry(&host));
+        ASSERT_TRUE(test::EnterDemoModule(h.world()));
         // As the road leaves them: the shipped bundles installed and their manifest loaded, and
         // the content server named by the network setting.
         fs::create_directories(h.dataPath() / "bundle_1");
@@ -51,11 +45,7 @@ struct DemoData : ::testing::Test {
         ASSERT_TRUE(test::RunWithLoopback(h, [&] { return manifest->IsDone(); }, 100));
         std::string cdn = "file://" + built.serverFolder.parent_path().string();
         TNetworkData::UseNetworkSetting(TNetworkSetting::FromJson(R"({"forceUseURL": true, "forceCDNURL": ")" + cdn + R"("})", "test"));
-        h.world().AddSceneSource([](const std::string& name, std::string& origin) -> std::optional<std::string> {
-            if (name != "2_login") return std::nullopt;
-            origin = test::SourcePath("content/demo/scenes/2_login.json").string();
-            return ReadTextFile(origin);
-        });
+        test::AddLoginSceneSource(h.world());
         ZefSDKCallback::InitCallback();
         ZefSDKInterface::Instance()->Init();
         ASSERT_TRUE(h.world().LoadScene("2_login"));

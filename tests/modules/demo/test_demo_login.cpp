@@ -4,8 +4,7 @@
 
 #include <map>
 
-#include "engine/core/Resources.h"
-#include "engine/module/ModuleAbi.h"
+#include "tests/modules/demo/DemoModuleHost.h"
 #include "framework/Registration.h"
 #include "framework/localization/TTable.h"
 #include "framework/localization/TUILabelLocalization.h"
@@ -17,8 +16,6 @@
 #include "toolkit/events/EventDelegate.h"
 #include "toolkit/widgets/UIButton.h"
 #include "toolkit/widgets/UILabel.h"
-
-extern "C" bool PreludeModuleEntry(prelude::ModuleHost* host);
 
 using namespace prelude;
 
@@ -37,15 +34,8 @@ struct DemoLogin : ::testing::Test {
         RegisterFrameworkComponents();
         DialogAutomation::Install(h.world());
         InstallSdkStandIn(h.world());
-        ModuleHost host;
-        host.world = &h.world();
-        host.moduleName = "demo";
-        EXPECT_TRUE(PreludeModuleEntry(&host));
-        h.world().AddSceneSource([](const std::string& name, std::string& origin) -> std::optional<std::string> {
-            if (name != "2_login") return std::nullopt;
-            origin = test::SourcePath("content/demo/scenes/2_login.json").string();
-            return ReadTextFile(origin);
-        });
+        EXPECT_TRUE(test::EnterDemoModule(h.world()));
+        test::AddLoginSceneSource(h.world());
         // As the launcher leaves them: the SDK's callback receiver, and the SDK initialised.
         ZefSDKCallback::InitCallback();
         ZefSDKInterface::Instance()->Init();
