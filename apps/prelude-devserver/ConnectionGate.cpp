@@ -188,6 +188,7 @@ void ConnectionGate::Receive(int fd) {
     if (it == waiting_.end()) return;
     std::string& bytes = it->second.head;
     char buffer[16 * 1024];
+    bool ended = false;  // the client sends no more (it may still read the answer)
     for (;;) {
         ssize_t got = recv(fd, buffer, sizeof buffer, 0);
         if (got > 0) {
@@ -197,16 +198,18 @@ void ConnectionGate::Receive(int fd) {
         }
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        Close(fd);  // the client went away (or failed) before its request was whole
-        return;
+        ended = true;
+        break;
     }
     if (it->second.draining) {
-        bytes.clear();
+        if (ended) Close(fd);
+        else bytes.clear();
         return;
     }
     Head head = ReadHead(bytes);
     if (head.end == std::string::npos) {
-        if (bytes.size() > kMaxHeadBytes) Refuse(fd, head.method, head.path, 431, "Request Header Fields Too Large");
+        if (ended) Close(fd);  // gone before its request was whole
+        else if (bytes.size() > kMaxHeadBytes) Refuse(fd, head.method, head.path, 431, "Request Header Fields Too Large");
         return;
     }
     if (!head.bodyOfUnknownSize && head.bodyBytes > limits_.maxBodyBytes) {
@@ -214,9 +217,12 @@ void ConnectionGate::Receive(int fd) {
         return;
     }
     bool whole = head.bodyOfUnknownSize || head.bodyBytes > kWholeBodyBytes || bytes.size() >= head.end + head.bodyBytes;
-    if (!whole) return;
-    std::string taken = std::move(bytes);
+    if (!whole) {
+        if (ended) Close(fd);
+        return;
+    }
     epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+    std::string taken = std::move(bytes);
     waiting_.erase(it);
     ready_(fd, std::move(taken));
 }

@@ -40,12 +40,13 @@ inline std::string ReadUntilClosed(int fd, double seconds) {
     return answer;
 }
 
-// Sends `request` on a new connection and reads the answer until the server closes it, for at
-// most `seconds`; "" when nothing came.
-inline std::string Exchange(int port, const std::string& request, double seconds) {
+// Sends `request` on a new connection (and with `endSending` closes its sending half) and reads
+// the answer until the server closes it, for at most `seconds`; "" when nothing came.
+inline std::string Exchange(int port, const std::string& request, double seconds, bool endSending = false) {
     int fd = Connect(port);
     if (fd < 0) return {};
     (void)!send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    if (endSending) shutdown(fd, SHUT_WR);
     std::string answer = ReadUntilClosed(fd, seconds);
     close(fd);
     return answer;

@@ -161,6 +161,7 @@ TEST(DevServer, SlowSilentAndOversizedRequestsAreCutOff) {
         const char* what;
         std::string sent;
         std::string answer;  // how the answer begins; "": closed without one
+        bool endSending = false;
     };
     const std::string head = "POST /app/version HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     std::vector<Row> rows = {
@@ -170,10 +171,12 @@ TEST(DevServer, SlowSilentAndOversizedRequestsAreCutOff) {
         {"a body over the cap", head + "Content-Length: 1001\r\n\r\n", "HTTP/1.1 413 Payload Too Large"},
         {"a head of 20 KiB", head + "X-Filler: " + std::string(20 * 1024, 'x'), "HTTP/1.1 431"},
         {"a whole request", head + "Content-Length: 10\r\n\r\nos=android", "HTTP/1.1 200 OK"},
+        {"a whole request, then the end of sending", head + "Content-Length: 10\r\n\r\nos=android", "HTTP/1.1 200 OK", true},
+        {"half a request, then the end of sending", head, "", true},
     };
     for (auto& row : rows) {
         auto start = std::chrono::steady_clock::now();
-        std::string answer = test::Exchange(server.port(), row.sent, 5);
+        std::string answer = test::Exchange(server.port(), row.sent, 5, row.endSending);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(answer.substr(0, row.answer.size()), row.answer) << row.what << ": " << answer.substr(0, 100);
         if (row.answer.empty()) EXPECT_TRUE(answer.empty()) << row.what;
