@@ -109,6 +109,16 @@ TEST(HttpRequest, FaultsGiveTheDocumentedErrorTexts) {
     }
 }
 
+TEST(HttpRequest, AnAnswerOverTheSizeLimitKeepsNoMoreThanTheLimit) {
+    NetFixture f;
+    f.files.Write("huge.bin", std::string(8u << 20, 'x'));
+    // Its declared length ends it before the body; the bytes that came, if any, stay within it.
+    auto request = HttpRequest::Send({.url = f.Url("/huge.bin"), .maxBytes = 1u << 20});
+    ASSERT_TRUE(f.Finish(request));
+    EXPECT_EQ(request.error(), std::optional<std::string>("Answer too large (more than 1048576 bytes)"));
+    EXPECT_LE(request.text().size(), 1u << 20);
+}
+
 TEST(HttpRequest, StatusErrorsKeepTheAnswer) {
     NetFixture f(Json{{"faults", Json::array({{{"kind", "status"}, {"status", 500}, {"body", "down for a while"}}})}});
     auto request = HttpRequest::Get(f.Url("/app/version"));
