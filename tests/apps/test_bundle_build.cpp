@@ -168,13 +168,21 @@ TEST(BundleBuild, IncludedDescriptionsAndPatchesMakeASecondVersion) {
     EXPECT_THROW(bundletool::Build(options), bundletool::ContentError);
 }
 
-TEST(BundleInspect, DiffListsTheChangedBundlesAndTheirSize) {
+// Version 1 of the test content, and version 2 with one variant changed.
+struct TwoVersions {
     Harness h;
     ContentFolder content;
-    auto v1 = content.Build("v1");
-    content.temp.Write("src/hd.txt", "sharper");
-    content.Describe(2, "");
-    auto v2 = content.Build("v2");
+    bundletool::BuildResult v1 = content.Build("v1");
+    bundletool::BuildResult v2 = [this] {
+        content.temp.Write("src/hd.txt", "sharper");
+        content.Describe(2, "");
+        return content.Build("v2");
+    }();
+};
+
+TEST(BundleInspect, DiffListsTheChangedBundlesAndTheirSize) {
+    TwoVersions versions;
+    auto& [h, content, v1, v2] = versions;
     std::ostringstream out, err;
     using bundletool::InspectFormat;
     ASSERT_TRUE(bundletool::DiffSnapshots(v1.serverFolder / "assetHashSnapshot", v2.serverFolder / "assetHashSnapshot", InspectFormat::Text,
@@ -194,12 +202,8 @@ TEST(BundleInspect, DiffListsTheChangedBundlesAndTheirSize) {
 
 // Scripts read the same facts as one JSON document per command.
 TEST(BundleInspect, JsonGivesTheSameFactsAsTheText) {
-    Harness h;
-    ContentFolder content;
-    auto v1 = content.Build("v1");
-    content.temp.Write("src/hd.txt", "sharper");
-    content.Describe(2, "");
-    auto v2 = content.Build("v2");
+    TwoVersions versions;
+    auto& [h, content, v1, v2] = versions;
     using bundletool::InspectFormat;
     auto json = [](const std::ostringstream& out) { return Json::parse(out.str()); };
     std::ostringstream bundle, snapshot, diff, err;
