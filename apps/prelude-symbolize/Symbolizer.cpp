@@ -124,10 +124,17 @@ std::vector<std::vector<SourcePlace>> ParseAnswers(const std::string& text) {
     return answers;
 }
 
+// The report comes from someone's machine: a build id that is not hex could lead the path out of
+// the debug folder.
+bool IsBuildId(const std::string& text) {
+    return text.size() > 2 && text.size() <= 2 * kMaxBuildIdBytes &&
+           text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 }  // namespace
 
 std::optional<fs::path> FindDebugFile(const CrashModule& module, const std::vector<fs::path>& debugDirs) {
-    if (module.buildId.size() > 2) {
+    if (IsBuildId(module.buildId)) {
         for (const auto& dir : debugDirs) {
             fs::path file = dir / ".build-id" / module.buildId.substr(0, 2) / (module.buildId.substr(2) + ".debug");
             if (IsFile(file)) return file;
