@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -70,6 +71,30 @@ TEST(CrashSymbolize, AFaultSignalOnTheClientsMainThreadNamesItsLoop) {
     EXPECT_NE(stack.find("prelude::RunGame"), std::string::npos) << stack;
     EXPECT_NE(stack.find(" in main at "), std::string::npos) << stack;
     EXPECT_NE(stack.find("main.cpp:"), std::string::npos) << stack;
+}
+
+TEST(CrashSymbolize, ItsOwnErrorsHaveTheirExitCodes) {
+    TempDir dir;
+    auto notAReport = dir.Write("notes.txt", "not a report\n");
+    struct Row {
+        std::string args;
+        int code;
+        std::string named;
+    };
+    std::vector<Row> rows = {
+        {"", 2, "report is required"},
+        {"--bogus x", 2, "--bogus"},
+        {"'" + notAReport.string() + "'", 3, notAReport.string() + ": not a crash report"},
+        {"'" + notAReport.string() + "' --symbolizer /nowhere/llvm-symbolizer", 3, "not a crash report"},
+    };
+    for (const auto& row : rows) {
+        auto out = dir / "out.txt";
+        int status = std::system(("'" + std::string(PRELUDE_SYMBOLIZE) + "' " + row.args + " > '" + out.string() + "' 2>&1").c_str());
+        std::string output = ReadAll(out);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, row.code) << row.args << "\n" << output;
+        EXPECT_NE(output.find(row.named), std::string::npos) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    }
 }
 
 }  // namespace
