@@ -7,7 +7,8 @@
 #include <sys/resource.h>
 
 #include "apps/prelude-devserver/DevServer.h"
-#include "engine/module/VersionLine.h"
+#include "engine/core/UsageError.h"
+#include "engine/core/Version.h"
 
 using namespace prelude::devserver;
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
         return 0;
     } catch (const CLI::ParseError& e) {
         // One line naming the argument, and the one usage exit code whatever CLI11 calls the fault.
-        std::cerr << "prelude-devserver: " << e.what() << "\n";
+        std::cerr << prelude::UsageErrorLine("prelude-devserver", e.what()) << "\n";
         return 2;
     }
 

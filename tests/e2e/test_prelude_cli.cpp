@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <regex>
+
 #include "tests/e2e/ClientRun.h"
 #include "tests/e2e/DevServerProcess.h"
 #include "tests/support/TempDir.h"
@@ -78,6 +81,9 @@ TEST(PreludeClient, BadInputGivesAClearErrorAndItsExitCode) {
         auto run = RunClient(args, dir / "run");
         EXPECT_EQ(run.exitCode, row.code) << row.message << "\n" << run.output;
         EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+        if (row.code == 2) {
+            EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << "one line: " << run.output;
+        }
     }
 }
 
@@ -94,6 +100,13 @@ TEST(PreludeClient, ANetworkSettingThatIsNotARegularFileIsRefusedAtOnce) {
         EXPECT_EQ(run.exitCode, 2) << run.output;
         EXPECT_NE(run.output.find(setting + ": not a regular file"), std::string::npos) << run.output;
     }
+}
+
+TEST(PreludeClient, VersionNamesTheProjectAndTheModuleAbi) {
+    TempDir dir;
+    auto run = RunClient({"--version"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(std::regex_match(run.output, std::regex("prelude \\d+\\.\\d+\\.\\d+ \\(module ABI \\d+\\)\n"))) << run.output;
 }
 
 TEST(PreludeClient, APreferencesFileThatIsNotADatabaseIsReported) {
