@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/bundles/FileReplace.h"
 #include "engine/java/android/AndroidHost.h"
 #include "framework/assets/AssetBundleCache.h"
 #include "framework/assets/FileWriter.h"
@@ -48,7 +49,7 @@ TEST(FileWriter, ReplacesTheOldFileWhole) {
     ASSERT_TRUE(FileWriter().WriteAllBytes(target, first));
     ASSERT_TRUE(FileWriter().WriteAllBytes(target, second));
     EXPECT_EQ(*ReadTextFile(target), "bc");
-    EXPECT_FALSE(fs::exists(target + ".partial"));
+    EXPECT_FALSE(fs::exists(PartialFileOf(target)));
 }
 
 TEST(StreamingLoader, ReadsAPackageFileByAddress) {
