@@ -13,6 +13,7 @@
 #include "engine/core/Preferences.h"
 #include "tests/e2e/GameContent.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ZipDeclaredSize.h"
 
 using namespace prelude;
 using namespace prelude::test;
@@ -195,6 +196,34 @@ TEST_F(DamagedData, TheNextStartReachesTheLoginSceneAndMendsTheFolder) {
             EXPECT_TRUE(fs::exists(data / "bundle_1" / name)) << name;
         if (row.check) row.check(data, run);
     }
+}
+
+// A module its bundle lists at more than the asset cap (1 GiB, in a bundle of its usual size): the
+// road ends in the module-invalid dialog, as for any module that is not run.
+TEST(DamagedModule, AModuleOverTheAssetCapGetsTheModuleInvalidDialog) {
+    TempDir dir;
+    GameVariant variant = BuildGameVariant(dir, "variant", GameModuleBundles(1));
+    ASSERT_EQ(variant.exitCode, 0) << ReadAll(dir / "variant-tool.txt");
+    const fs::path bundle = variant.package / "streaming/bundle_1/dlls.hotupdate";
+    std::string entry;
+    const Json header = Json::parse(RunOutput("unzip -p '" + bundle.string() + "' bundle.json"));
+    for (auto& asset : header["assets"])
+        if (asset["name"] == "GameLogic.so") entry = asset["entry"];
+    ASSERT_FALSE(entry.empty());
+    std::string text = ReadAll(bundle);
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    DeclareSize(bytes, entry, 1u << 30);
+    std::ofstream(bundle, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    GameServer server(dir, "v1", variant.server, "1");
+    auto args = RoadArgs(dir, variant.package, dir / "data", server);
+    args.insert(args.end(), {"--answer", "UI_UPDATE_MODULE_INVALID=1"});
+    ClientRun run = RunClient(args, dir / "run");
+    EXPECT_EQ(run.exitCode, 0) << "the dialog's one button quits\n" << run.output;
+    EXPECT_TRUE(Logged(run, "more than the 268435456 allowed")) << run.output;
+    EXPECT_FALSE(FindEvent(run, {{"event", "dialog"}, {"id", "UI_UPDATE_MODULE_INVALID"}, {"type", "Quit"}}).is_null()) << run.output;
+    EXPECT_FALSE(FindEvent(run, {{"event", "boot"}, {"stage", "module-refused"}, {"reason", "unreadable"}}).is_null());
+    EXPECT_TRUE(FindEvent(run, {{"event", "scene"}, {"name", "2_login"}}).is_null());
 }
 
 }  // namespace
