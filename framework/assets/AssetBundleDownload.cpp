@@ -149,11 +149,7 @@ bool AssetBundleDownload::IsInstalled(const AssetBundleHashData& entry) {
     return !ec && entry.IsListedSize(bytes);
 }
 
-bool AssetBundleDownload::IsDamaged(const AssetBundleHashData& localEntry) {
-    if (IsInstalled(localEntry)) return false;
-    const AssetBundleHashData* recorded = Find(localEntry.name);
-    return !recorded;
-}
+bool AssetBundleDownload::IsDamaged(const AssetBundleHashData& localEntry) { return !IsInstalled(localEntry) && !Find(localEntry.name); }
 
 std::string AssetBundleDownload::GetLocalath(const std::string& bundle) {
     std::string relative = ToLowerAscii(fmt::format("{0}/{1}", _downloadFolderRootName, bundle));
