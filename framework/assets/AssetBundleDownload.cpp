@@ -142,10 +142,9 @@ const AssetBundleHashData* AssetBundleDownload::Find(const std::string& bundle) 
 }
 
 bool AssetBundleDownload::IsInstalled(const AssetBundleHashData& entry) {
+    // One look at the disk: anything but a regular file has no size to give.
     std::error_code ec;
-    const std::string path = GetLocalath(entry.name);
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+    const std::uintmax_t bytes = std::filesystem::file_size(GetLocalath(entry.name), ec);
     return !ec && entry.IsListedSize(bytes);
 }
 
