@@ -72,7 +72,8 @@ void ScenePreLoading::LoadMetadataForAOTAssemblies() {
 
 bool ScenePreLoading::LoadDlls() {
     LoadMetadataForAOTAssemblies();
-    auto image = AssetBundleCache::Instance()->Get<TextAsset>(std::string("bundle_1/dlls.hotupdate/") + kHotUpdateModule, true);
+    std::string asset = std::string("bundle_1/dlls.hotupdate/") + kHotUpdateModule;
+    auto image = AssetBundleCache::Instance()->Get<TextAsset>(asset, true);
     if (!image) {
         // A module the bundle holds but that cannot be read (over the asset cap, say) is refused
         // like any other; with no module at all the cache has said so in the log, and the road
@@ -84,7 +85,7 @@ bool ScenePreLoading::LoadDlls() {
     std::string signature = ModuleSignature();
     CodeModule::Refused refused;
     _hotUpdateAss = CodeModule::Load(kHotUpdateModule, BytesOf(image->text), BytesOf(signature),
-                                     BuildSettings::Current().moduleVerificationKey, world(), refused);
+                                     BuildSettings::Current().moduleVerificationKey, world(), refused, asset);
     if (!_hotUpdateAss) {
         RefuseModule(ModuleRefusalName(refused.refusal));
         return false;
