@@ -66,13 +66,31 @@ TEST(Png, AnEmptyDataChunkBeforeThePixelsChangesNothing) {
 }
 
 TEST(Png, AChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeAllocating) {
-    auto bytes = EncodePng(Image(1, 1));
-    // The first chunk after IHDR is the IDAT; its length claims 2 GiB.
-    ASSERT_EQ(std::string(bytes.begin() + 37, bytes.begin() + 41), "IDAT");
-    bytes[33] = 0x80, bytes[34] = 0, bytes[35] = 0, bytes[36] = 0;
-    std::string error;
-    EXPECT_FALSE(DecodePng(bytes, &error));
-    EXPECT_EQ(error, "is not a readable PNG (a chunk is longer than the file)");
+    // After the signature (8) and IHDR (25) comes the IDAT, whose length is rewritten, or a text
+    // chunk put in before it; each claims nearly 2 GiB, or more than a PNG chunk may hold at all.
+    const struct {
+        const char* type;
+        std::uint8_t length[4];
+        const char* error;
+    } rows[] = {
+        {"IDAT", {0x7f, 0xff, 0x00, 0x00}, "is not a readable PNG (the file ends early)"},
+        {"IDAT", {0x80, 0x00, 0x00, 0x00}, "is not a readable PNG (chunk exceeds maximum standard length)"},
+        {"tEXt", {0x7f, 0xff, 0x00, 0x00}, "is not a readable PNG (the file ends early)"},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        auto bytes = EncodePng(Image(1, 1));
+        ASSERT_EQ(std::string(bytes.begin() + 37, bytes.begin() + 41), "IDAT");
+        if (std::string(row.type) != "IDAT") {
+            const std::uint8_t chunk[] = {0, 0, 0, 0, 'a', '\0', 'b', 'c'};
+            bytes.insert(bytes.begin() + 33, std::begin(chunk), std::end(chunk));
+            std::copy(row.type, row.type + 4, bytes.begin() + 37);
+        }
+        std::copy(std::begin(row.length), std::end(row.length), bytes.begin() + 33);
+        std::string error;
+        EXPECT_FALSE(DecodePng(bytes, &error));
+        EXPECT_EQ(error, row.error);
+    }
 }
 
 TEST(Png, WritesWholeFilesOnly) {
