@@ -100,15 +100,24 @@ function(prelude_install_package)
           DESTINATION ${PRELUDE_CONFIG_INSTALL_DIR} COMPONENT sdk)
   install(FILES ${find_modules} DESTINATION ${PRELUDE_CONFIG_INSTALL_DIR}/find COMPONENT sdk)
 
-  # Installed again only when a library, a tool, a header or a file of the config changed, so a
-  # build with nothing to do runs nothing.
+  # Installed again only when a library, a tool, a header or the CMake code that describes them
+  # changed, so a build with nothing to do runs nothing.
+  file(GLOB_RECURSE described_by CONFIGURE_DEPENDS cmake/*.cmake cmake/*.in)
+  list(APPEND described_by CMakeLists.txt apps/CMakeLists.txt)
+  foreach(folder IN LISTS layer_folders ARG_TOOLS)
+    foreach(file ${folder}/CMakeLists.txt apps/${folder}/CMakeLists.txt)
+      if(EXISTS ${PROJECT_SOURCE_DIR}/${file})
+        list(APPEND described_by ${file})
+      endif()
+    endforeach()
+  endforeach()
   set(PRELUDE_SDK_STAMP ${PROJECT_BINARY_DIR}/prelude_sdk.stamp PARENT_SCOPE)
   # The config folder is laid anew, so no file of an older layout stays behind in it.
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/prelude_sdk.stamp
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${PRELUDE_SDK_DIR}/${PRELUDE_CONFIG_INSTALL_DIR}
     COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${PRELUDE_SDK_DIR} --component sdk
     COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/prelude_sdk.stamp
-    DEPENDS ${sdk_inputs} ${headers} ${config_files} ${find_modules} cmake/PreludeConfig.cmake.in
+    DEPENDS ${sdk_inputs} ${headers} ${described_by}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     COMMENT "Installing the Prelude package into ${PRELUDE_SDK_DIR}"
     VERBATIM)

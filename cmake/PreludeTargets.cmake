@@ -13,6 +13,8 @@ function(prelude_library target dir)
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
                                               $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/prelude>)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  # The headers are C++20, so is every program that includes them.
+  target_compile_features(${target} PUBLIC cxx_std_20)
 endfunction()
 
 # Every tests/<folder>/test_*.cpp is its own test program linked with the given libraries,

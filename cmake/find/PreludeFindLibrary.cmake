@@ -1,6 +1,6 @@
 # prelude_find_library(<package> <target> HEADER <header> NAMES <library names...>): the body of a
 # find module for a C library that ships only a pkg-config file. It defines the imported target
-# <target>, named after the library (never a generic PkgConfig:: name), so the targets that
+# <target>, named after the library (never a generic pkg-config name), so the targets that
 # link it can be exported and a consumer of the installed package finds the same name. pkg-config,
 # where it is installed, only hints at the folders.
 macro(prelude_find_library package target)
