@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <spng.h>
+
 #include "engine/image/Png.h"
 #include "engine/image/Texture.h"
 #include "tests/harness/Harness.h"
@@ -26,6 +28,57 @@ TEST(Png, RoundTripsEveryChannelAndRefusesWhatIsNotAPng) {
     EXPECT_FALSE(DecodePng(text));
     EXPECT_FALSE(DecodePng({}));
     EXPECT_TRUE(EncodePng(Image()).empty());
+}
+
+// A 2 x 1 PNG of another colour type, written by libspng's encoder from raw rows; with a palette
+// and its transparency for indexed colour, and a transparent grey for grey.
+std::vector<std::uint8_t> EncodeRaw(std::uint8_t colorType, std::uint8_t depth, std::vector<std::uint8_t> rows) {
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr header{2, 1, depth, colorType, 0, 0, 0};
+    spng_set_ihdr(ctx, &header);
+    spng_plte palette{};
+    palette.n_entries = 2;
+    palette.entries[0] = {0x10, 0x20, 0x30, 0};
+    palette.entries[1] = {0xff, 0x80, 0x00, 0};
+    spng_trns transparency{};
+    transparency.gray = 0;
+    transparency.n_type3_entries = 1;
+    transparency.type3_alpha[0] = 0x40;
+    if (colorType == SPNG_COLOR_TYPE_INDEXED) spng_set_plte(ctx, &palette);
+    if (colorType == SPNG_COLOR_TYPE_INDEXED || colorType == SPNG_COLOR_TYPE_GRAYSCALE) spng_set_trns(ctx, &transparency);
+    int error = spng_encode_image(ctx, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    std::size_t size = 0;
+    auto* bytes = static_cast<std::uint8_t*>(spng_get_png_buffer(ctx, &size, &error));
+    std::vector<std::uint8_t> png(bytes, bytes + size);
+    std::free(bytes);
+    spng_ctx_free(ctx);
+    return png;
+}
+
+TEST(Png, GreyPaletteAndSixteenBitPicturesBecomeRgbaWithTheirTransparency) {
+    const struct {
+        const char* kind;
+        std::uint8_t colorType, depth;
+        std::vector<std::uint8_t> pixels;  // the row, 16-bit samples with equal bytes
+        std::uint32_t first, second;
+    } rows[] = {
+        {"grey", SPNG_COLOR_TYPE_GRAYSCALE, 8, {0x00, 0x80}, 0x00000000u, 0x808080ffu},
+        {"grey 16-bit", SPNG_COLOR_TYPE_GRAYSCALE, 16, {0x00, 0x00, 0xff, 0xff}, 0x00000000u, 0xffffffffu},
+        {"grey and alpha", SPNG_COLOR_TYPE_GRAYSCALE_ALPHA, 8, {0x20, 0x40, 0xc0, 0xff}, 0x20202040u, 0xc0c0c0ffu},
+        {"palette", SPNG_COLOR_TYPE_INDEXED, 8, {0, 1}, 0x10203040u, 0xff8000ffu},
+        {"rgb 16-bit", SPNG_COLOR_TYPE_TRUECOLOR, 16, {0xff, 0xff, 0, 0, 0, 0, 0, 0, 0x80, 0x80, 0xff, 0xff}, 0xff0000ffu, 0x0080ffffu},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        auto png = EncodeRaw(row.colorType, row.depth, row.pixels);
+        ASSERT_FALSE(png.empty());
+        auto image = DecodePng(png);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), 2);
+        EXPECT_EQ(image->Pixel(0, 0), row.first);
+        EXPECT_EQ(image->Pixel(1, 0), row.second);
+    }
 }
 
 TEST(Png, AForgedHugeHeaderIsRefusedBeforeAllocating) {
