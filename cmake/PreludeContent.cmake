@@ -13,7 +13,8 @@
 # Each description is one custom command whose depfile the tool writes: it names every file the
 # build read (descriptions, assets, "files" folders, the key), so the content builds again when,
 # and only when, one of them changes, the tool itself included, and a build with nothing to do
-# runs nothing. Relative paths are taken from the current source folder.
+# runs nothing. The descriptions need not exist before the build: DEPENDS may name what makes
+# them. Relative paths are taken from the current source folder.
 function(prelude_add_content)
   cmake_parse_arguments(ARG "" "TARGET;KEY;OUT;SERVER;PLATFORM" "BUNDLES;DEPENDS" ${ARGN})
   if(NOT ARG_TARGET OR NOT ARG_BUNDLES)
@@ -60,7 +61,7 @@ function(prelude_add_content)
     add_custom_command(OUTPUT ${snapshot}
       COMMAND Prelude::prelude-bundle build --quiet ${description} --out ${description_out} ${options}
               --depfile ${scratch}/${stem}.d
-      DEPENDS Prelude::prelude-bundle ${description} ${inputs} ${ARG_DEPENDS}
+      DEPENDS Prelude::prelude-bundle ${inputs} ${ARG_DEPENDS}
       DEPFILE ${scratch}/${stem}.d
       COMMENT "Building content ${stem}"
       VERBATIM)
