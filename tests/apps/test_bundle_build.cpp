@@ -3,8 +3,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 
+#include "apps/prelude-bundle/Depfile.h"
 #include "apps/prelude-bundle/Inspect.h"
 #include "apps/prelude-bundle/ModuleSigner.h"
 #include "engine/bundles/AssetBundle.h"
@@ -166,6 +168,50 @@ TEST(BundleBuild, IncludedDescriptionsAndPatchesMakeASecondVersion) {
         bundletool::ContentError);
     content.temp.Write("src/v2.bundles", "version 2\npatch art.hd\n");
     EXPECT_THROW(bundletool::Build(options), bundletool::ContentError);
+}
+
+// Make's depfile form read back: the target, then every prerequisite with its escapes undone.
+std::vector<std::string> DepfileWords(const std::string& text) {
+    std::vector<std::string> words{""};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') words.back() += text[++i];
+        else if (c == '$' && i + 1 < text.size() && text[i + 1] == '$') words.back() += text[++i];
+        else if (c == ' ' || c == '\n' || c == '\\') {
+            if (!words.back().empty()) words.emplace_back();
+        } else words.back() += c;
+    }
+    if (words.back().empty()) words.pop_back();
+    return words;
+}
+
+TEST(BundleBuild, TheDepfileNamesEveryFileTheBuildReadAndNoOther) {
+    TempDir temp;
+    // A folder whose name make would misread unless escaped.
+    const std::string src = "my game #1 $x/";
+    temp.Write(src + "common.bundles", "bundle art.hd\n  text quality hd.txt\n  text other sd.txt\n");
+    temp.Write(src + "hd.txt", "high");
+    temp.Write(src + "sd.txt", "low");
+    temp.Write(src + "files/package.json", "{}");
+    temp.Write(src + "files/nested/deep.json", "{}");
+    temp.Write(src + "v2.bundles", "version 2\nfiles files\ninclude common.bundles\npatch art.hd\n  text quality sd.txt\n");
+    std::string error;
+    ASSERT_TRUE(bundletool::ModuleSigner::Generate(temp / "module.key", temp / "module.pub", error)) << error;
+    bundletool::BuildOptions options;
+    options.description = temp / (src + "v2.bundles");
+    options.out = temp / "v2";
+    options.signingKey = temp / "module.key";
+    auto result = bundletool::Build(options);
+    bundletool::WriteDepfile(temp / "v2.d", result.packageSnapshot(), result.inputs);
+
+    auto words = DepfileWords(*ReadTextFile(temp / "v2.d"));
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words[0], (temp / "v2/package/streaming/bundle_1/assetHashSnapshot").string() + ":");
+    std::set<std::string> read(words.begin() + 1, words.end());
+    std::set<std::string> expected{(temp / "module.key").string()};
+    for (auto* file : {"v2.bundles", "common.bundles", "sd.txt", "files", "files/package.json", "files/nested", "files/nested/deep.json"})
+        expected.insert((temp / (src + file)).string());
+    EXPECT_EQ(read, expected) << "the asset the patch replaced (hd.txt) is not read";
 }
 
 TEST(BundleInspect, DiffListsTheChangedBundlesAndTheirSize) {
