@@ -45,12 +45,12 @@ function(_prelude_component_targets out component)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Exports the components and the tools <tools...>, each under Prelude:: (an ALIAS gives the build
-# tree the same names, so add_subdirectory and find_package consumers write the same), and makes
-# the prelude_sdk target that installs the package into <build>/sdk when any of it changed.
-function(prelude_install_package)
+# Exports each component as an export set of its own, and the tools <tools...>, under Prelude::
+# (an ALIAS gives the build tree the same names, so add_subdirectory and find_package consumers
+# write the same). Sets <built> to what the build makes of them: libraries and programs.
+function(_prelude_export_targets built)
   cmake_parse_arguments(ARG "" "" "TOOLS" ${ARGN})
-  set(sdk_inputs "")
+  set(made "")
   foreach(component IN LISTS PRELUDE_COMPONENTS)
     _prelude_component_targets(targets ${component})
     foreach(target IN LISTS targets)
@@ -62,16 +62,14 @@ function(prelude_install_package)
       if(NOT component STREQUAL "module")
         prelude_role(${target} host)
       endif()
+      get_target_property(type ${target} TYPE)
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        list(APPEND made ${target})
+      endif()
     endforeach()
     install(TARGETS ${targets} EXPORT Prelude_${component} ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT sdk)
     install(EXPORT Prelude_${component} NAMESPACE Prelude:: FILE PreludeTargets-${component}.cmake
             DESTINATION ${PRELUDE_CONFIG_INSTALL_DIR} COMPONENT sdk)
-    foreach(target IN LISTS targets)
-      get_target_property(type ${target} TYPE)
-      if(NOT type STREQUAL "INTERFACE_LIBRARY")
-        list(APPEND sdk_inputs ${target})
-      endif()
-    endforeach()
   endforeach()
   prelude_role(prelude_module module)
 
@@ -81,35 +79,45 @@ function(prelude_install_package)
   install(TARGETS ${ARG_TOOLS} EXPORT Prelude_tools RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT sdk)
   install(EXPORT Prelude_tools NAMESPACE Prelude:: FILE PreludeTargets-tools.cmake
           DESTINATION ${PRELUDE_CONFIG_INSTALL_DIR} COMPONENT sdk)
-  list(APPEND sdk_inputs ${ARG_TOOLS})
+  set(${built} ${made} ${ARG_TOOLS} PARENT_SCOPE)
+endfunction()
 
+# The headers and the package config; sets <headers> to the headers installed.
+function(_prelude_install_files headers)
   set(layer_folders engine tween toolkit framework)
   install(DIRECTORY ${layer_folders} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/prelude COMPONENT sdk
           FILES_MATCHING PATTERN "*.h" PATTERN "*.inc")
   list(TRANSFORM layer_folders APPEND "/*.h" OUTPUT_VARIABLE header_globs)
   list(TRANSFORM layer_folders APPEND "/*.inc" OUTPUT_VARIABLE inc_globs)
-  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${header_globs} ${inc_globs})
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${header_globs} ${inc_globs})
+  set(${headers} ${found} PARENT_SCOPE)
 
   configure_package_config_file(cmake/PreludeConfig.cmake.in ${PROJECT_BINARY_DIR}/PreludeConfig.cmake
                                 INSTALL_DESTINATION ${PRELUDE_CONFIG_INSTALL_DIR} PATH_VARS CMAKE_INSTALL_INCLUDEDIR)
   write_basic_package_version_file(${PROJECT_BINARY_DIR}/PreludeConfigVersion.cmake COMPATIBILITY SameMinorVersion)
-  set(config_files cmake/PreludeDependencies.cmake cmake/PreludeModule.cmake cmake/PreludeModuleMetadata.cmake
-                   cmake/PreludeContent.cmake)
-  file(GLOB find_modules cmake/find/*.cmake)
-  install(FILES ${PROJECT_BINARY_DIR}/PreludeConfig.cmake ${PROJECT_BINARY_DIR}/PreludeConfigVersion.cmake ${config_files}
+  install(FILES ${PROJECT_BINARY_DIR}/PreludeConfig.cmake ${PROJECT_BINARY_DIR}/PreludeConfigVersion.cmake
+                cmake/PreludeDependencies.cmake cmake/PreludeModule.cmake cmake/PreludeModuleMetadata.cmake
+                cmake/PreludeContent.cmake
           DESTINATION ${PRELUDE_CONFIG_INSTALL_DIR} COMPONENT sdk)
+  file(GLOB find_modules cmake/find/*.cmake)
   install(FILES ${find_modules} DESTINATION ${PRELUDE_CONFIG_INSTALL_DIR}/find COMPONENT sdk)
+endfunction()
+
+# The package of this build's components and tools <tools...>, and the prelude_sdk target that
+# installs it into <build>/sdk (PRELUDE_SDK_STAMP is touched when it did).
+function(prelude_install_package)
+  cmake_parse_arguments(ARG "" "" "TOOLS" ${ARGN})
+  _prelude_export_targets(built TOOLS ${ARG_TOOLS})
+  _prelude_install_files(headers)
 
   # Installed again only when a library, a tool, a header or the CMake code that describes them
   # changed, so a build with nothing to do runs nothing.
   file(GLOB_RECURSE described_by CONFIGURE_DEPENDS cmake/*.cmake cmake/*.in)
-  list(APPEND described_by CMakeLists.txt apps/CMakeLists.txt)
-  foreach(folder IN LISTS layer_folders ARG_TOOLS)
-    foreach(file ${folder}/CMakeLists.txt apps/${folder}/CMakeLists.txt)
-      if(EXISTS ${PROJECT_SOURCE_DIR}/${file})
-        list(APPEND described_by ${file})
-      endif()
-    endforeach()
+  list(TRANSFORM ARG_TOOLS PREPEND apps/ OUTPUT_VARIABLE tool_folders)
+  foreach(folder . apps engine tween toolkit framework ${tool_folders})
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+      list(APPEND described_by ${folder}/CMakeLists.txt)
+    endif()
   endforeach()
   set(PRELUDE_SDK_STAMP ${PROJECT_BINARY_DIR}/prelude_sdk.stamp PARENT_SCOPE)
   # The config folder is laid anew, so no file of an older layout stays behind in it.
@@ -117,7 +125,7 @@ function(prelude_install_package)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${PRELUDE_SDK_DIR}/${PRELUDE_CONFIG_INSTALL_DIR}
     COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${PRELUDE_SDK_DIR} --component sdk
     COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/prelude_sdk.stamp
-    DEPENDS ${sdk_inputs} ${headers} ${described_by}
+    DEPENDS ${built} ${headers} ${described_by}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     COMMENT "Installing the Prelude package into ${PRELUDE_SDK_DIR}"
     VERBATIM)
