@@ -14,7 +14,8 @@
 # build read (descriptions, assets, "files" folders, the key), so the content builds again when,
 # and only when, one of them changes, the tool itself included, and a build with nothing to do
 # runs nothing. The descriptions need not exist before the build: DEPENDS may name what makes
-# them. Relative paths are taken from the current source folder.
+# them. Relative descriptions and keys are taken from the current source folder, a relative OUT
+# or SERVER from the current binary folder.
 function(prelude_add_content)
   cmake_parse_arguments(ARG "" "TARGET;KEY;OUT;SERVER;PLATFORM" "BUNDLES;DEPENDS" ${ARGN})
   if(NOT ARG_TARGET OR NOT ARG_BUNDLES)
