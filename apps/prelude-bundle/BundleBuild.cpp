@@ -61,9 +61,12 @@ void Check(const ContentSource& source, const SourceAsset& asset, const std::vec
     };
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     switch (*asset.type) {
-        case AssetType::Texture:
-            if (!DecodePng(bytes)) fail("is not a readable PNG");
+        case AssetType::Texture: {
+            // The decoder's reason: unreadable, or a picture over the budget the client keeps.
+            std::string error;
+            if (!DecodePng(bytes, &error)) fail(error);
             break;
+        }
         case AssetType::Audio: {
             std::string error;
             if (!AudioClip::FromBytes(bytes, asset.name, error)) fail("is not a sound the client plays: " + error);

@@ -61,7 +61,9 @@ std::size_t DecodedImageBudget() { return budget; }
 void SetDecodedImageBudget(std::size_t bytes) { budget = bytes; }
 
 std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string* error) {
-    if (bytes.empty()) return Refuse(error, "is not a readable PNG (it is empty)");
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0)
+        return Refuse(error, "is not a readable PNG (it does not start as a PNG does)");
     Decoder decoder(spng_ctx_new2(&decoderAlloc, 0), spng_ctx_free);
     if (!decoder) return Refuse(error, "is not a readable PNG (no memory for the decoder)");
     spng_ctx* ctx = decoder.get();

@@ -109,6 +109,9 @@ TEST_P(ContentMistakes, NameTheDescriptionAndTheLine) {
     ContentFolder content;
     content.temp.Write("src/broken.json", "{\"name\": ");
     content.temp.Write("src/broken.png", "not a png");
+    auto huge = EncodePng(Image(1, 1));
+    huge[18] = 0x20, huge[19] = 0x00, huge[22] = 0x20, huge[23] = 0x00;  // 8192 x 8192, as the header says
+    content.temp.Write("src/huge.png", std::string(huge.begin(), huge.end()));
     content.temp.Write("src/ref.json", R"({"name": "R", "components": [{"type": "X", "asset": "bundle_1/ghost.bundle/x"}]})");
     content.Describe(1, GetParam().extra);
     try {
@@ -135,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"UnknownDependency", "bundle x.y\n  depends ghost.bundle\n", "19: bundle 'x.y' depends on 'ghost.bundle', which is not built"},
         Mistake{"SecondVersion", "version 2\n", "19: a second \"version\" (the first is on line 2)"},
         Mistake{"BadJson", "bundle x.y\n  template t broken.json\n", "20: 'broken.json' is not valid JSON: JSON parse error at line 1, column 10 (offset 9): syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
-        Mistake{"BadPng", "bundle x.y\n  texture t broken.png\n", "20: 'broken.png' is not a readable PNG"},
+        Mistake{"BadPng", "bundle x.y\n  texture t broken.png\n", "20: 'broken.png' is not a readable PNG (it does not start as a PNG does)"},
+        Mistake{"PngOverTheBudget", "bundle x.y\n  texture t huge.png\n",
+                "20: 'huge.png' is 8192 x 8192 pixels, 256 MiB decoded, over the budget of 64 MiB for one picture"},
         Mistake{"BadSound", "bundle x.y\n  audio s broken.png\n", "20: 'broken.png' is not a sound the client plays: neither a WAV nor an Ogg file"},
         Mistake{"ReferenceToUnbuiltBundle", "bundle x.y\n  template t ref.json\n", "20: 'ref.json' refers to bundle 'ghost.bundle', which this build does not make"}),
     [](const auto& info) { return info.param.label; });

@@ -24,9 +24,13 @@ TEST(Png, RoundTripsEveryChannelAndRefusesWhatIsNotAPng) {
 
     std::vector<std::uint8_t> truncated(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2));
     std::vector<std::uint8_t> text{'h', 'e', 'l', 'l', 'o'};
-    EXPECT_FALSE(DecodePng(truncated));
-    EXPECT_FALSE(DecodePng(text));
-    EXPECT_FALSE(DecodePng({}));
+    std::string error;
+    EXPECT_FALSE(DecodePng(truncated, &error));
+    EXPECT_EQ(error, "is not a readable PNG (the file ends early)");
+    EXPECT_FALSE(DecodePng(text, &error));
+    EXPECT_EQ(error, "is not a readable PNG (it does not start as a PNG does)");
+    EXPECT_FALSE(DecodePng({}, &error));
+    EXPECT_EQ(error, "is not a readable PNG (it does not start as a PNG does)");
     EXPECT_TRUE(EncodePng(Image()).empty());
 }
 
