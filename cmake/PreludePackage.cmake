@@ -98,7 +98,7 @@ function(_prelude_install_files headers)
   write_basic_package_version_file(${PROJECT_BINARY_DIR}/PreludeConfigVersion.cmake COMPATIBILITY SameMinorVersion)
   install(FILES ${PROJECT_BINARY_DIR}/PreludeConfig.cmake ${PROJECT_BINARY_DIR}/PreludeConfigVersion.cmake
                 cmake/PreludeDependencies.cmake cmake/PreludeModule.cmake cmake/PreludeModuleMetadata.cmake
-                cmake/PreludeContent.cmake
+                cmake/PreludeDebugFile.cmake cmake/PreludeContent.cmake
           DESTINATION ${PRELUDE_CONFIG_INSTALL_DIR} COMPONENT sdk)
   file(GLOB find_modules cmake/find/*.cmake)
   install(FILES ${find_modules} DESTINATION ${PRELUDE_CONFIG_INSTALL_DIR}/find COMPONENT sdk)
