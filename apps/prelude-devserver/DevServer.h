@@ -94,7 +94,7 @@ public:
 private:
     void Serve(int socket, std::string head);
     void Handle(const httplib::Request& req, httplib::Response& res);
-    bool ServeStatic(const std::string& path, httplib::Response& res);
+    bool ServeStatic(const httplib::Request& req, httplib::Response& res);
     // Waits up to `seconds` (forever when negative) or until Stop(); false when stopped.
     bool Sleep(double seconds);
     void Record(RequestRecord record);
