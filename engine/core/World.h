@@ -23,6 +23,18 @@ class EventLog;
 
 enum class Platform { Desktop, Android };
 
+// The platform's name as the runtime reports it to the game ("Android", "LinuxPlayer").
+constexpr const char* RuntimePlatformName(Platform platform) {
+    if (platform == Platform::Android) return "Android";
+#if defined(_WIN32)
+    return "WindowsPlayer";
+#elif defined(__APPLE__)
+    return "OSXPlayer";
+#else
+    return "LinuxPlayer";
+#endif
+}
+
 // Whether a scene load replaces every loaded scene or adds its objects beside them.
 enum class LoadSceneMode { Single, Additive };
 
