@@ -61,7 +61,7 @@ struct ApplicationState {
     std::filesystem::path packagePath;         // the installed application package
     std::filesystem::path persistentDataPath;  // survives restarts and updates
     std::filesystem::path streamingAssetsPath; // read-only files shipped in the package
-    int targetFrameRate = -1;
+    int targetFrameRate = kFrameRateNotSet;  // as the game set it; PacedFrameRate says what is paced
     int vSyncCount = 1;
     bool isPlaying = true;
     bool quitRequested = false;
