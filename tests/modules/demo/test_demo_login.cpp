@@ -8,6 +8,7 @@
 #include "framework/Registration.h"
 #include "framework/localization/TTable.h"
 #include "framework/localization/TUILabelLocalization.h"
+#include "framework/net/SaveData_Main.h"
 #include "framework/sdk/ZefSDKCallback.h"
 #include "framework/sdk/ZefSDKInterface.h"
 #include "framework/sdk/standin/SdkStandIn.h"
@@ -21,27 +22,32 @@ using namespace prelude;
 
 namespace {
 
+test::HarnessOptions DemoPackage() {
+    test::HarnessOptions options;
+    options.packagePath = test::SourcePath("content/demo/package");
+    return options;
+}
+
+// The login scene as the launcher hands over to it.
+void OpenLoginScene(test::Harness& h) {
+    RegisterFrameworkComponents();
+    DialogAutomation::Install(h.world());
+    InstallSdkStandIn(h.world());
+    EXPECT_TRUE(test::EnterDemoModule(h.world()));
+    test::AddLoginSceneSource(h.world());
+    // As the launcher leaves them: the SDK's callback receiver, and the SDK initialised.
+    ZefSDKCallback::InitCallback();
+    ZefSDKInterface::Instance()->Init();
+    EXPECT_TRUE(h.world().LoadScene("2_login"));
+    h.Step(60);
+}
+
+std::string Title(test::Harness& h) { return h.world().FindObject("UI Root/Title")->GetComponent<UILabel>()->text(); }
+
 struct DemoLogin : ::testing::Test {
-    test::Harness h{Options()};
+    test::Harness h{DemoPackage()};
 
-    static test::HarnessOptions Options() {
-        test::HarnessOptions options;
-        options.packagePath = test::SourcePath("content/demo/package");
-        return options;
-    }
-
-    DemoLogin() {
-        RegisterFrameworkComponents();
-        DialogAutomation::Install(h.world());
-        InstallSdkStandIn(h.world());
-        EXPECT_TRUE(test::EnterDemoModule(h.world()));
-        test::AddLoginSceneSource(h.world());
-        // As the launcher leaves them: the SDK's callback receiver, and the SDK initialised.
-        ZefSDKCallback::InitCallback();
-        ZefSDKInterface::Instance()->Init();
-        EXPECT_TRUE(h.world().LoadScene("2_login"));
-        h.Step(60);
-    }
+    DemoLogin() { OpenLoginScene(h); }
 
     SceneObject* Find(const std::string& path) { return h.world().FindObject(path.empty() ? "UI Root" : "UI Root/" + path); }
     void Press(const std::string& path) {
@@ -83,6 +89,48 @@ TEST_F(DemoLogin, TheLanguageSwitchChangesEveryLabelAtOnceAndComesBackAfterFive)
     for (int i = 0; i < 4; ++i) Press("LanguageButton");
     EXPECT_EQ(LabelTexts(), before);
     EXPECT_EQ(h.Events("game").size(), 6u) << "the page shown, then five language changes";
+}
+
+TEST(DemoLoginLanguage, TheSceneSpeaksTheStoredLanguageElseTheDevicesElseEnglish) {
+    struct Row {
+        const char* name;
+        SystemLanguage device;
+        std::optional<SystemLanguage> stored;
+        const char* title;
+    };
+    const Row rows[] = {
+        {"a Korean device", SystemLanguage::Korean, std::nullopt, "프렐류드 데모"},
+        {"a Japanese device", SystemLanguage::Japanese, std::nullopt, "プレリュード デモ"},
+        {"the engine's plain Chinese", SystemLanguage::Chinese, std::nullopt, "序曲 演示"},
+        {"Traditional Chinese stored on an English device", SystemLanguage::English, SystemLanguage::ChineseTraditional, "序曲 示範"},
+        {"a language the game does not speak", SystemLanguage::French, std::nullopt, "Prelude Demo"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::Harness h{DemoPackage()};
+        h.world().application().systemLanguage = row.device;
+        if (row.stored) SaveData_Main::SetLanguage(*row.stored);
+        OpenLoginScene(h);
+        EXPECT_EQ(Title(h), row.title);
+    }
+}
+
+TEST(DemoLoginLanguage, TheSwitchStoresItsChoiceForTheNextStart) {
+    test::TempDir data;
+    std::string switched;
+    for (int run = 0; run < 2; ++run) {
+        test::HarnessOptions options = DemoPackage();
+        options.dataPath = data.path();
+        test::Harness h{options};
+        OpenLoginScene(h);
+        if (run == 0) {
+            EventDelegate::Execute(h.world().FindObject("UI Root/LanguageButton")->GetComponent<UIButton>()->onClick);
+            switched = Title(h);
+        } else {
+            EXPECT_EQ(Title(h), switched);
+        }
+    }
+    EXPECT_EQ(switched, "프렐류드 데모") << "English, then Korean";
 }
 
 TEST_F(DemoLogin, LogoutReturnsToAFreshLoginScreen) {
