@@ -52,6 +52,13 @@ struct ScreenState {
     static constexpr int NeverSleep = -1;
     static constexpr int SystemSetting = -2;
     int sleepTimeout = SystemSetting;
+    // The part of the screen that cut-outs, rounded corners and system bars leave whole, in pixels
+    // from the bottom-left corner. Empty (the default) stands for the whole screen.
+    struct Area {
+        int x = 0, y = 0, width = 0, height = 0;
+        friend bool operator==(const Area&, const Area&) = default;
+    } safeArea;
+    Area SafeAreaOrScreen() const { return safeArea.width > 0 && safeArea.height > 0 ? safeArea : Area{0, 0, width, height}; }
 };
 
 struct ApplicationState {

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -67,8 +69,13 @@ void ObjectPressAutomation::Update() {
 }
 
 void ObjectPressAutomation::WarnUnpressed() const {
-    for (const ObjectPress& press : presses)
-        Log::Warning("--press " + press.path + ": no active object had this path while the run lasted; it was never pressed");
+    const double now = world().time().time + 1e-9;
+    for (const ObjectPress& press : presses) {
+        if (press.atSeconds && now < *press.atSeconds)
+            Log::Warning(fmt::format("--press {}@{}: the run ended before that game time; it was never pressed", press.path, *press.atSeconds));
+        else
+            Log::Warning("--press " + press.path + ": no active object had this path while the run lasted; it was never pressed");
+    }
 }
 
 }  // namespace prelude

@@ -94,10 +94,11 @@ TEST(ObjectPress, TapsOnceTheObjectIsActiveAndItsTimeHasCome) {
 
 TEST(ObjectPress, APathThatNeverShowedIsAWarningAtTheEnd) {
     PressScene s;
-    auto& automation = s.Install({"UI Root/Panel/Button", "UI Root/Nowhere"});
+    auto& automation = s.Install({"UI Root/Panel/Button", "UI Root/Nowhere", "UI Root/Panel/Button@60"});
     s.h.Step(3);
     Log::ClearCapture();
     automation.WarnUnpressed();
     EXPECT_EQ(Warnings("--press UI Root/Nowhere: no active object had this path"), 1u);
-    EXPECT_EQ(Warnings("--press UI Root/Panel/Button"), 0u) << "pressed";
+    EXPECT_EQ(Warnings("--press UI Root/Panel/Button@60: the run ended before that game time"), 1u);
+    EXPECT_EQ(Warnings("--press UI Root/Panel/Button:"), 0u) << "pressed";
 }

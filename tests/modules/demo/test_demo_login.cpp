@@ -15,6 +15,7 @@
 #include "framework/ui/DialogAutomation.h"
 #include "tests/harness/Harness.h"
 #include "toolkit/events/EventDelegate.h"
+#include "toolkit/core/UIRoot.h"
 #include "toolkit/widgets/UIButton.h"
 #include "toolkit/widgets/UILabel.h"
 
@@ -131,6 +132,41 @@ TEST(DemoLoginLanguage, TheSwitchStoresItsChoiceForTheNextStart) {
         }
     }
     EXPECT_EQ(switched, "프렐류드 데모") << "English, then Korean";
+}
+
+TEST(DemoLoginLayout, EveryWidgetLiesWithinTheScreenAndItsSafeArea) {
+    struct Row {
+        int width, height;
+        ScreenState::Area safeArea;  // empty: the whole screen
+    };
+    // A 2400 × 1080 phone with a camera cut-out along its left edge.
+    for (Row row : {Row{1280, 720, {}}, Row{2400, 1080, {}}, Row{640, 360, {}}, Row{2400, 1080, {110, 0, 2290, 1080}}}) {
+        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height) + (row.safeArea.width ? " with a cut-out" : ""));
+        test::Harness h{DemoPackage()};
+        h.world().screen().width = row.width;
+        h.world().screen().height = row.height;
+        h.world().screen().safeArea = row.safeArea;
+        OpenLoginScene(h);
+        const ScreenState::Area safe = h.world().screen().SafeAreaOrScreen();
+        SceneObject* uiRoot = h.world().FindObject("UI Root");
+        const Affine2 toScreen = uiRoot->GetComponent<UIRoot>()->RootToScreen();
+        int checked = 0;
+        for (UIWidget* widget : uiRoot->GetComponentsInChildren<UIWidget>()) {
+            if (!widget->sceneObject()->activeInHierarchy() || widget->sceneObject()->name() == "Background") continue;
+            ++checked;
+            for (Vec2 corner : widget->worldCorners()) {
+                Vec2 p = toScreen.Apply(corner);  // y down from the top
+                EXPECT_GE(p.x, safe.x - 0.5f) << widget->sceneObject()->path();
+                EXPECT_LE(p.x, safe.x + safe.width + 0.5f) << widget->sceneObject()->path();
+                EXPECT_GE(p.y, row.height - safe.y - safe.height - 0.5f) << widget->sceneObject()->path();
+                EXPECT_LE(p.y, row.height - safe.y + 0.5f) << widget->sceneObject()->path();
+            }
+        }
+        EXPECT_GE(checked, 12) << "title, version, buttons, captions, data lines";
+        // The title keeps a margin from the top, the notice button from the corner.
+        const Vec2 titleTop = toScreen.Apply(h.world().FindObject("UI Root/Title")->GetComponent<UIWidget>()->worldCorners()[1]);
+        EXPECT_GE(titleTop.y, 0.05f * float(row.height));
+    }
 }
 
 TEST_F(DemoLogin, LogoutReturnsToAFreshLoginScreen) {
