@@ -66,7 +66,9 @@ TEST(ObjectPress, ParsesAPathWithAnOptionalGameTime) {
         auto parsed = ParseObjectPress(row.text, error);
         EXPECT_EQ(parsed, row.parsed);
         EXPECT_EQ(error.empty(), row.parsed.has_value()) << error;
-        if (!row.parsed) EXPECT_NE(error.find(row.text), std::string::npos) << "names what was given: " << error;
+        if (!row.parsed) {
+            EXPECT_NE(error.find(row.text), std::string::npos) << "names what was given: " << error;
+        }
     }
 }
 

@@ -147,6 +147,9 @@ TEST(DemoLoginLayout, EveryWidgetLiesWithinTheScreenAndItsSafeArea) {
         h.world().screen().height = row.height;
         h.world().screen().safeArea = row.safeArea;
         OpenLoginScene(h);
+        // Shown once the notice dialog's bundle is loaded, which this test has none of.
+        h.world().FindObject("UI Root/DemoData")->Find("NoticeButton")->SetActive(true);
+        h.Step();
         const ScreenState::Area safe = h.world().screen().SafeAreaOrScreen();
         SceneObject* uiRoot = h.world().FindObject("UI Root");
         const Affine2 toScreen = uiRoot->GetComponent<UIRoot>()->RootToScreen();
