@@ -30,17 +30,6 @@ bool NeverStartsALine(char32_t c) {
 
 }  // namespace
 
-bool IsCjk(char32_t c) {
-    return (c >= 0x1100 && c <= 0x11ff) ||   // Hangul jamo
-           (c >= 0x2e80 && c <= 0x9fff) ||   // CJK radicals, punctuation, kana, ideographs
-           (c >= 0xa960 && c <= 0xa97f) ||   // Hangul jamo extended
-           (c >= 0xac00 && c <= 0xd7ff) ||   // Hangul syllables
-           (c >= 0xf900 && c <= 0xfaff) ||   // compatibility ideographs
-           (c >= 0xfe30 && c <= 0xfe4f) ||   // CJK compatibility forms
-           (c >= 0xff00 && c <= 0xffef) ||   // full-width forms
-           (c >= 0x20000 && c <= 0x3ffff);   // ideograph extensions
-}
-
 std::string_view LineBreakLanguage(std::u32string_view text) {
     bool han = false;
     for (char32_t c : text) {

@@ -17,6 +17,4 @@ std::string_view LineBreakLanguage(std::u32string_view text);
 // a line and opening brackets off its end. Line feeds are breaks a layout makes itself.
 std::vector<bool> LineBreakOpportunities(std::u32string_view text);
 
-bool IsCjk(char32_t c);
-
 }  // namespace prelude
