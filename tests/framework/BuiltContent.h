@@ -1,7 +1,9 @@
 #pragma once
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
+#include "engine/bundles/AssetBundleWriter.h"
 #include "engine/bundles/BundleManifest.h"
 #include "framework/assets/BundleHub.h"
 #include "tests/apps/ContentFixture.h"
@@ -29,6 +31,16 @@ struct BuiltContent {
         std::filesystem::create_directories(h.dataPath() / "bundle_1");
         for (auto& e : std::filesystem::directory_iterator(built.packageRoot / "streaming/bundle_1"))
             std::filesystem::copy_file(e.path(), h.dataPath() / "bundle_1" / e.path().filename(), std::filesystem::copy_options::overwrite_existing);
+    }
+
+    // The installed manifest bundle as a damaged install or a hostile server leaves it: these
+    // bytes as its manifest.
+    void InstallManifest(const std::string& text) const {
+        AssetBundleWriter writer("bundle_1");
+        std::string error;
+        std::filesystem::create_directories(Installed("bundle_1").parent_path());
+        if (!writer.Add(BundleManifest::kAssetName, AssetType::Manifest, {text.begin(), text.end()}, error) || !writer.Write(Installed("bundle_1"), error))
+            throw std::runtime_error(error);
     }
 
     void LoadManifest() const {
