@@ -101,6 +101,7 @@ bool AssetBundle::ReadHeader(std::string& error) {
         if (assets == header.end() || !assets->is_array()) throw std::runtime_error("the header has no \"assets\" array");
         if (assets->size() > BundleBudget::kMaxAssets) throw std::runtime_error("the header lists too many assets");
         std::set<std::string> entries;
+        std::uint64_t declared = 0;
         for (std::size_t i = 0; i < assets->size(); ++i) {
             const auto& a = (*assets)[i];
             auto where = fmt::format("assets[{}]", i);
@@ -110,9 +111,16 @@ bool AssetBundle::ReadHeader(std::string& error) {
             auto type = ParseAssetType(a["type"].get<std::string>());
             if (!type) throw std::runtime_error(fmt::format("{}: unknown asset type '{}'", where, a["type"].get<std::string>()));
             AssetInfo info{a["name"].get<std::string>(), *type, a["entry"].get<std::string>()};
+            if (!IsSafeBundleName(info.name)) throw std::runtime_error(fmt::format("{}: asset name '{}' is not a safe file name", where, info.name));
             if (info.entry == kHeaderEntry || !archive_->Contains(info.entry))
                 throw std::runtime_error(fmt::format("{}: the archive has no entry '{}'", where, info.entry));
             if (!entries.insert(info.entry).second) throw std::runtime_error(fmt::format("{}: entry '{}' is used twice", where, info.entry));
+            // Each entry inflates to no more than it declares (Read checks), so the sum bounds
+            // everything the bundle can ever decode.
+            const std::uint64_t size = archive_->EntrySize(info.entry).value_or(0);
+            if (size > BundleBudget::kMaxDecodedBytes - declared)
+                throw std::runtime_error(fmt::format("{}: the assets declare more than the {} bytes one bundle may decode", where, BundleBudget::kMaxDecodedBytes));
+            declared += size;
             if (!byLowerName_.emplace(ToLowerAscii(info.name), assets_.size()).second)
                 throw std::runtime_error(fmt::format("{}: asset '{}' is listed twice", where, info.name));
             assets_.push_back(std::move(info));

@@ -19,6 +19,9 @@ struct BundleBudget {
     static constexpr std::size_t kMaxAssets = 100'000;
     static constexpr std::uint64_t kMaxHeaderBytes = 16ull << 20;
     static constexpr std::uint64_t kMaxAssetBytes = 256ull << 20;
+    // All the assets of one bundle together, as their entries declare them: a bundle declaring
+    // more is refused when it opens, before any of them is inflated.
+    static constexpr std::uint64_t kMaxDecodedBytes = 512ull << 20;
 };
 
 class AssetBundle;
@@ -51,8 +54,9 @@ private:
 // each with its type and the entry that holds its bytes:
 //   {"format": 1, "name": "ui.common",
 //    "assets": [{"name": "ui_common_dialog", "type": "template", "entry": "assets/ui_common_dialog.json"}, ...]}
-// Asset names are matched without regard to letter case. Each asset is read and decoded when it
-// is first asked for and kept until the bundle is closed.
+// Asset names are matched without regard to letter case and must be safe file names (a movie's
+// is written to the disk). Each asset is read and decoded when it is first asked for and kept
+// until the bundle is closed.
 class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
 public:
     static constexpr const char* kHeaderEntry = "bundle.json";

@@ -75,6 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"assets/0", "x"}});
                   },
                   "entry 'assets/0' is used twice"},
+        // Asset names are checked as bundle names are: a movie's becomes a file name.
+        BadBundle{"UnsafeAssetName",
+                  [](const TempDir& t) {
+                      return Zip(t, {{"bundle.json", Header(R"([{"name": "../../movie", "type": "bytes", "entry": "assets/0"}])")}, {"assets/0", "x"}});
+                  },
+                  "assets[0]: asset name '../../movie' is not a safe file name"},
         BadBundle{"AssetWithoutEntry",
                   [](const TempDir& t) { return Zip(t, {{"bundle.json", Header(R"([{"name": "a", "type": "text"}])")}}); },
                   "needs the strings"}),
@@ -116,6 +122,27 @@ TEST(ZipArchiveBudget, AnEntryInflatingPastItsDeclaredSizeIsRefused) {
     ASSERT_TRUE(archive) << error;
     EXPECT_EQ(archive->EntrySize("bomb"), 100u);
     EXPECT_FALSE(archive->Read("bomb", 1 << 20, error));
+}
+
+// A small archive whose assets each stay under the per-asset cap but together declare more than
+// one bundle may decode is refused when it opens, before anything is inflated.
+TEST(ZipArchiveBudget, ABundleDeclaringMoreThanItsTotalBudgetDoesNotOpen) {
+    Harness h;
+    constexpr std::uint32_t kEach = 200u << 20;
+    static_assert(kEach <= BundleBudget::kMaxAssetBytes && 3ull * kEach > BundleBudget::kMaxDecodedBytes);
+    const std::string header = Header(R"([{"name": "a", "type": "bytes", "entry": "assets/0"},
+                                          {"name": "b", "type": "bytes", "entry": "assets/1"},
+                                          {"name": "c", "type": "bytes", "entry": "assets/2"}])");
+    auto declaring = [&](int bigEntries) {
+        auto bytes = Zip(h.temp(), {{"bundle.json", header}, {"assets/0", "x"}, {"assets/1", "y"}, {"assets/2", "z"}});
+        for (int i = 0; i < bigEntries; ++i) DeclareSize(bytes, "assets/" + std::to_string(i), kEach);
+        return bytes;
+    };
+    EXPECT_FALSE(AssetBundle::LoadFromMemory(declaring(3), "bomb"));
+    EXPECT_TRUE(Logged("'bomb' is not valid: bundle.json: assets[2]: the assets declare more than the 536870912 bytes one bundle may decode"));
+    auto within = AssetBundle::LoadFromMemory(declaring(2), "within");
+    ASSERT_TRUE(within) << "two of them fit";
+    EXPECT_EQ(within->LoadAsset<TextAsset>("c", AssetType::Bytes)->text, "z");
 }
 
 TEST(ZipArchiveBudget, AnAssetNotInflatingToItsSizeIsNoneAndTheBundleStaysUsable) {
