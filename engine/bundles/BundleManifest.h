@@ -1,7 +1,7 @@
 #pragma once
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Resources.h"
@@ -47,7 +47,8 @@ private:
     void Index();
     std::vector<Entry> bundles_;
     std::vector<std::string> variants_;
-    std::map<std::string, std::size_t> byName_;
+    std::unordered_map<std::string, std::size_t> byName_;
+    std::vector<std::vector<std::size_t>> needs_;  // each bundle's direct dependencies, by position
 };
 
 }  // namespace prelude
