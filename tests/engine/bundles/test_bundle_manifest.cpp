@@ -50,7 +50,7 @@ TEST(BundleManifest, ACycleOfNeedsIsARefusedManifest) {
 }
 
 // A chain as long as a hostile manifest likes is walked without the call stack, each bundle once.
-TEST(BundleManifest, ALongChainIsWalkedInLinearTime) {
+TEST(BundleManifest, ALongChainIsWalkedWithoutTheCallStack) {
     constexpr int kLength = 20'000;
     std::vector<BundleManifest::Entry> chain;
     for (int i = 0; i < kLength; ++i) {
