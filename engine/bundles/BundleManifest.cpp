@@ -109,6 +109,8 @@ void BundleManifest::Index() {
         if (!IsSafeBundleName(name)) throw std::runtime_error(fmt::format("bundles[{}]: bundle name '{}' is not a safe file name", i, name));
         if (!byName_.emplace(name, i).second) throw std::runtime_error("bundle '" + name + "' is listed twice");
     }
+    for (std::size_t i = 0; i < variants_.size(); ++i)
+        if (!IsSafeBundleName(variants_[i])) throw std::runtime_error(fmt::format("variants[{}]: bundle name '{}' is not a safe file name", i, variants_[i]));
     needs_.assign(bundles_.size(), {});
     for (std::size_t i = 0; i < bundles_.size(); ++i)
         for (auto& d : bundles_[i].dependencies) {

@@ -97,6 +97,7 @@ TEST(BundleManifest, RefusesTextThatIsNotAManifest) {
               "bundles[1]: bundle name '../../../x' is not a safe file name"},
              {R"({"bundles": [{"name": "/etc/passwd", "hash": "x"}]})", "bundles[0]: bundle name '/etc/passwd' is not a safe file name"},
              {R"({"bundles": [{"name": "..", "hash": "x"}]})", "is not a safe file name"},
+             {R"({"bundles": [], "variants": ["art.hd", "art\\..\\..\\x"]})", "variants[1]: bundle name 'art\\..\\..\\x' is not a safe file name"},
          }) {
         try {
             BundleManifest::Parse(row.text);
