@@ -1,8 +1,12 @@
-// The boot road after an earlier run left a complete installation whose manifest has bundles that
-// need each other: the manifest is refused before the version check (logged with their names),
-// nothing is opened from the folder, and the road goes on to the patch, which installs a good one.
+// The boot road after a hostile content server's patch installed a manifest whose bundles need
+// each other (the local snapshot lists it as installed): the manifest is refused before the
+// version check (logged with their names), nothing is opened from the folder, and the road goes on
+// to the patch, which installs a good one.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "engine/crypto/Crypto.h"
 #include "framework/assets/AssetBundleCache.h"
 #include "framework/assets/BundleHub.h"
 #include "framework/launcher/ScenePreLoading.h"
@@ -28,6 +32,10 @@ TEST(BootRefusedManifest, ACycleLeftInTheInstalledManifestIsRefusedAndThePatchRe
     // The loading screen's music is the first asset the road asks of the installed bundles.
     InstallManifest(bundles, R"({"bundles": [{"name": "sound.bgm", "hash": "1", "dependencies": ["sound.ui"]},
                                              {"name": "sound.ui", "hash": "2", "dependencies": ["sound.bgm"]}]})");
+    auto local = AssetBundleHashDataWrapper::Parse(*ReadTextFile(bundles / "assetHashSnapshot"));
+    for (auto& e : local.datas)
+        if (e.name == "bundle_1") e = {e.name, Sha256FileHex(bundles / "bundle_1"), float(double(fs::file_size(bundles / "bundle_1")) / 1048576.0)};
+    std::ofstream(bundles / "assetHashSnapshot", std::ios::trunc) << local.ToJson();
 
     DialogAutomation::Install(h.world(), {{"UI_UPDATE_FILE", 1}});
     ASSERT_TRUE(h.world().LoadScene("0_preloading"));

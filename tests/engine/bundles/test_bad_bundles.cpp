@@ -3,6 +3,8 @@
 #include <cstring>
 #include <functional>
 
+#include <fmt/format.h>
+
 #include "engine/bundles/AssetBundle.h"
 #include "tests/engine/bundles/BundleFixture.h"
 #include "tests/support/ZipDeclaredSize.h"
@@ -111,24 +113,33 @@ TEST(ZipArchiveBudget, AnEntryInflatingPastItsDeclaredSizeIsRefused) {
 }
 
 // A small archive whose assets each stay under the per-asset cap but together declare more than
-// one bundle may decode is refused when it opens, before anything is inflated.
-TEST(ZipArchiveBudget, ABundleDeclaringMoreThanItsTotalBudgetDoesNotOpen) {
+// one bundle may decode: the asset that would pass the budget is refused before it is inflated,
+// and the bundle stays usable for those already counted.
+TEST(ZipArchiveBudget, AnAssetPastTheBundlesDecodeBudgetIsRefusedBeforeInflating) {
     Harness h;
-    constexpr std::uint32_t kEach = 200u << 20;
-    static_assert(kEach <= BundleBudget::kMaxAssetBytes && 3ull * kEach > BundleBudget::kMaxDecodedBytes);
-    const std::string header = Header(R"([{"name": "a", "type": "bytes", "entry": "assets/0"},
-                                          {"name": "b", "type": "bytes", "entry": "assets/1"},
-                                          {"name": "c", "type": "bytes", "entry": "assets/2"}])");
-    auto declaring = [&](int bigEntries) {
-        auto bytes = Zip(h.temp(), {{"bundle.json", header}, {"assets/0", "x"}, {"assets/1", "y"}, {"assets/2", "z"}});
-        for (int i = 0; i < bigEntries; ++i) DeclareSize(bytes, "assets/" + std::to_string(i), kEach);
-        return bytes;
-    };
-    EXPECT_FALSE(AssetBundle::LoadFromMemory(declaring(3), "bomb"));
-    EXPECT_TRUE(Logged("'bomb' is not valid: bundle.json: assets[2]: the assets declare more than the 536870912 bytes one bundle may decode"));
-    auto within = AssetBundle::LoadFromMemory(declaring(2), "within");
-    ASSERT_TRUE(within) << "two of them fit";
-    EXPECT_EQ(within->LoadAsset<TextAsset>("c", AssetType::Bytes)->text, "z");
+    constexpr std::uint32_t kEach = 1u << 20;
+    constexpr std::size_t kFitting = BundleBudget::kMaxDecodedBytes / kEach;
+    std::string assets = "[";
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (std::size_t i = 0; i <= kFitting; ++i) {
+        assets += (i ? ", " : "") + fmt::format(R"({{"name": "a{0}", "type": "bytes", "entry": "assets/{0}"}})", i);
+        entries.emplace_back(fmt::format("assets/{}", i), "x");
+    }
+    entries.emplace_back("bundle.json", Header(assets + "]"));
+    auto bytes = Zip(h.temp(), entries);
+    for (std::size_t i = 0; i <= kFitting; ++i) DeclareSize(bytes, fmt::format("assets/{}", i), kEach);
+    auto bundle = AssetBundle::LoadFromMemory(bytes, "bomb");
+    ASSERT_TRUE(bundle);
+    for (std::size_t i = 0; i < kFitting; ++i) EXPECT_FALSE(bundle->ReadBytes(fmt::format("a{}", i))) << "each lies about its size";
+    EXPECT_FALSE(Logged("one bundle may decode"));
+    Log::ClearCapture();
+    EXPECT_FALSE(bundle->ReadBytes(fmt::format("a{}", kFitting)));
+    EXPECT_TRUE(Logged(fmt::format("Asset 'a{}' of bundle 'bomb' cannot be read: its 1048576 bytes would take the bundle past the 536870912 bytes "
+                                   "one bundle may decode (536870912 taken)",
+                                   kFitting)));
+    EXPECT_FALSE(Logged("inflates to")) << "refused before inflating";
+    EXPECT_FALSE(bundle->ReadBytes("a0")) << "a counted asset is read again (and fails again for its own reason)";
+    EXPECT_TRUE(Logged("Asset 'a0' of bundle 'bomb' cannot be read: entry 'assets/0' inflates to"));
 }
 
 TEST(ZipArchiveBudget, AnAssetNotInflatingToItsSizeIsNoneAndTheBundleStaysUsable) {
