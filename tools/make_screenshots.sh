@@ -40,6 +40,6 @@ splash-logo splash-logo
 splash-tips splash-tips
 first-run-installation status-UI_UPDATE_INIT_LOCAL
 update-confirmation dialog-UI_UPDATE_FILE
-login end
+login game-login
 LIST
 echo "Screenshots written to $out"
