@@ -13,6 +13,7 @@
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/net/TService.h"
 #include "framework/services/BuildSettings.h"
+#include "framework/ui/TUILoading.h"
 #include "framework/ui/TUILoadingEffect.h"
 
 namespace prelude {
@@ -68,8 +69,13 @@ void ScenePreLoading::LoadMetadataForAOTAssemblies() {
 bool ScenePreLoading::LoadDlls() {
     LoadMetadataForAOTAssemblies();
     auto image = AssetBundleCache::Instance()->Get<TextAsset>(std::string("bundle_1/dlls.hotupdate/") + kHotUpdateModule, true);
-    // No module: the cache has said so in the log, and the road stops here without a dialog.
-    if (!image) return false;
+    // No module: the cache has said so in the log, and the road stops here without a dialog, on
+    // the loading screen rather than on the nothing the string table's stage left.
+    if (!image) {
+        TUILoading::ShowUI(true, TUILoading::Type::PreLoading, "");
+        if (TUILoading* loading = TUILoading::current()) loading->UpdateProgress(1, 1);
+        return false;
+    }
 
     std::string signature = ModuleSignature();
     CodeModule::Refused refused;

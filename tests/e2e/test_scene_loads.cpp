@@ -60,3 +60,21 @@ TEST(SceneLoads, TheLoginScenesPictureIsTakenOnceTheCoverHasLifted) {
     ASSERT_TRUE(image) << login;
     EXPECT_GT(VariedShare(*image), 0.05) << login.filename() << " is one colour: the cover hid everything";
 }
+
+TEST(SceneLoads, WithoutAModuleTheRoadEndsOnTheLoadingScreen) {
+    TempDir dir;
+    GameVariant none = BuildGameVariant(dir, "none", "");
+    ASSERT_EQ(none.exitCode, 0) << ReadAll(dir / "none-tool.txt");
+    GameServer server(dir, "none", none.server, "1");
+    auto args = RoadArgs(dir, none.package, dir / "data", server, "12");
+    args.insert(args.end(), {"--screenshots", (dir / "shots").string(), "--screen", "320x180"});
+    auto run = RunClient(args, dir / "run");
+    ASSERT_EQ(run.exitCode, 4) << run.output;
+    ASSERT_FALSE(FindEvent(run, {{"event", "boot"}, {"stage", "server-status-passed"}}).is_null()) << run.output;
+    fs::path last;
+    for (auto& entry : fs::directory_iterator(dir / "shots"))
+        if (entry.path().filename().string().ends_with("-end.png")) last = entry.path();
+    auto end = ReadPng(last);
+    ASSERT_TRUE(end) << "no picture of the end";
+    EXPECT_GT(VariedShare(*end), 0.05) << "the screen went black where the module would have taken over";
+}
