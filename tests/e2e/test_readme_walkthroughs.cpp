@@ -47,7 +47,8 @@ struct Checkout {
     }
     // Runs the walkthroughs one after the other; the exit code, with the output in `output`.
     int Run(const std::vector<std::string>& names, std::string& output) {
-        std::string script = "set -euo pipefail\n";
+        // A step that fails leaves no server of the walkthrough running.
+        std::string script = "set -euo pipefail\ntrap 'kill $(jobs -p) 2>/dev/null || true' EXIT\n";
         for (const std::string& name : names) {
             std::string part = WalkthroughScript(name);
             if (part.empty()) {
