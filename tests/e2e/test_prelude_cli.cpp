@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <regex>
@@ -86,6 +87,21 @@ TEST(PreludeClient, BadInputGivesAClearErrorAndItsExitCode) {
     }
 }
 
+TEST(PreludeClient, ANetworkSettingThatIsNotARegularFileIsRefusedAtOnce) {
+    TempDir dir;
+    auto fifo = dir / "network.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (std::string setting : {fifo.string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(setting);
+        // Read the usual way, the FIFO waits for a writer and /dev/zero never ends.
+        auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--network-setting", setting,
+                              "--fast", "--max-seconds", "1"},
+                             dir / "run", "timeout -s KILL 30");
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find(setting + ": not a regular file"), std::string::npos) << run.output;
+    }
+}
+
 TEST(PreludeClient, VersionNamesTheProjectAndTheModuleAbi) {
     TempDir dir;
     auto run = RunClient({"--version"}, dir.path());
@@ -93,12 +109,13 @@ TEST(PreludeClient, VersionNamesTheProjectAndTheModuleAbi) {
     EXPECT_TRUE(std::regex_match(run.output, std::regex("prelude \\d+\\.\\d+\\.\\d+ \\(module ABI \\d+\\)\n"))) << run.output;
 }
 
-TEST(PreludeClient, APreferencesFileThatIsNotADatabaseIsReported) {
+TEST(PreludeClient, APreferencesFileThatIsNotADatabaseIsReportedAndSetAside) {
     TempDir dir;
     dir.Write("data/preferences.sqlite", std::string(4096, 'x'));
     auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "1"}, dir.path());
-    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.exitCode, 4) << "the run goes on with fresh preferences\n" << run.output;
     EXPECT_NE(run.output.find("preferences.sqlite"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("preferences start afresh"), std::string::npos) << run.output;
 }
 
 TEST(PreludeClient, HelpListsTheOptionsAndExitCodes) {
