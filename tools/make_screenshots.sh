@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# README's screenshots: a first headless run of the demo at 640x360 on the fast clock, against the
+# README's screenshots: a first headless run of the demo at 640x360 in English on the fast clock, against the
 # demo's server, from a fresh data folder. Usage: make_screenshots.sh BUILD_DIR OUT_DIR
 # (./run screenshots writes docs/screenshots; the screenshot test writes a folder of its own and
 # compares).
@@ -18,7 +18,8 @@ printf '{"urlList": [{"name": "alpha", "versionServerURL": "127.0.0.1:%s/app/"}]
 
 code=0
 "$build/apps/prelude/prelude" --package "$build/package" --data "$work/data" --headless --fast --max-seconds 30 --online \
-  --network-setting "$work/network.json" --answer UI_UPDATE_FILE=1 --screen 640x360 --screenshots "$work/shots" \
+  --network-setting "$work/network.json" --answer UI_UPDATE_FILE=1 --screen 640x360 --language en_US \
+  --screenshots "$work/shots" \
   > "$work/client.log" 2>&1 || code=$?
 if [ "$code" -ne 4 ]; then
   echo "make_screenshots: the demo run ended with exit code $code, not at its time limit:" >&2
