@@ -47,13 +47,13 @@ void UISystem::Hook(UISystemOptions options) {
         Window* window = self->options_.window;
         const bool shown = window && window->isOpen();
         // Headless, pixels are drawn only for a screenshot.
-        if (!shown && self->pendingCaptures_.empty()) return;
+        if (!shown && !self->CaptureDue()) return;
         const std::vector<PixelRect>& changed = self->Draw();
         if (shown && (!changed.empty() || window->needsFrame())) window->Present(self->framebuffer_, changed);
         self->TakePendingCaptures();
     }));
     w.OnSceneLoaded([self](const std::string& scene) {
-        if (self && self->recorder_) self->CaptureNextFrame("scene-" + scene);
+        if (self && self->recorder_) self->pendingCaptures_.push_back({"scene-" + scene, true});
     });
 }
 
@@ -87,18 +87,29 @@ const Image& UISystem::Render() {
     return framebuffer_;
 }
 
-void UISystem::TakePendingCaptures() {
+bool UISystem::MayCapture(const PendingCapture& capture) const {
+    const float covered = coverOpacity_ ? coverOpacity_() : 0.0f;
+    return capture.afterCover ? covered <= 0 : covered < 1;
+}
+
+bool UISystem::CaptureDue() const {
+    return std::any_of(pendingCaptures_.begin(), pendingCaptures_.end(), [this](const PendingCapture& c) { return MayCapture(c); });
+}
+
+void UISystem::TakePendingCaptures(bool all) {
     if (pendingCaptures_.empty()) return;
-    auto reasons = std::move(pendingCaptures_);
+    auto pending = std::move(pendingCaptures_);
     pendingCaptures_.clear();
-    for (auto& reason : reasons)
-        if (recorder_) recorder_->Capture(reason, framebuffer_);
+    for (auto& capture : pending) {
+        if (!all && !MayCapture(capture)) pendingCaptures_.push_back(std::move(capture));
+        else if (recorder_) recorder_->Capture(capture.reason, framebuffer_);
+    }
 }
 
 void UISystem::FinishCaptures() {
     if (pendingCaptures_.empty()) return;
     Render();
-    TakePendingCaptures();
+    TakePendingCaptures(true);
 }
 
 bool UISystem::WriteScreenshot(const std::filesystem::path& file) { return WritePng(file, Render()); }
@@ -114,7 +125,7 @@ std::optional<std::filesystem::path> UISystem::CaptureScreenshot(const std::stri
 }
 
 void UISystem::CaptureNextFrame(const std::string& reason) {
-    if (recorder_) pendingCaptures_.push_back(reason);
+    if (recorder_) pendingCaptures_.push_back({reason});
 }
 
 bool WriteScreenshot(const std::filesystem::path& file) { return UISystem::Install(World::Current()).WriteScreenshot(file); }

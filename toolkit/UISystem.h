@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,10 @@ public:
     // changed after drawing and before the next frame's layout (a panel switched on at the end
     // of a frame, before its anchors have been applied).
     void CaptureNextFrame(const std::string& reason);
+    // How much of the screen a cover hides (a full-screen fade between scenes), from 0 to 1. No
+    // screenshot is taken of a frame that it hides wholly; a scene's own picture waits until it
+    // has lifted. Without one nothing is covered.
+    void SetCoverOpacity(std::function<float()> opacity) { coverOpacity_ = std::move(opacity); }
 
 protected:
     void OnDestroy() override;
@@ -69,7 +74,14 @@ private:
     void Hook(UISystemOptions options);
     // Brings the framebuffer up to date with the draw list; the parts that changed.
     const std::vector<PixelRect>& Draw();
-    void TakePendingCaptures();
+    struct PendingCapture {
+        std::string reason;
+        bool afterCover = false;  // waits until the cover has lifted, not only until it shows something
+    };
+    bool MayCapture(const PendingCapture& capture) const;
+    bool CaptureDue() const;
+    // Takes the captures the cover allows (all of them when `all`) and keeps the others asked for.
+    void TakePendingCaptures(bool all = false);
     // Writes the screenshots still asked for, of the UI as it is now (when the run ends).
     void FinishCaptures();
 
@@ -80,7 +92,8 @@ private:
     DrawList drawList_;
     Image framebuffer_;
     std::unique_ptr<ScreenshotRecorder> recorder_;
-    std::vector<std::string> pendingCaptures_;
+    std::vector<PendingCapture> pendingCaptures_;
+    std::function<float()> coverOpacity_;
     std::vector<Camera*> cameras_;  // of the frame being drawn
     std::vector<UIRenderer::Underlay> underlays_;
     std::vector<int> hooks_;

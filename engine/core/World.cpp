@@ -440,18 +440,23 @@ bool World::InstantiateScene(const std::string& sceneName, LoadSceneMode mode, c
         origin.clear();
         text = sceneSources_[i](sceneName, origin);
     }
-    if (!text) {
-        error = "Scene '" + sceneName + "' couldn't be loaded because it is not in the package or in a loaded bundle";
+    // A scene that fails says so in the log and in the event stream, with the type it lacked.
+    auto failed = [&](const std::string& why, const std::string& unknownType) {
+        error = why;
         Log::Error(error);
+        Json event{{"event", "scene-failed"}, {"name", sceneName}, {"error", error}};
+        if (!unknownType.empty()) event["type"] = unknownType;
+        events_->Emit(event);
         return false;
-    }
+    };
+    if (!text) return failed("Scene '" + sceneName + "' couldn't be loaded because it is not in the package or in a loaded bundle", "");
     SceneDocument document;
     try {
         document = SceneDocument::Parse(*text, origin);
+    } catch (const UnknownComponentTypeError& e) {
+        return failed(e.what(), e.type());
     } catch (const DocumentError& e) {
-        error = e.what();
-        Log::Error(error);
-        return false;
+        return failed(e.what(), "");
     }
     if (mode == LoadSceneMode::Single) {
         // Replace every loaded scene; the persistent set stays.
@@ -462,10 +467,10 @@ bool World::InstantiateScene(const std::string& sceneName, LoadSceneMode mode, c
     }
     try {
         document.Instantiate(*this, nullptr);
+    } catch (const UnknownComponentTypeError& e) {
+        return failed(e.what(), e.type());
     } catch (const DocumentError& e) {
-        error = e.what();
-        Log::Error(error);
-        return false;
+        return failed(e.what(), "");
     }
     events_->Emit({{"event", "scene"}, {"name", sceneName}});
     auto callbacks = sceneLoaded_;

@@ -58,6 +58,7 @@ void DialogAutomation::Awake() {
         const std::int64_t frame = self->world().time().frameCount;
         // Filled again: announced again, as the dialog it has become.
         Watched fresh{dialog, frame};
+        fresh.shown = Describe(*dialog);
         Settled(fresh);
         for (Watched& w : self->watched_)
             if (w.dialog.Get() == dialog) {
@@ -94,9 +95,16 @@ void DialogAutomation::Update() {
 void DialogAutomation::LateUpdate() {
     ObserveLoadingScreen();
     const std::int64_t frame = world().time().frameCount;
+    // A dialog closed while it still opened (the network dialog, closed by the next download that
+    // comes in) was shown all the same: its event comes as it last looked.
+    for (const Watched& w : watched_)
+        if (!w.dialog && w.pressFrame < 0) world().events().Emit(w.shown);
     std::erase_if(watched_, [](const Watched& w) { return !w.dialog; });
-    for (Watched& w : watched_)
-        if (w.pressFrame < 0 && Settled(w) && w.filledFrame < frame) Announce(w);
+    for (Watched& w : watched_) {
+        if (w.pressFrame >= 0) continue;
+        w.shown = Describe(*w.dialog);
+        if (Settled(w) && w.filledFrame < frame) Announce(w);
+    }
 }
 
 bool DialogAutomation::Settled(Watched& watched) {
@@ -109,20 +117,24 @@ bool DialogAutomation::Settled(Watched& watched) {
     return same;
 }
 
-void DialogAutomation::Announce(Watched& watched) {
-    CommonDialog* dialog = watched.dialog.Get();
+Json DialogAutomation::Describe(CommonDialog& dialog) {
     auto shown = [](const Ref<TUILabelLocalization>& label) {
         return label && label->uiLabel ? label->uiLabel->processedText() : std::string();
     };
     auto visible = [](const Ref<UISprite>& button) { return button && button->sceneObject()->activeInHierarchy(); };
     Json buttons = Json::array();
-    if (visible(dialog->button01)) buttons.push_back(shown(dialog->buttonText01));
-    if (visible(dialog->button02)) buttons.push_back(shown(dialog->buttonText02));
-    world().events().Emit({{"event", "dialog"},
-                           {"id", dialog->contentsID()},
-                           {"type", CommonDialogTypeName(dialog->type())},
-                           {"text", shown(dialog->contents)},
-                           {"buttons", buttons}});
+    if (visible(dialog.button01)) buttons.push_back(shown(dialog.buttonText01));
+    if (visible(dialog.button02)) buttons.push_back(shown(dialog.buttonText02));
+    return {{"event", "dialog"},
+            {"id", dialog.contentsID()},
+            {"type", CommonDialogTypeName(dialog.type())},
+            {"text", shown(dialog.contents)},
+            {"buttons", buttons}};
+}
+
+void DialogAutomation::Announce(Watched& watched) {
+    CommonDialog* dialog = watched.dialog.Get();
+    world().events().Emit(watched.shown);
     watched.pressFrame = world().time().frameCount + 1;
     watched.button = AnswerFor(dialog->contentsID()).value_or(0);
 }

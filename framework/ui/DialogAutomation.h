@@ -67,7 +67,9 @@ private:
         // How it looked when last seen: a dialog still changing is still opening.
         Vec3 scale{};
         float alpha = 0;
+        Json shown;  // the dialog event as it last looked, for one that goes before it came to rest
     };
+    static Json Describe(CommonDialog& dialog);
     static bool Settled(Watched& watched);
 
     void ObserveLoadingScreen();
