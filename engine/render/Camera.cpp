@@ -7,7 +7,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
-#include "engine/render/Graphics.h"
 #include "engine/render/ImageEffect.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
@@ -98,8 +97,13 @@ bool Camera::Render(int screenWidth, int screenHeight, const StageFilter& onStag
 
 void Camera::Draw(const std::vector<Renderer*>& renderers, int width, int height) {
     if (!output_ || output_->width() != width || output_->height() != height) output_ = std::make_unique<RenderTexture>(width, height);
+    effects_.clear();
+    for (ImageEffect* e : sceneObject()->GetComponents<ImageEffect>())
+        if (e->enabled()) effects_.push_back(e);
+    // Brightness above white matters only to effects: without any, the stage is drawn straight
+    // into the 8-bit output.
     const auto format = allowHDR ? RenderTextureFormat::ARGBFloat : RenderTextureFormat::ARGB32;
-    RenderTexture* picture = RenderTexture::GetTemporary(width, height, 0, format);
+    RenderTexture* picture = effects_.empty() ? output_.get() : RenderTexture::GetTemporary(width, height, 0, format);
     picture->Clear(backgroundColor);
 
     // World space to the picture's pixels (y down), the camera's position at the centre.
@@ -120,19 +124,16 @@ void Camera::Draw(const std::vector<Renderer*>& renderers, int width, int height
         r->FillTriangles(triangles_);
         for (const RenderTriangle& t : triangles_) DrawStageTriangle(*picture, m, t, tint);
     }
+    if (effects_.empty()) return;
 
-    std::vector<ImageEffect*> effects;
-    for (ImageEffect* e : sceneObject()->GetComponents<ImageEffect>())
-        if (e->enabled()) effects.push_back(e);
     RenderTexture* source = picture;
-    for (std::size_t i = 0; i < effects.size(); ++i) {
-        const bool last = i + 1 == effects.size();
+    for (std::size_t i = 0; i < effects_.size(); ++i) {
+        const bool last = i + 1 == effects_.size();
         RenderTexture* destination = last ? output_.get() : RenderTexture::GetTemporary(width, height, 0, format);
-        effects[i]->OnRenderImage(*source, *destination);
+        effects_[i]->OnRenderImage(*source, *destination);
         if (source != picture) RenderTexture::ReleaseTemporary(source);
         source = destination;
     }
-    if (effects.empty()) Graphics::Blit(*picture, *output_);
     RenderTexture::ReleaseTemporary(picture);
 }
 

@@ -13,11 +13,13 @@
 
 namespace prelude {
 
+class ImageEffect;
+
 // Looks at the stage orthographically from its object's position: `orthographicSize` world units
 // from the centre of its view to the top. It draws the stage's sprites, particles and meshes (by
 // render queue, then sorting order, then hierarchy order) into a render texture (floating point with allowHDR, so
-// that bright parts keep their brightness for the effects), runs the image effects on its object
-// over it, and keeps the result as its output for the screen, within its viewport (fractions of
+// that bright parts keep their brightness for the effects; 8-bit, its output itself, when it has
+// no effect to feed), runs the image effects on its object over it, and keeps the result as its output for the screen, within its viewport (fractions of
 // the screen, from the bottom left).
 //
 // It draws only when what it shows changed: its renderers (content, place, order), the global
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<RenderTexture> output_;
     std::vector<RenderQuad> quads_;  // reused from picture to picture
     std::vector<RenderTriangle> triangles_;
+    std::vector<ImageEffect*> effects_;
     std::uint64_t outputVersion_ = 0;
     std::uint64_t drawnKey_ = 0;
 };
