@@ -10,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StageRaster.h"
 
 namespace prelude {
 
@@ -60,13 +61,25 @@ protected:
     void OnDisable() override;
 
 private:
-    std::vector<Renderer*> StageRenderers(const StageFilter& onStage) const;
-    std::uint64_t StateKey(const std::vector<Renderer*>& renderers, const PixelRect& rect) const;
-    void Draw(const std::vector<Renderer*>& renderers, int width, int height);
+    // A renderer with its local space's map to world space.
+    struct Placed {
+        Renderer* renderer;
+        PointMap map;
+    };
+    // The renderers this frame draws, in order, into stage_.
+    void FindStageRenderers(const StageFilter& onStage);
+    void FindEffects();
+    std::uint64_t StateKey(const PixelRect& rect) const;
+    void Draw(int width, int height);
 
     std::unique_ptr<RenderTexture> output_;
     std::vector<RenderQuad> quads_;  // reused from picture to picture
     std::vector<RenderTriangle> triangles_;
+    // Every renderer of the world as the scene graph of foundVersion_ placed it; those of the
+    // frame; the enabled effects. Kept from frame to frame, so a still frame allocates nothing.
+    std::vector<Placed> candidates_, stage_;
+    bool found_ = false;
+    std::uint64_t foundVersion_ = 0;
     std::vector<ImageEffect*> effects_;
     std::uint64_t outputVersion_ = 0;
     std::uint64_t drawnKey_ = 0;
