@@ -31,3 +31,26 @@ TEST(LoadingStillFrames, AHundredFramesDrawnAllocateNothing) {
     EXPECT_EQ(allocationCount.load() - before, 0);
     EXPECT_TRUE(boot.Dialogs().empty());
 }
+
+TEST(LoadingStillFrames, TheProgressTextIsFormattedOnlyWhenItsValuesChange) {
+    test::VersionServerBoot boot(test::Json{{"version", test::AcceptedAnswer()}});
+    TUILoading* loading = TUILoading::current();
+    ASSERT_TRUE(loading);
+    loading->Init(TUILoading::Type::PreLoading, "", 1);
+    loading->UpdateDownloadProgress(2.5f, 10.0f);
+    const long before = allocationCount.load();
+    loading->UpdateDownloadProgress(2.5f, 10.0f);
+    EXPECT_EQ(allocationCount.load() - before, 0) << "the same values: nothing formatted";
+
+    UILabel* percent = loading->percentLabel->uiLabel.Get();
+    UILabel* size = loading->loadingStatusLabel.Get();
+    // Whatever else writes the labels, the next update shows the values again.
+    percent->set_text("?");
+    size->set_text("?");
+    loading->UpdateDownloadProgress(2.5f, 10.0f);
+    EXPECT_EQ(percent->text(), "25%");
+    EXPECT_EQ(size->text(), "2.5 MB / 10.0 MB");
+    loading->UpdateDownloadProgress(5.0f, 10.0f);
+    EXPECT_EQ(percent->text(), "50%");
+    EXPECT_EQ(size->text(), "5.0 MB / 10.0 MB");
+}
