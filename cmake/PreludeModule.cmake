@@ -13,11 +13,26 @@ function(prelude_game_module target)
   add_library(${target} MODULE ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE Prelude::module)
   target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
-  # Modules travel in bundles: their debug sections stay behind.
-  target_link_options(${target} PRIVATE "LINKER:--strip-debug")
+  # Modules travel in bundles: their debug sections stay behind, in the debug folder.
+  prelude_debug_file(${target} STRIP)
   # Default visibility: the module's copies of inline framework code and template statics must
   # give way to the host's at load time, or it would get a singleton of its own.
   set_target_properties(${target} PROPERTIES PREFIX "")
+endfunction()
+
+# Where prelude_debug_file puts debug files: <folder>/.build-id/xx/<rest of the build id>.debug.
+set(PRELUDE_DEBUG_DIR ${CMAKE_BINARY_DIR}/debug CACHE PATH "Folder of the separate debug files, by build id")
+
+# prelude_debug_file(<target> [STRIP]): after each link, the target's debug information is copied
+# into a file of the debug folder named by its GNU build id; with STRIP the binary then keeps none
+# of it, only a .gnu_debuglink to that file. prelude-symbolize --debug-dir finds it there.
+function(prelude_debug_file target)
+  cmake_parse_arguments(ARG "STRIP" "" "" ${ARGN})
+  target_link_options(${target} PRIVATE "LINKER:--build-id")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${target}> -DDEBUG_DIR=${PRELUDE_DEBUG_DIR} -DOBJCOPY=${CMAKE_OBJCOPY}
+            -DREADELF=${CMAKE_READELF} -DSTRIP=${ARG_STRIP} -P ${PRELUDE_MODULE_CMAKE_DIR}/PreludeDebugFile.cmake
+    VERBATIM)
 endfunction()
 
 # prelude_game_module_metadata(<target> NAME <interface name> OUTPUT <file>): the interface

@@ -56,7 +56,7 @@ function(prelude_install_package)
                                 INSTALL_DESTINATION ${PRELUDE_CONFIG_INSTALL_DIR} PATH_VARS CMAKE_INSTALL_INCLUDEDIR)
   write_basic_package_version_file(${PROJECT_BINARY_DIR}/PreludeConfigVersion.cmake COMPATIBILITY SameMinorVersion)
   install(FILES ${PROJECT_BINARY_DIR}/PreludeConfig.cmake ${PROJECT_BINARY_DIR}/PreludeConfigVersion.cmake
-                cmake/PreludeModule.cmake cmake/PreludeModuleMetadata.cmake
+                cmake/PreludeModule.cmake cmake/PreludeModuleMetadata.cmake cmake/PreludeDebugFile.cmake
           DESTINATION ${PRELUDE_CONFIG_INSTALL_DIR} COMPONENT sdk)
 
   add_custom_target(prelude_sdk ALL

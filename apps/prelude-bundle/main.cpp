@@ -3,6 +3,7 @@
 // Exit codes: 0 done, 2 wrong command line, 3 a mistake in the sources or an unusable input
 // (the message names the file and the line), 4 the output cannot be written.
 #include <iostream>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
@@ -10,12 +11,44 @@
 #include "apps/prelude-bundle/Inspect.h"
 #include "apps/prelude-bundle/ModuleSigner.h"
 #include "engine/core/Log.h"
+#include "engine/core/UsageError.h"
+#include "engine/core/Version.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+// CLI11 takes an unknown verb for a stray argument; name it as what it is.
+std::string UnknownVerb(const CLI::App& app, int argc, char** argv) {
+    const CLI::App* level = &app;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view word = argv[i];
+        if (word.starts_with('-')) return {};
+        if (level->get_subcommands({}).empty()) return {};
+        const CLI::App* next = nullptr;
+        for (const CLI::App* sub : level->get_subcommands({}))
+            if (sub->get_name() == word) next = sub;
+        if (!next) {
+            std::string verbs;
+            for (const CLI::App* sub : level->get_subcommands({})) verbs += (verbs.empty() ? "" : ", ") + sub->get_name();
+            std::string where = level == &app ? "" : " " + level->get_name();
+            return "unknown command" + where + " '" + std::string(word) + "' (one of: " + verbs + ")";
+        }
+        level = next;
+    }
+    return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace prelude::bundletool;
     prelude::Log::SetConsole(false);
+    // The loaders log why an input is unusable; the tool reports that line itself.
+    prelude::Log::StartCapture();
     CLI::App app{"Builds and inspects asset bundles"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", prelude::VersionLine("prelude-bundle"), "print the version and the module ABI version, then exit");
 
     BuildOptions build;
     bool quiet = false;
@@ -37,6 +70,10 @@ int main(int argc, char** argv) {
     std::filesystem::path first, second;
     auto* inspect = app.add_subcommand("inspect", "list a bundle, print a snapshot, or diff two snapshots");
     inspect->require_subcommand(1);
+    // Given before or after the inspected files.
+    inspect->fallthrough();
+    bool json = false;
+    inspect->add_flag("--json", json, "one JSON document for scripts instead of lines for a person");
     auto* list = inspect->add_subcommand("bundle", "list a bundle's assets");
     list->add_option("file", first)->required();
     auto* snapshot = inspect->add_subcommand("snapshot", "print an asset hash snapshot");
@@ -47,9 +84,17 @@ int main(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        std::cout << e.what() << "\n";
+        return 0;
     } catch (const CLI::ParseError& e) {
-        // --help is a parse "error" that exits 0; every real one is a wrong command line.
-        return app.exit(e) == 0 ? 0 : 2;
+        std::string verb = UnknownVerb(app, argc, argv);
+        std::cerr << prelude::UsageErrorLine("prelude-bundle", verb.empty() ? e.what() : verb) << "\n";
+        return kExitUsage;
     }
 
     if (*buildCmd) {
@@ -77,8 +122,9 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    bool ok = *list ? InspectBundle(first, std::cout, std::cerr)
-            : *snapshot ? InspectSnapshot(first, std::cout, std::cerr)
-                        : DiffSnapshots(first, second, std::cout, std::cerr);
+    InspectFormat format = json ? InspectFormat::Json : InspectFormat::Text;
+    bool ok = *list ? InspectBundle(first, format, std::cout, std::cerr)
+            : *snapshot ? InspectSnapshot(first, format, std::cout, std::cerr)
+                        : DiffSnapshots(first, second, format, std::cout, std::cerr);
     return ok ? 0 : 3;
 }

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "engine/core/UsageError.h"
+#include "engine/core/Version.h"
+
 namespace prelude {
 
 namespace {
@@ -34,6 +37,7 @@ const char* kExitCodes = R"(Exit codes:
 std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& options) {
     CLI::App app{"prelude: runs a game package from its boot scene until the game quits."};
     app.footer(kExitCodes);
+    app.set_version_flag("--version", VersionLine("prelude"), "print the version and the module ABI version, then exit");
     app.add_option("--package", options.package, "the game package folder (holds package.json)")->capture_default_str();
     app.add_option("--data", options.data, "the persistent data folder (preferences, installed bundles, logs, crash reports); "
                    "default: ~/.local/share/prelude/<product name>, none without HOME");
@@ -69,6 +73,7 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
         ->excludes(offline);
     app.add_option("--language", options.language, "device language as a locale name (zh_CN, ko_KR, en_US); default: $LANG");
     app.add_flag("--quiet", options.quiet, "only warnings and errors on the console");
+    app.add_flag("--debug-log", options.debugLog, "also log the debug lines (off by default), on the console and in the log file");
     app.add_option("--screenshots", options.screenshots, "write a PNG of the screen into this folder whenever a scene loads, a splash page or a common "
                    "dialog shows or the loading status changes, and at the end");
     bool window = false, headless = false;
@@ -93,8 +98,11 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
     } catch (const CLI::CallForHelp& e) {
         std::cout << app.help();
         return 0;
+    } catch (const CLI::CallForVersion& e) {
+        std::cout << e.what() << "\n";
+        return 0;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "prelude: " << e.what() << "\n" << "Run prelude --help for the options.\n";
+        std::cerr << UsageErrorLine("prelude", e.what()) << "\n";
         return kExitUsage;
     }
     options.audio = audio == "device" ? ClientOptions::Audio::Device : audio == "none" ? ClientOptions::Audio::None : ClientOptions::Audio::Auto;

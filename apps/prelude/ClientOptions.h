@@ -26,6 +26,7 @@ struct ClientOptions {
     std::string gpu;  // the graphics chip name to report instead of the machine's or the profile's
     std::string reportHost;  // replaces the analytics and crash-report hosts of the build settings
     bool quiet = false;
+    bool debugLog = false;  // debug lines too, below info
     std::filesystem::path screenshots;  // a PNG per scene load (and more) goes here
     enum class Display { Auto, Window, Headless } display = Display::Auto;
     // Sound: the sound card (the default in a window on the real clock) or the silent mixer.

@@ -92,6 +92,7 @@ struct CrashCapture {
 
 int RunGame(const ClientOptions& options) {
     if (options.quiet) Log::SetConsoleLevel(LogLevel::Warning);
+    if (options.debugLog) Log::SetLevel(LogLevel::Debug);
     // The data folder holds the player's session, logs and crash reports, and the package may
     // hold secrets: nothing this process creates is for other users, whatever umask it was given.
     ::umask(077);

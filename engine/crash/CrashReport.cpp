@@ -50,6 +50,13 @@ std::optional<std::string> CrashReport::Field(std::string_view name) const {
     return std::nullopt;
 }
 
+const CrashModule* CrashReport::ModuleOf(const CrashFrame& frame) const {
+    if (frame.module.empty()) return nullptr;
+    for (const auto& module : modules)
+        if (module.name == frame.module) return &module;
+    return nullptr;
+}
+
 std::string EscapeCrashText(std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     std::string out;
@@ -107,7 +114,7 @@ std::optional<CrashReport> ParseCrashReport(std::string_view text) {
     CrashReport report;
     if (!ParseNumber(first.substr(kMagic.size()), report.formatVersion)) return std::nullopt;
 
-    enum class Section { Header, Frames, Log, Symbols } section = Section::Header;
+    enum class Section { Header, Frames, Modules, Log, Symbols } section = Section::Header;
     while (!text.empty()) {
         std::string_view line = NextLine(text);
         if (line == "end") {
@@ -116,6 +123,10 @@ std::optional<CrashReport> ParseCrashReport(std::string_view text) {
         }
         if (line.starts_with("frames: ")) {
             section = Section::Frames;
+            continue;
+        }
+        if (section != Section::Header && line.starts_with("modules: ")) {
+            section = Section::Modules;
             continue;
         }
         if (section != Section::Header && line.starts_with("log: ")) {
@@ -136,6 +147,13 @@ std::optional<CrashReport> ParseCrashReport(std::string_view text) {
             case Section::Frames:
                 if (auto frame = ParseFrame(line)) report.frames.push_back(std::move(*frame));
                 break;
+            case Section::Modules: {
+                std::size_t space = line.find(' ');
+                if (space == std::string_view::npos) break;
+                std::string_view id = line.substr(0, space);
+                report.modules.push_back({id == "-" ? std::string() : std::string(id), UnescapeCrashText(line.substr(space + 1))});
+                break;
+            }
             case Section::Log: {
                 std::size_t colon = line.find(": ");
                 if (colon == std::string_view::npos) break;

@@ -21,6 +21,13 @@ struct CrashFrame {
     std::uint64_t offset = 0;
 };
 
+// A module of the stack: its GNU build id in hex (empty when it has none) and the name its frames
+// give it.
+struct CrashModule {
+    std::string buildId;
+    std::string name;
+};
+
 struct CrashLogEntry {
     std::string level;  // "info", "warning" or "error"
     std::string text;
@@ -31,11 +38,14 @@ struct CrashReport {
     int formatVersion = 0;
     std::vector<std::pair<std::string, std::string>> fields;  // header, in file order, unescaped
     std::vector<CrashFrame> frames;
+    std::vector<CrashModule> modules;
     std::vector<CrashLogEntry> log;
     std::vector<std::string> symbols;  // "name+0xoffset" or "?", one per frame, when present
     bool complete = false;             // the closing "end" line was written
 
     std::optional<std::string> Field(std::string_view name) const;
+    // The module a frame lies in; none for a frame outside any module.
+    const CrashModule* ModuleOf(const CrashFrame& frame) const;
 };
 
 // None when the text does not start like a report. A report cut short (the process died while

@@ -26,6 +26,7 @@
 
 #include "engine/core/StaticState.h"
 #include "engine/core/TypeName.h"
+#include "engine/crash/BuildId.h"
 
 namespace prelude {
 namespace {
@@ -62,6 +63,20 @@ struct LogSlot {
     char text[kLogText] = {};
 };
 
+// A module of the stack: the file mapped at `base`, and how much of its start may be read.
+struct StackModule {
+    std::uint64_t base = 0;
+    std::uint64_t readable = 0;
+    char path[kPathCapacity] = {};
+};
+
+// A module loaded from memory: its mapping's path ("/memfd:... (deleted)") and its report name.
+struct MemoryModuleName {
+    char mapped[kPathCapacity] = {};
+    char name[kPathCapacity] = {};
+};
+constexpr std::size_t kMemoryModules = 8;
+
 struct CapturedLine {
     LogLevel level;
     std::uint16_t length;
@@ -95,9 +110,14 @@ struct State {
 
     // Scratch for the one thread that writes the report, kept off the (alternate) stack.
     CapturedLine captured[kLogSlots];
-    char modules[kMaxFrames + 1][kPathCapacity];
+    StackModule modules[kMaxFrames + 1];
+    int moduleCount = 0;
+    int frameModule[kMaxFrames + 1];  // index into `modules`, -1 for none
     std::uint64_t moduleOffsets[kMaxFrames + 1];
-    bool moduleFound[kMaxFrames + 1];
+
+    // Written on the main thread before `memoryModuleCount` counts them; read by the handlers.
+    MemoryModuleName memoryModules[kMemoryModules];
+    std::atomic<std::size_t> memoryModuleCount{0};
 };
 
 State& S() {
@@ -159,6 +179,10 @@ public:
         for (int i = n; i < width; ++i) PutChar('0');
         while (n) PutChar(digits[--n]);
         return *this;
+    }
+    ReportWriter& PutHexByte(unsigned char byte) {
+        static constexpr char hex[] = "0123456789abcdef";
+        return PutChar(hex[byte >> 4]).PutChar(hex[byte & 0xF]);
     }
     // Keeps every entry on one line; the reader undoes it (UnescapeCrashText).
     ReportWriter& PutEscaped(std::string_view text) {
@@ -240,8 +264,21 @@ void SkipField(const char*& p, const char* end) {
 // the same file shares it.
 struct MapsCursor {
     std::uint64_t base = 0;
+    std::uint64_t baseStop = 0;  // end of the mapping at offset 0, when it can be read
     char basePath[kPathCapacity] = {};
 };
+
+int ModuleAt(std::uint64_t base, std::uint64_t readable, const char* path, std::size_t pathLength) {
+    State& s = S();
+    for (int m = 0; m < s.moduleCount; ++m)
+        if (s.modules[m].base == base) return m;
+    StackModule& module = s.modules[s.moduleCount];
+    module.base = base;
+    module.readable = readable;
+    std::memcpy(module.path, path, pathLength);
+    module.path[pathLength] = '\0';
+    return s.moduleCount++;
+}
 
 void MatchMapsLine(const char* line, std::size_t length, MapsCursor& cursor, const std::uintptr_t* frames, int count) {
     State& s = S();
@@ -252,6 +289,7 @@ void MatchMapsLine(const char* line, std::size_t length, MapsCursor& cursor, con
     ++p;
     if (!ParseHex(p, end, stop)) return;
     while (p < end && *p == ' ') ++p;
+    bool readable = p < end && *p == 'r';
     SkipField(p, end);  // permissions
     if (!ParseHex(p, end, fileOffset)) return;
     while (p < end && *p == ' ') ++p;
@@ -263,20 +301,31 @@ void MatchMapsLine(const char* line, std::size_t length, MapsCursor& cursor, con
     bool samePath = std::strncmp(cursor.basePath, p, pathLength) == 0 && cursor.basePath[pathLength] == '\0';
     if (fileOffset == 0 || !samePath) {
         cursor.base = start - fileOffset;
+        cursor.baseStop = fileOffset == 0 && readable ? stop : cursor.base;
         std::memcpy(cursor.basePath, p, pathLength);
         cursor.basePath[pathLength] = '\0';
     }
     for (int i = 0; i < count; ++i) {
-        if (s.moduleFound[i] || frames[i] < start || frames[i] >= stop) continue;
-        std::memcpy(s.modules[i], cursor.basePath, pathLength + 1);
+        if (s.frameModule[i] >= 0 || frames[i] < start || frames[i] >= stop) continue;
+        s.frameModule[i] = ModuleAt(cursor.base, cursor.baseStop - cursor.base, cursor.basePath, pathLength);
         s.moduleOffsets[i] = frames[i] - cursor.base;
-        s.moduleFound[i] = true;
     }
+}
+
+// The name a module goes by in the report: a module loaded from memory by the name it was given
+// (its mapping's path says only "memfd"), any other by its path.
+const char* ReportName(const StackModule& module) {
+    State& s = S();
+    std::size_t named = std::min(s.memoryModuleCount.load(std::memory_order_acquire), kMemoryModules);
+    for (std::size_t i = 0; i < named; ++i)
+        if (std::strcmp(s.memoryModules[i].mapped, module.path) == 0) return s.memoryModules[i].name;
+    return module.path;
 }
 
 void ResolveModules(const std::uintptr_t* frames, int count) {
     State& s = S();
-    for (int i = 0; i < count; ++i) s.moduleFound[i] = false;
+    for (int i = 0; i < count; ++i) s.frameModule[i] = -1;
+    s.moduleCount = 0;
     int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     MapsCursor cursor;
@@ -413,9 +462,18 @@ void WriteReport(const CrashDetails& d) {
     w.Put("frames: ").PutDec(d.frameCount).PutChar('\n');
     for (int i = 0; i < d.frameCount; ++i) {
         w.PutChar('#').PutDec(i).PutChar(' ').PutHex(d.frames[i], 16).PutChar(' ');
-        if (s.moduleFound[i]) w.PutEscaped(s.modules[i]).PutChar('+').PutHex(s.moduleOffsets[i]);
+        if (s.frameModule[i] >= 0) w.PutEscaped(ReportName(s.modules[s.frameModule[i]])).PutChar('+').PutHex(s.moduleOffsets[i]);
         else w.PutChar('?');
         w.PutChar('\n');
+    }
+    w.Put("modules: ").PutDec(s.moduleCount).PutChar('\n');
+    for (int m = 0; m < s.moduleCount; ++m) {
+        const StackModule& module = s.modules[m];
+        unsigned char id[kMaxBuildIdBytes];
+        std::size_t n = BuildIdOfMappedImage(reinterpret_cast<const unsigned char*>(module.base), module.readable, id);
+        if (n == 0) w.PutChar('-');
+        for (std::size_t b = 0; b < n; ++b) w.PutHexByte(id[b]);
+        w.PutChar(' ').PutEscaped(ReportName(module)).PutChar('\n');
     }
 
     int lines = CaptureLogLines();
@@ -646,6 +704,21 @@ bool CrashReporter::debugMode() { return S().debug.load(); }
 bool CrashReporter::initialized() { return S().initialized.load(); }
 bool CrashReporter::exceptionHandlerEnabled() { return S().handlersInstalled.load(); }
 std::filesystem::path CrashReporter::reportFolder() { return S().folder; }
+
+bool CrashReporter::NameMemoryModule(std::string_view mappedPath, std::string_view name) {
+    State& s = S();
+    std::size_t n = s.memoryModuleCount.load();
+    if (n >= kMemoryModules || mappedPath.size() >= kPathCapacity) return false;
+    auto copy = [](char (&to)[kPathCapacity], std::string_view text) {
+        std::size_t length = std::min(text.size(), kPathCapacity - 1);
+        std::memcpy(to, text.data(), length);
+        to[length] = '\0';
+    };
+    copy(s.memoryModules[n].mapped, mappedPath);
+    copy(s.memoryModules[n].name, name);
+    s.memoryModuleCount.store(n + 1, std::memory_order_release);
+    return true;
+}
 
 void CrashReporter::SetAttachedLogLevel(LogLevel level) { S().attachedLevel.store(static_cast<int>(level)); }
 LogLevel CrashReporter::attachedLogLevel() { return static_cast<LogLevel>(S().attachedLevel.load()); }

@@ -46,6 +46,11 @@ public:
     static void SetDefaultInfo(std::string_view channel, std::string_view version, std::string_view user);
     static constexpr std::size_t kInfoCapacity = 256;
 
+    // A module loaded from memory maps as "/memfd:<name> (deleted)", which names no file a
+    // symbolizer could find; reports name it `name` instead (its bundle asset). Kept for the rest
+    // of the process, since a loaded module stays; false when the table of eight is full.
+    static bool NameMemoryModule(std::string_view mappedPath, std::string_view name);
+
     // The folder reports are written to; empty before Init.
     static std::filesystem::path reportFolder();
 

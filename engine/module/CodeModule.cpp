@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/crash/BuildId.h"
+#include "engine/crash/CrashReporter.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/module/ModuleAbi.h"
 
@@ -72,6 +74,14 @@ int SealedMemoryFile(const std::string& name, std::span<const std::uint8_t> imag
     return fd;
 }
 
+// Its mapping names only the memory file; crash reports should name where the code came from.
+void NameForCrashReports(int fd, std::string_view name) {
+    char mapped[512];
+    ssize_t n = readlink(fmt::format("/proc/self/fd/{}", fd).c_str(), mapped, sizeof mapped);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof mapped) return;
+    CrashReporter::NameMemoryModule(std::string_view(mapped, static_cast<std::size_t>(n)), name);
+}
+
 }  // namespace
 
 const char* ModuleRefusalName(ModuleRefusal refusal) {
@@ -89,7 +99,7 @@ const char* ModuleRefusalName(ModuleRefusal refusal) {
 
 std::shared_ptr<CodeModule> CodeModule::Load(const std::string& name, std::span<const std::uint8_t> image,
                                              std::span<const std::uint8_t> signature, std::string_view publicKeyHex,
-                                             World& world, Refused& refused) {
+                                             World& world, Refused& refused, std::string_view origin) {
     auto refuse = [&](ModuleRefusal refusal, std::string reason) -> std::shared_ptr<CodeModule> {
         refused = {refusal, std::move(reason)};
         Log::Error(fmt::format("module {} not loaded: {}", name, refused.reason));
@@ -107,6 +117,8 @@ std::shared_ptr<CodeModule> CodeModule::Load(const std::string& name, std::span<
         close(fd);
         return refuse(ModuleRefusal::NotALibrary, fmt::format("it does not load as a shared library: {}", why ? why : "unknown"));
     }
+    NameForCrashReports(fd, origin.empty() ? std::string_view(name) : origin);
+    Log::Debug(fmt::format("module {}: build id {}", name, BuildIdOfImage(image)));
     // A refused module stays open too: a C++ library may not unload at all (unique symbols make
     // it undeletable), and were its descriptor closed, the next module given the same number
     // would be answered with this one. Its entry point never runs.

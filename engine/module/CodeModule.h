@@ -36,9 +36,11 @@ public:
     // Verifies `image` against the Ed25519 `signature` with the public key (64 hex digits), then
     // loads it, checks its ABI version and runs its entry point with this world. None when any
     // step fails; `refused` then says why, and an error line names the module and the reason.
+    // `origin` (the bundle asset the image came from; `name` when empty) names the module in
+    // crash reports.
     static std::shared_ptr<CodeModule> Load(const std::string& name, std::span<const std::uint8_t> image,
                                             std::span<const std::uint8_t> signature, std::string_view publicKeyHex,
-                                            World& world, Refused& refused);
+                                            World& world, Refused& refused, std::string_view origin = {});
 
     const std::string& name() const { return name_; }
 

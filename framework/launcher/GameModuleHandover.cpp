@@ -67,14 +67,15 @@ void ScenePreLoading::LoadMetadataForAOTAssemblies() {
 
 bool ScenePreLoading::LoadDlls() {
     LoadMetadataForAOTAssemblies();
-    auto image = AssetBundleCache::Instance()->Get<TextAsset>(std::string("bundle_1/dlls.hotupdate/") + kHotUpdateModule, true);
+    std::string asset = std::string("bundle_1/dlls.hotupdate/") + kHotUpdateModule;
+    auto image = AssetBundleCache::Instance()->Get<TextAsset>(asset, true);
     // No module: the cache has said so in the log, and the road stops here without a dialog.
     if (!image) return false;
 
     std::string signature = ModuleSignature();
     CodeModule::Refused refused;
     _hotUpdateAss = CodeModule::Load(kHotUpdateModule, BytesOf(image->text), BytesOf(signature),
-                                     BuildSettings::Current().moduleVerificationKey, world(), refused);
+                                     BuildSettings::Current().moduleVerificationKey, world(), refused, asset);
     if (!_hotUpdateAss) {
         world().events().Emit({{"event", "boot"}, {"stage", "module-refused"}, {"reason", ModuleRefusalName(refused.refusal)}});
         // Nothing the player can do here mends the module: quitting is the only button.

@@ -168,15 +168,26 @@ TEST(BundleBuild, IncludedDescriptionsAndPatchesMakeASecondVersion) {
     EXPECT_THROW(bundletool::Build(options), bundletool::ContentError);
 }
 
-TEST(BundleInspect, DiffListsTheChangedBundlesAndTheirSize) {
+// Version 1 of the test content, and version 2 with one variant changed.
+struct TwoVersions {
     Harness h;
     ContentFolder content;
-    auto v1 = content.Build("v1");
-    content.temp.Write("src/hd.txt", "sharper");
-    content.Describe(2, "");
-    auto v2 = content.Build("v2");
+    bundletool::BuildResult v1 = content.Build("v1");
+    bundletool::BuildResult v2 = [this] {
+        content.temp.Write("src/hd.txt", "sharper");
+        content.Describe(2, "");
+        return content.Build("v2");
+    }();
+};
+
+TEST(BundleInspect, DiffListsTheChangedBundlesAndTheirSize) {
+    TwoVersions versions;
+    auto& [h, content, v1, v2] = versions;
     std::ostringstream out, err;
-    ASSERT_TRUE(bundletool::DiffSnapshots(v1.serverFolder / "assetHashSnapshot", v2.serverFolder / "assetHashSnapshot", out, err)) << err.str();
+    using bundletool::InspectFormat;
+    ASSERT_TRUE(bundletool::DiffSnapshots(v1.serverFolder / "assetHashSnapshot", v2.serverFolder / "assetHashSnapshot", InspectFormat::Text,
+                                          out, err))
+        << err.str();
     auto changed = ChangedBundles(v1.snapshot, v2.snapshot, [](const std::string&) { return nullptr; });
     ASSERT_EQ(changed.size(), 2u);  // the variant and the manifest that lists its new hash
     EXPECT_EQ(changed[0].name, "art.hd");
@@ -184,9 +195,38 @@ TEST(BundleInspect, DiffListsTheChangedBundlesAndTheirSize) {
     EXPECT_NE(out.str().find("version 1 -> 2: 2 bundles to download"), std::string::npos) << out.str();
 
     std::ostringstream listing;
-    ASSERT_TRUE(bundletool::InspectBundle(v2.serverFolder / "ui.common", listing, err));
+    ASSERT_TRUE(bundletool::InspectBundle(v2.serverFolder / "ui.common", InspectFormat::Text, listing, err));
     EXPECT_EQ(listing.str(), "bundle ui.common (2 assets)\n  template  ui_common_dialog\n  texture   bg\n");
-    EXPECT_FALSE(bundletool::InspectSnapshot(v2.serverFolder / "ui.common", listing, err));
+    EXPECT_FALSE(bundletool::InspectSnapshot(v2.serverFolder / "ui.common", InspectFormat::Text, listing, err));
+}
+
+// Scripts read the same facts as one JSON document per command.
+TEST(BundleInspect, JsonGivesTheSameFactsAsTheText) {
+    TwoVersions versions;
+    auto& [h, content, v1, v2] = versions;
+    using bundletool::InspectFormat;
+    auto json = [](const std::ostringstream& out) { return Json::parse(out.str()); };
+    std::ostringstream bundle, snapshot, diff, err;
+    ASSERT_TRUE(bundletool::InspectBundle(v2.serverFolder / "ui.common", InspectFormat::Json, bundle, err)) << err.str();
+    EXPECT_EQ(json(bundle), Json::parse(R"({"bundle": "ui.common", "assets": [{"type": "template", "name": "ui_common_dialog"},
+                                                                                {"type": "texture", "name": "bg"}]})"));
+
+    ASSERT_TRUE(bundletool::InspectSnapshot(v2.serverFolder / "assetHashSnapshot", InspectFormat::Json, snapshot, err)) << err.str();
+    Json s = json(snapshot);
+    EXPECT_EQ(s["version"], 2);
+    ASSERT_EQ(s["bundles"].size(), v2.snapshot.datas.size());
+    EXPECT_EQ(s["bundles"][0]["name"], v2.snapshot.datas[0].name);
+    EXPECT_EQ(s["bundles"][0]["hash"], v2.snapshot.datas[0].hash);
+
+    ASSERT_TRUE(bundletool::DiffSnapshots(v1.serverFolder / "assetHashSnapshot", v2.serverFolder / "assetHashSnapshot", InspectFormat::Json,
+                                          diff, err))
+        << err.str();
+    Json d = json(diff);
+    EXPECT_EQ(d["from"], 1);
+    EXPECT_EQ(d["to"], 2);
+    ASSERT_EQ(d["bundles"].size(), 2u);
+    EXPECT_EQ(d["bundles"][0]["name"], "art.hd");
+    EXPECT_EQ(d["bundles"][1]["name"], "bundle_1");
 }
 
 }  // namespace

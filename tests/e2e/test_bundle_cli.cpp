@@ -2,8 +2,10 @@
 // demo's two versions as the build left them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sys/wait.h>
 
 #include "tests/support/TempDir.h"
@@ -35,10 +37,33 @@ TEST(BundleTool, AMistakeInTheSourcesExitsWith3NamingTheFileAndLine) {
     EXPECT_NE(run.output.find(description.string() + ":4: unknown statement or asset type 'txet'"), std::string::npos) << run.output;
 }
 
-TEST(BundleTool, AWrongCommandLineExitsWith2) {
+// One line naming what was wrong, for scripts that show the first line of a failed step.
+TEST(BundleTool, AWrongCommandLineExitsWith2InOneLineNamingTheArgument) {
     TempDir temp;
-    EXPECT_EQ(RunTool("build", temp).exitCode, 2);
-    EXPECT_EQ(RunTool("unpack x", temp).exitCode, 2);
+    struct Row {
+        std::string args, named;
+    };
+    std::vector<Row> rows = {
+        {"build", "description is required"},
+        {"frob", "unknown command 'frob' (one of: build, keygen, inspect)"},
+        {"inspect frob x", "unknown command inspect 'frob' (one of: bundle, snapshot, diff)"},
+        {"keygen --private a --public b --bogus", "--bogus"},
+        {"inspect bundle", "file is required"},
+    };
+    for (const auto& row : rows) {
+        auto run = RunTool(row.args, temp);
+        EXPECT_EQ(run.exitCode, 2) << row.args << "\n" << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+        EXPECT_EQ(run.output.rfind("prelude-bundle: ", 0), 0u) << run.output;
+        EXPECT_NE(run.output.find(row.named), std::string::npos) << run.output;
+    }
+}
+
+TEST(BundleTool, VersionNamesTheProjectAndTheModuleAbi) {
+    TempDir temp;
+    auto run = RunTool("--version", temp);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(std::regex_match(run.output, std::regex("prelude-bundle \\d+\\.\\d+\\.\\d+ \\(module ABI \\d+\\)\n"))) << run.output;
 }
 
 TEST(BundleTool, BuildsWithProgressAndInspectsTheDemoVersions) {
@@ -58,6 +83,8 @@ TEST(BundleTool, BuildsWithProgressAndInspectsTheDemoVersions) {
     EXPECT_NE(diff.output.find("version 1 -> 2: 4 bundles to download"), std::string::npos) << diff.output;
     auto list = RunTool("inspect bundle '" + (fs::path(PRELUDE_BUILD_DIR) / "package/streaming/bundle_1/font.font").string() + "'", temp);
     EXPECT_EQ(list.output, "bundle font.font (1 assets)\n  font      hanyifengshanghei65w\n");
+    auto json = RunTool("inspect --json bundle '" + (fs::path(PRELUDE_BUILD_DIR) / "package/streaming/bundle_1/font.font").string() + "'", temp);
+    EXPECT_EQ(json.output, R"({"bundle":"font.font","assets":[{"type":"font","name":"hanyifengshanghei65w"}]})" "\n");
     EXPECT_EQ(RunTool("inspect snapshot '" + description.string() + "'", temp).exitCode, 3);
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+
 #include "tests/e2e/ClientRun.h"
 #include "tests/e2e/DevServerProcess.h"
 #include "tests/support/TempDir.h"
@@ -77,7 +80,17 @@ TEST(PreludeClient, BadInputGivesAClearErrorAndItsExitCode) {
         auto run = RunClient(args, dir / "run");
         EXPECT_EQ(run.exitCode, row.code) << row.message << "\n" << run.output;
         EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+        if (row.code == 2) {
+            EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << "one line: " << run.output;
+        }
     }
+}
+
+TEST(PreludeClient, VersionNamesTheProjectAndTheModuleAbi) {
+    TempDir dir;
+    auto run = RunClient({"--version"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(std::regex_match(run.output, std::regex("prelude \\d+\\.\\d+\\.\\d+ \\(module ABI \\d+\\)\n"))) << run.output;
 }
 
 TEST(PreludeClient, APreferencesFileThatIsNotADatabaseIsReported) {

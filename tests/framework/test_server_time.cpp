@@ -17,7 +17,7 @@ namespace {
 struct ServerTime : ::testing::Test {
     void SetUp() override {
         ResetStaticState();
-        Log::ClearCapture();
+        Log::StartCapture();
         Log::SetConsoleLevel(LogLevel::Warning);
     }
     void TearDown() override { ResetStaticState(); }

@@ -163,6 +163,7 @@ TEST(StageColorTable, TheDemosShippedTableLightsTheStage) {
 }
 
 TEST(StageDefaultSettingAsset, ReadsTheActorCameraMargin) {
+    Log::StartCapture();
     auto setting = StageDefaultSetting::FromText(R"({"actorCamMargin_x": 0.5, "actorCamMargin_y": 1.5})", "setting.json");
     ASSERT_TRUE(setting);
     EXPECT_EQ(setting->actorCamMargin, (Vec2{0.5f, 1.5f}));

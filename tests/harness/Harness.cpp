@@ -9,7 +9,7 @@ namespace prelude::test {
 
 Harness::Harness(HarnessOptions options) {
     ResetStaticState();
-    Log::ClearCapture();
+    Log::StartCapture();
     Log::SetConsoleLevel(LogLevel::Warning);
     WorldOptions w;
     w.clock = std::make_unique<FastClock>(options.step);

@@ -119,7 +119,7 @@ TEST(Preferences, AStoredNumberTheTypeCannotHoldReadsAsTheDefaultWithAWarning) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.stored);
         ExecSql(file, "DELETE FROM prefs; INSERT INTO prefs VALUES ('fps_setting', " + std::to_string(row.kind) + ", " + row.stored + ", NULL)");
-        Log::ClearCapture();
+        Log::StartCapture();
         Preferences p(file);
         bool readDefault = row.kind == 0 ? p.GetInt("fps_setting", 60) == 60 : p.GetFloat("fps_setting", 1.5f) == 1.5f;
         EXPECT_EQ(readDefault, !row.fits);

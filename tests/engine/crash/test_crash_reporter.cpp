@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -6,11 +7,13 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/crash/BuildId.h"
 #include "engine/crash/CrashReport.h"
 #include "engine/crash/CrashReporter.h"
 #include "tests/support/TempDir.h"
@@ -29,7 +32,7 @@ struct CrashReporterTest : ::testing::Test {
     void SetUp() override {
         ResetStaticState();
         Log::SetConsoleLevel(LogLevel::Error);
-        Log::ClearCapture();
+        Log::StartCapture();
     }
     void TearDown() override { ResetStaticState(); }
 };
@@ -164,6 +167,32 @@ TEST_F(CrashReporterTest, TheSegvFrameZeroIsTheFaultingInstruction) {
     EXPECT_EQ(report->Field("pc"), pc);
     EXPECT_EQ(report->frames[0].module, SelfExe().string());
     EXPECT_EQ(report->Field("debug"), "0");
+}
+
+// Each module of the stack once, with the build id its file carries, read from memory.
+TEST_F(CrashReporterTest, EveryModuleOfTheStackCarriesItsBuildId) {
+    RunChild(temp / "stderr", [&] {
+        CrashReporter::Init("id", folder);
+        CrashReporter::EnableExceptionHandler();
+        WriteToGuardPage();
+    });
+    auto stored = StoredCrashReports(folder);
+    ASSERT_EQ(stored.size(), 1u);
+    auto report = ReadCrashReport(stored[0]);
+    ASSERT_TRUE(report && report->complete);
+    std::set<std::string> names;
+    for (const auto& module : report->modules) {
+        EXPECT_TRUE(names.insert(module.name).second) << module.name << " listed twice";
+        EXPECT_EQ(module.buildId, BuildIdOfFile(module.name)) << module.name;
+    }
+    for (const auto& frame : report->frames)
+        if (!frame.module.empty()) EXPECT_TRUE(report->ModuleOf(frame)) << frame.module;
+    const CrashModule* self = report->ModuleOf(report->frames[0]);
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self->buildId.size(), 40u) << "a GNU build id is a SHA-1";
+    bool libc = false;
+    for (const auto& module : report->modules) libc = libc || (module.name.find("libc.so") != std::string::npos && !module.buildId.empty());
+    EXPECT_TRUE(libc) << "shared libraries carry theirs too";
 }
 
 TEST_F(CrashReporterTest, OnlyTheNewestLogLinesAreKeptAndLongOnesAreCut) {

@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/crash/BuildId.h"
+#include "engine/crash/CrashReport.h"
+#include "engine/crash/CrashReporter.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/module/CodeModule.h"
 #include "tests/engine/module/CaseName.h"
 #include "tests/harness/Harness.h"
+#include "tests/support/CrashingChild.h"
 
 namespace prelude {
 namespace {
@@ -71,6 +75,39 @@ TEST(CodeModule, ASignedModuleRegistersItsTypesAndItsScenesRun) {
     auto probes = h.Events("probe");
     ASSERT_EQ(probes.size(), 1u);
     EXPECT_EQ(probes[0]["answer"], 42);
+}
+
+// The memory file says nothing a symbolizer could use: the report names the bundle asset the
+// module came from and the build id that finds its debug file.
+TEST(CodeModule, ACrashInAModuleNamesItsOriginAndBuildId) {
+    test::Harness h;
+    SigningKey key;
+    Bytes image = ProbeImage("crashes");
+    auto folder = h.temp() / "reports";
+    const std::string origin = "bundle_1/dlls.hotupdate/Probe.so";
+    int status = test::RunChild(h.temp() / "child-stderr.txt", [&] {
+        if (!CrashReporter::Init("0a1b2c3d4e", folder)) _exit(4);
+        CrashReporter::EnableExceptionHandler();
+        CodeModule::Refused refused{};
+        CodeModule::Load("probe_crashes", image, key.Sign(image), key.PublicHex(), h.world(), refused, origin);
+        _exit(5);  // the entry point should not have come back
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    auto reports = StoredCrashReports(folder);
+    ASSERT_EQ(reports.size(), 1u);
+    auto report = ReadCrashReport(reports[0]);
+    ASSERT_TRUE(report);
+    ASSERT_FALSE(report->frames.empty());
+    EXPECT_EQ(report->frames[0].module, origin);
+    const CrashModule* module = report->ModuleOf(report->frames[0]);
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->buildId, BuildIdOfImage(image));
+    EXPECT_FALSE(module->buildId.empty());
+    for (const auto& m : report->modules) EXPECT_EQ(m.name.find("memfd"), std::string::npos) << m.name;
+    // The host's own frames carry its build id too.
+    bool host = false;
+    for (const auto& m : report->modules) host = host || (m.buildId == BuildIdOfFile("/proc/self/exe") && !m.buildId.empty());
+    EXPECT_TRUE(host);
 }
 
 struct Refusal {

@@ -1,6 +1,9 @@
 // A small module for the loader's tests. One source builds several variants (see
 // tests/engine/module/modules.cmake): PROBE_REFUSES makes its entry point refuse, PROBE_ABI
-// exports another ABI version, PROBE_THROWS makes its entry point raise.
+// exports another ABI version, PROBE_THROWS makes its entry point raise, PROBE_CRASHES makes it
+// fault in a function of its own.
+#include <sys/mman.h>
+
 #include <stdexcept>
 
 #include "engine/core/ComponentRegistry.h"
@@ -21,6 +24,12 @@ protected:
     void Start() override { world().events().Emit({{"event", "probe"}, {"answer", answer}}); }
 };
 
+// A fault no sanitizer claims first: the page is mapped but not accessible.
+[[maybe_unused]] [[gnu::noinline]] void ProbeCrashInModule() {
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
+}
+
 [[maybe_unused]] const char* kProbeScene = R"({"objects": [{"name": "Probe", "components": [{"type": "ModuleProbe", "answer": 42}]}]})";
 
 }  // namespace
@@ -34,6 +43,8 @@ PRELUDE_MODULE(host) {
     return false;
 #elif defined(PROBE_THROWS)
     throw std::runtime_error("the probe was told to fail");
+#elif defined(PROBE_CRASHES)
+    ProbeCrashInModule();
 #endif
     prelude::RegisterComponent<ModuleProbe>("ModuleProbe");
     host->world->AddSceneSource([](const std::string& sceneName, std::string& origin) -> std::optional<std::string> {
