@@ -84,7 +84,10 @@ void Fill(float* dst, int n, const float* color) {
     const __m256 c = Color2(color);
     int i = 0;
     if (n >= kStreamedPixels && reinterpret_cast<std::uintptr_t>(dst) % 16 == 0) {
-        if (reinterpret_cast<std::uintptr_t>(dst) % 32 != 0) kPortable.fill(dst, 1, color), i = 1;
+        if (reinterpret_cast<std::uintptr_t>(dst) % 32 != 0) {
+            kPortable.fill(dst, 1, color);
+            i = 1;
+        }
         for (; i + 2 <= n; i += 2) _mm256_stream_ps(dst + 4 * i, c);
         _mm_sfence();
     } else {
