@@ -6,6 +6,7 @@
 #include "engine/image/Png.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StableOrder.h"
 #include "engine/window/Input.h"
 #include "engine/window/Window.h"
 #include "toolkit/core/UIRoot.h"
@@ -43,7 +44,7 @@ void UISystem::Hook(UISystemOptions options) {
     }));
     hooks_.push_back(w.AddFrameHook(FramePhase::Render, [self, &w] {
         if (!self) return;
-        self->drawList_ = DrawList::Build(w);
+        self->drawLists_.Get(w);
         Window* window = self->options_.window;
         const bool shown = window && window->isOpen();
         // Headless, pixels are drawn only for a screenshot.
@@ -71,18 +72,18 @@ const std::vector<PixelRect>& UISystem::Draw() {
     cameras_.clear();
     for (const Ref<Camera>& camera : Camera::enabledCameras())
         if (&camera->world() == &world()) cameras_.push_back(camera.Get());
-    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    StableSortInPlace(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     underlays_.clear();
     for (Camera* camera : cameras_) {
         camera->Render(screen.width, screen.height, onStage);
         if (const RenderTexture* picture = camera->output())
             underlays_.push_back({&picture->image(), camera->PixelRectOn(screen.width, screen.height), camera->outputVersion()});
     }
-    return renderer_.Render(drawList_, framebuffer_, options_.background, underlays_);
+    return renderer_.Render(drawLists_.last(), framebuffer_, options_.background, underlays_);
 }
 
 const Image& UISystem::Render() {
-    drawList_ = DrawList::Build(world());
+    drawLists_.Get(world());
     Draw();
     return framebuffer_;
 }

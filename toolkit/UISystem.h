@@ -8,7 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/image/Image.h"
 #include "toolkit/events/UIInputRouter.h"
-#include "toolkit/render/DrawList.h"
+#include "toolkit/render/DrawListCache.h"
 #include "toolkit/render/ScreenshotRecorder.h"
 #include "toolkit/render/UIRenderer.h"
 #include "tween/Tween.h"
@@ -29,7 +29,8 @@ struct UISystemOptions {
 //   messages     the window's events (if any) become Input's, then pointer events become widget
 //                events (UIInputRouter);
 //   after update the world's tweens advance by the frame's scaled time;
-//   render       draw order and draw calls are rebuilt; with a window, the cameras bring their
+//   render       draw order and draw calls are brought up to date (built again only when a
+//                widget, panel, root or the scene graph changed); with a window, the cameras bring their
 //                pictures of the stage up to date (by depth, under the UI), what changed is drawn
 //                and shown (a still screen is neither drawn nor presented); screenshots asked for
 //                since the last render are written from this frame.
@@ -43,7 +44,7 @@ public:
     TweenRunner& tweens() { return tweens_; }
     UIInputRouter& input() { return router_; }
     // The draw calls of the last frame, in draw order.
-    const std::vector<std::shared_ptr<UIDrawCall>>& drawCalls() const { return drawList_.drawCalls(); }
+    const std::vector<std::shared_ptr<UIDrawCall>>& drawCalls() const { return drawLists_.last().drawCalls(); }
 
     // Draws every UI root into the framebuffer now, at the screen's size (only what changed since
     // the last frame drawn).
@@ -89,7 +90,7 @@ private:
     TweenRunner tweens_;
     UIInputRouter router_;
     UIRenderer renderer_;
-    DrawList drawList_;
+    DrawListCache drawLists_;
     Image framebuffer_;
     std::unique_ptr<ScreenshotRecorder> recorder_;
     std::vector<PendingCapture> pendingCaptures_;

@@ -170,6 +170,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
     objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name))));
     SceneObject* o = objects_.back().get();
     o->sceneId_ = activeSceneId_;
+    ++sceneVersion_;
     if (parent) {
         o->parent_ = parent;
         o->activeInHierarchy_ = parent->activeInHierarchy_;
@@ -180,6 +181,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
 
 void World::ComponentAdded(Component* c) {
     componentsDirty_ = true;
+    ++sceneVersion_;
     if (!c->owner_->activeInHierarchy()) return;
     if (batchDepth_ > 0) {
         batchAwake_.push_back(c);
@@ -287,6 +289,7 @@ void World::DestroyNow(Component* c) {
     c->StopAllTasks();
     c->MarkDead();
     componentsDirty_ = true;
+    ++sceneVersion_;
     auto& list = c->owner_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
     if (it != list.end()) {
@@ -335,6 +338,7 @@ void World::DestroyNow(SceneObject* top) {
         if (!object->IsAlive()) continue;  // a hook of its own destroyed it meanwhile
         object->Kill();
         ++deadObjects_;
+        ++sceneVersion_;
         // A parent that is going too drops all its children at once, which keeps teardown linear.
         SceneObject* parent = object->parent_;
         if (parent && !(parent->destroying_ && parent->IsAlive())) std::erase(parent->children_, object);
