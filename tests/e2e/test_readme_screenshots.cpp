@@ -1,4 +1,4 @@
-// README's screenshots of the boot road are what the build shows today: made again as
+// README's screenshots (the boot road, and the login scene in each language) are what the build shows today: made again as
 // ./run screenshots makes them, each must be the picture in docs/screenshots.
 #include <gtest/gtest.h>
 
@@ -21,5 +21,5 @@ TEST(ReadmeScreenshots, AreThePicturesTheBuildMakesToday) {
                                                                                       << " is stale: run ./run screenshots";
         ++compared;
     }
-    EXPECT_EQ(compared, 5);
+    EXPECT_EQ(compared, 15);
 }
