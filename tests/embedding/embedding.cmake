@@ -12,5 +12,6 @@ endfunction()
 prelude_tests(embedding DEPS prelude_engine_module prelude_harness prelude_bundle_tool)
 prelude_cmake_project_test(test_out_of_tree_module)
 prelude_cmake_project_test(test_out_of_tree_host)
+prelude_cmake_project_test(test_shared_library_host)
 # Like the client, the module test's program exports the engine's symbols for the module.
 set_target_properties(test_out_of_tree_module PROPERTIES ENABLE_EXPORTS ON)
