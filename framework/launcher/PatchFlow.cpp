@@ -106,6 +106,9 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
         co_return;
     }
 
+    // A newer server snapshot becomes the local one even when no bundle changed: a road whose
+    // snapshot write failed after every bundle was in place ends here next time.
+    const bool newerOnServer = AssetBundleDownload::cdnAssetBundleData->version > AssetBundleDownload::localAssetBundleData->version;
     std::vector<AssetBundleHashData> changed = AssetBundleDownload::GetChangeBundleList();
     AssetBundleDownload::downloadQueue.assign(changed.begin(), changed.end());
     AssetBundleDownload::downloadedFileSize = 0;
@@ -127,12 +130,14 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
 
         const std::size_t recorded = AssetBundleDownload::loadedBundleData->list.size();
         const std::size_t expected = recorded + changed.size();
+        // The count goes on from earlier roads of this process.
+        const int countedBefore = AssetBundleDownload::downloadedCount;
         world().events().Emit({{"event", "boot"}, {"stage", "download"}, {"bundles", changed.size()}});
         GamePlayLog::DownloadStart();
         Log::Info(fmt::format("processorCount = {0}", kDownloadWorkers));
         for (int i = 0; i < kDownloadWorkers; ++i) StartTask(AssetBundleDownload::DownloadBundle(i), "DownloadBundle");
         auto done = [&] {
-            if (recorded > 0) return std::size_t(AssetBundleDownload::downloadedCount) >= changed.size();
+            if (recorded > 0) return std::size_t(AssetBundleDownload::downloadedCount - countedBefore) >= changed.size();
             return AssetBundleDownload::loadedBundleData->list.size() >= expected;
         };
         while (!done()) {
@@ -143,12 +148,14 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
             ShowDownloadProgress();
             co_await WaitNextFrame{};
         }
-        if (!WriteLocalSnapshot()) {
-            // Every bundle is installed and recorded: a retry finds nothing left to download.
-            CreateRetryPopup("UI_UPDATE_WRITE_ERROR");
-            co_return;
-        }
-        AssetBundleDownload::Clean();
+    }
+    if (newerOnServer && !WriteLocalSnapshot()) {
+        // Every bundle is installed and recorded: the retry writes the snapshot again.
+        CreateRetryPopup("UI_UPDATE_WRITE_ERROR");
+        co_return;
+    }
+    if (newerOnServer || !changed.empty()) AssetBundleDownload::Clean();
+    if (!changed.empty()) {
         if (TUILoading* loading = TUILoading::current()) {
             loading->UpdateProgress(1, 1);
             if (UILabel* label = loading->loadingStatusLabel.Get()) {
@@ -156,10 +163,14 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
                 label->sceneObject()->SetActive(false);
             }
         }
+        GamePlayLog::DownloadEnd(std::int32_t(changed.size()));
     }
 
-    if (!changed.empty()) GamePlayLog::DownloadEnd(std::int32_t(changed.size()));
     co_await LoadInstalledManifest();
+    if (!BundleHub::manifest && SetAsideUnusableManifest()) {
+        CreateRetryPopup("UI_UPDATE_CHECKFAILED");
+        co_return;
+    }
     std::vector<std::string> movies = MovieCandidates(copyFile, changed);
     if (!movies.empty()) MovieAssetBundleManager::Instance()->CacheToStreamingAssets("bundle_1", movies, true);
     GamePlayLog::DownloadEnd(0);
