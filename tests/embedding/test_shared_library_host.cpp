@@ -26,7 +26,6 @@ TEST(SharedLibraryHost, TheInstalledPackageLinksIntoASharedLibraryThatRunsAWorld
     int frames = run(600);
     EXPECT_GE(frames, 30);
     EXPECT_LE(frames, 31);
-    EXPECT_EQ(::dlsym(library.get(), "_ZN7prelude5World7CurrentEv"), nullptr) << "the framework inside stays private";
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct Waiter : prelude::Component {
 
 // Frames until the task has waited and the tween has reached its end; -1 when either never did
 // within `maxFrames`, or the framework did not read its own snapshot format.
-extern "C" __attribute__((visibility("default"))) int tiny_world_run(int maxFrames) {
+extern "C" int tiny_world_run(int maxFrames) {
     auto snapshot = prelude::AssetBundleHashDataWrapper::Parse(R"({"version": 7, "datas": []})");
     if (snapshot.version != 7) return -1;
     prelude::World world;
