@@ -1,6 +1,8 @@
 #include "engine/net/NetworkThread.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <curl/curl.h>
@@ -87,12 +89,15 @@ public:
         curl_multi_wakeup(multi_);
     }
 
-    std::deque<std::pair<std::shared_ptr<HttpRequestState>, Result>> TakeFinished() {
+    using Finished = std::deque<std::pair<std::shared_ptr<HttpRequestState>, Result>>;
+    // Swapped with `out` (emptied first): a moved-from deque would allocate its map again every
+    // frame, with nothing finished or not.
+    void TakeFinished(Finished& out) {
+        out.clear();
         std::lock_guard lock(mutex_);
-        auto out = std::move(finished_);
-        finished_.clear();
+        if (finished_.empty()) return;
+        out.swap(finished_);
         inFlight_ -= out.size();
-        return out;
     }
 
     std::size_t InFlight() {
@@ -137,6 +142,13 @@ private:
         // No proxy from the environment: a request goes where its address says.
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
         if (s.timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(s.timeoutSeconds * 1000));
+        if (s.stallSeconds > 0) {
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, s.stallBytesPerSecond));
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, std::lround(s.stallSeconds)));
+            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.stallSeconds * 1000));
+        }
+        // A declared length over the limit ends the transfer before its body.
+        if (s.maxBytes) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBytes));
         if (s.method == "POST") {
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, s.body.c_str());
@@ -168,7 +180,7 @@ private:
         if (code != CURLE_OK) {
             long osErrno = 0;
             curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
-            r.error = t->tooLarge ? std::string(HttpErrors::kTooLarge) + " (more than " + std::to_string(t->spec.maxBytes) + " bytes)"
+            r.error = t->tooLarge || code == CURLE_FILESIZE_EXCEEDED ? std::string(HttpErrors::kTooLarge) + " (more than " + std::to_string(t->spec.maxBytes) + " bytes)"
                                   : HttpErrors::Transport(code, osErrno, t->errorBuffer);
         } else if (r.status >= 400) {
             r.error = HttpErrors::Status(r.status, t->reason);
@@ -243,13 +255,16 @@ std::size_t NetworkThread::InFlight() { return Engine::Get().InFlight(); }
 bool NetworkThread::WaitUntilIdle(double seconds) { return Engine::Get().WaitUntilIdle(seconds); }
 
 void NetworkThread::DeliverFinished() {
-    for (auto& [request, result] : Engine::Get().TakeFinished()) {
+    static Engine::Finished finished;
+    Engine::Get().TakeFinished(finished);
+    for (auto& [request, result] : finished) {
         if (request->op.isDone()) continue;  // disposed on the main thread already
         request->error = std::move(result.error);
         request->status = result.status;
         request->body = std::move(result.body);
         request->op.Complete(request->error.value_or(""));
     }
+    finished.clear();  // the requests go now, not a frame later
 }
 
 void NetworkThread::AttachTo(World& world) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <future>
 
 #include <fmt/format.h>
@@ -17,6 +18,13 @@
 namespace prelude {
 
 namespace {
+
+// The most a bundle's body may hold: the size its snapshot entry gives, and a slack for sizes
+// rounded where the snapshot was written. A larger body fails as soon as it passes this.
+std::size_t MaxBodyBytes(float fileSizeMegabytes) {
+    double listed = std::isfinite(fileSizeMegabytes) && fileSizeMegabytes > 0 ? fileSizeMegabytes * 1048576.0 : 0;
+    return static_cast<std::size_t>(std::min(listed * 1.01 + 64 * 1024, 1e12));
+}
 
 // The shared network dialog, under the loading screen's root and above its story caption.
 void ShowNetworkDialog() {
@@ -108,7 +116,7 @@ FrameTask BundleDownloadWorker::Run(std::shared_ptr<BundleDownloadWorker> self) 
         Log::Info(fmt::format("{} - index : {}   Start Download => {}", index, AssetBundleDownload::downloadIdx, url));
 
         co_await WaitForEndOfFrame{};
-        downLoad = HttpRequest::Get(url);
+        downLoad = HttpRequest::Send({.url = url, .maxBytes = MaxBodyBytes(bundle.fileSize)});
         timeOut = 0;
         while (!downLoad.isDone()) {
             timeOut += 0.1f;
