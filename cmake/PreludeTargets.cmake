@@ -1,6 +1,8 @@
 include(GNUInstallDirs)
 
-# One static library per source folder; a folder that holds no sources yet makes no target.
+# One static library per source folder; a folder that holds no sources yet makes no target. Its
+# code is position-independent, so a shared library can link it: the game's native library on a
+# phone is one.
 function(prelude_library target dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -8,6 +10,7 @@ function(prelude_library target dir)
     return()
   endif()
   add_library(${target} STATIC ${sources})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   # Sources include "<layer>/<folder>/X.h" from the project root; installed, the same paths sit
   # under include/prelude.
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>

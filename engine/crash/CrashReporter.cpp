@@ -2,10 +2,7 @@
 
 #include <cxxabi.h>
 #include <dirent.h>
-#include <dlfcn.h>
-#include <execinfo.h>
 #include <fcntl.h>
-#include <link.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -27,6 +24,8 @@
 #include "engine/core/StaticState.h"
 #include "engine/core/TypeName.h"
 #include "engine/crash/BuildId.h"
+#include "engine/crash/StackWalk.h"
+#include "engine/crash/SymbolLookup.h"
 
 namespace prelude {
 namespace {
@@ -37,7 +36,7 @@ constexpr int kMaxFrames = 64;
 constexpr std::size_t kLogSlots = 64;
 constexpr std::size_t kLogText = 480;
 constexpr std::size_t kPathCapacity = 512;
-// Enough for the handler, backtrace() and, under the sanitizers, their own handler frames.
+// Enough for the handler, the unwinder and, under the sanitizers, their own handler frames.
 constexpr std::size_t kAltStackSize = 256 * 1024;
 // How long a second crashing thread waits for the first one's report before it dies too.
 constexpr int kWaitForOtherReportMs = 3000;
@@ -408,17 +407,9 @@ void SymbolLines(ReportWriter& w, const CrashDetails& d) {
     for (int i = 0; i < d.frameCount; ++i) {
         // Return addresses point past the call; look up the call itself.
         std::uintptr_t lookup = d.frames[i] - ((i > 0 || d.pc == 0) ? 1 : 0);
-        Dl_info info{};
-        void* entry = nullptr;
         w.PutChar('#').PutDec(i).PutChar(' ');
-        bool named = ::dladdr1(reinterpret_cast<void*>(lookup), &info, &entry, RTLD_DL_SYMENT) != 0 && info.dli_sname &&
-                     info.dli_saddr;
-        const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
-        // dladdr answers the nearest exported symbol below the address even when the address
-        // lies in an unexported function further on; the symbol's size tells them apart.
-        auto start = reinterpret_cast<std::uintptr_t>(info.dli_saddr);
-        if (named && symbol && symbol->st_size > 0 && lookup >= start + symbol->st_size) named = false;
-        if (named) w.PutEscaped(Demangle(info.dli_sname)).Put("+").PutHex(d.frames[i] - start);
+        FoundSymbol symbol;
+        if (ExportedSymbolAt(lookup, symbol)) w.PutEscaped(Demangle(symbol.name)).Put("+").PutHex(d.frames[i] - symbol.start);
         else w.PutChar('?');
         w.PutChar('\n');
     }
@@ -510,7 +501,7 @@ void WriteReport(const CrashDetails& d) {
     }
     ::renameat(s.dirFd, s.pendingName, s.dirFd, finalName);
 
-    // Symbol names are a convenience on top of the module offsets: dladdr may take the loader's
+    // Symbol names are a convenience on top of the module offsets: the lookup may take the loader's
     // lock and demangling allocates, so they run only after the report is safe, under an alarm
     // that ends a hung process.
     ::alarm(kSymbolSeconds);
@@ -568,7 +559,7 @@ void OnSignal(int sig, siginfo_t* info, void* context) {
     State& s = S();
     if (ClaimReport()) {
         std::uintptr_t raw[kMaxFrames];
-        int count = ::backtrace(reinterpret_cast<void**>(raw), kMaxFrames);
+        int count = CaptureStack(raw, kMaxFrames);
         CrashDetails d;
         d.kind = "signal";
         d.signal = sig;
@@ -576,7 +567,7 @@ void OnSignal(int sig, siginfo_t* info, void* context) {
         d.faultAddress = info ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0;
         d.senderPid = info && info->si_code <= 0 ? static_cast<long>(info->si_pid) : 0;
         d.pc = ProgramCounter(context);
-        // backtrace() starts inside this handler; the interrupted code starts at the frame whose
+        // The stack starts inside this handler; the interrupted code starts at the frame whose
         // address is the signal's program counter.
         static std::uintptr_t frames[kMaxFrames + 1];
         int first = -1;
@@ -611,7 +602,7 @@ void OnTerminate() {
             }
         }
         std::uintptr_t raw[kMaxFrames];
-        int count = ::backtrace(reinterpret_cast<void**>(raw), kMaxFrames);
+        int count = CaptureStack(raw, kMaxFrames);
         CrashDetails d;
         d.kind = "exception";
         d.hasException = true;
@@ -773,9 +764,8 @@ bool CrashReporter::Init(std::string_view appId, const std::filesystem::path& re
     s.folder = reportFolder;
     s.appId.Set(appId);
 
-    // backtrace() loads the unwinder on its first call; do that now rather than in a handler.
-    void* warmUp[2];
-    ::backtrace(warmUp, 2);
+    // The unwinder sets itself up on its first walk; do that now rather than in a handler.
+    WarmUpStackWalk();
 
     if (!s.listening.exchange(true)) Log::SetListener(&OnLogLine, nullptr);
     s.initialized.store(true);

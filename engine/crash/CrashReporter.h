@@ -14,8 +14,8 @@ namespace prelude {
 // Everything the signal path needs is prepared by Init (the report file is opened, the folder is
 // held open, the information is copied into fixed buffers, the unwinder is loaded), so that until
 // the report is complete on disk the handler allocates nothing and takes no lock: it writes with
-// write(2), finds modules through /proc/self/maps and walks the stack with backtrace(). Symbol
-// names, which need the dynamic loader, are looked up only after that.
+// write(2), finds modules through /proc/self/maps and walks the stack with the platform's
+// unwinder. Symbol names, which need the dynamic loader, are looked up only after that.
 //
 // All operations are for the main thread; the handlers fire on whichever thread crashes.
 class CrashReporter {

@@ -3,7 +3,8 @@
 namespace prelude::rowmath {
 
 // Loops over rows of floats (n floats, any alignment) that the passes spend their time in. Each is
-// compiled for AVX2 too and the processor's best version is picked when first called.
+// vectorised at build time: on x86-64 for SSE2 and AVX2, the processor's best version picked when
+// first called; on arm64 for NEON, which every arm64 processor has.
 // out = a + b (out may be a)
 void Add(float* out, const float* a, const float* b, int n);
 // sum = pair + (a + b), then pair = a + b

@@ -1,7 +1,7 @@
 #pragma once
 // A CMake project of its own (a fixture folder) configured and built in a temp folder against the
-// package this build installs, with this build's CMake, generator and compiler, as a studio's
-// project is.
+// package this build installs, with this build's CMake, generator, compiler and toolchain file, as
+// a studio's project is.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +27,8 @@ public:
         return Run(Quoted(PRELUDE_CMAKE) + " -S " + Quoted(source_.string()) + " -B " + Quoted(build().string()) + " -G " +
                    Quoted(PRELUDE_CMAKE_GENERATOR) + " -DCMAKE_MAKE_PROGRAM=" + Quoted(PRELUDE_CMAKE_MAKE_PROGRAM) +
                    " -DCMAKE_CXX_COMPILER=" + Quoted(PRELUDE_CXX_COMPILER) +
-                   " -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH=" + Quoted(PRELUDE_SDK_DIR) + " " + extra);
+                   " -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH=" + Quoted(PRELUDE_SDK_DIR) + Toolchain() + " " +
+                   extra);
     }
     bool Build() { return Run(Quoted(PRELUDE_CMAKE) + " --build " + Quoted(build().string())); }
     // Any command; its output becomes output() and joins log().
@@ -45,6 +46,11 @@ public:
     const std::string& log() const { return log_; }
 
 private:
+    static std::string Toolchain() {
+        const std::string file = PRELUDE_CMAKE_TOOLCHAIN_FILE;
+        return file.empty() ? "" : " -DCMAKE_TOOLCHAIN_FILE=" + Quoted(file);
+    }
+
     std::filesystem::path source_;
     TempDir dir_;
     std::string output_;

@@ -71,6 +71,11 @@ TEST(Blend, Sse2LoopsGiveTheBitsOfThePortableOnes) {
     ExpectSameAsPortable(*bk::Sse2());
 }
 
+TEST(Blend, NeonLoopsGiveTheBitsOfThePortableOnes) {
+    if (!bk::Neon()) GTEST_SKIP() << "no NEON here";
+    ExpectSameAsPortable(*bk::Neon());
+}
+
 TEST(Blend, Avx2LoopsGiveTheBitsOfThePortableOnes) {
     if (!bk::Avx2()) GTEST_SKIP() << "no AVX2 on this processor";
     ExpectSameAsPortable(*bk::Avx2());

@@ -69,7 +69,7 @@ void Stretch(Px* out, int n, const Px* columns, const std::int32_t* a, const std
 }
 
 const Table& Best() {
-    static const Table* best = Avx2() ? Avx2() : Sse2() ? Sse2() : &kPortable;
+    static const Table* best = Avx2() ? Avx2() : Sse2() ? Sse2() : Neon() ? Neon() : &kPortable;
     return *best;
 }
 

@@ -21,5 +21,6 @@ extern const Table kPortable;
 // Null where the processor or the compiler lacks the instructions.
 const Table* Sse2();
 const Table* Avx2();
+const Table* Neon();
 
 }  // namespace prelude::blendkernels

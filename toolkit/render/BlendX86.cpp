@@ -5,6 +5,13 @@
 
 namespace prelude::blendkernels {
 
+// Each pixel's coverage times the tint's alpha, as the weight a + a/128, from the coverage bytes
+// in the low lanes of `bytes`.
+inline __m128i CoverageWeights128(__m128i bytes, short alpha) {
+    __m128i a = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()), _mm_set1_epi16(alpha)), 8);
+    return _mm_add_epi16(a, _mm_srli_epi16(a, 7));
+}
+
 namespace sse2 {
 struct S {
     using V = __m128i;
@@ -17,6 +24,7 @@ struct S {
         __builtin_memcpy(&v, p, 4);
         return _mm_cvtsi32_si128(v);
     }
+    static __m128i CoverageWeights(const std::uint8_t* p, short alpha) { return CoverageWeights128(LoadBytes(p), alpha); }
     static V Set1x32(Px v) { return _mm_set1_epi32(int(v)); }
     static V Set16(short v) { return _mm_set1_epi16(v); }
     static V Tint16(const int* c) {
@@ -67,6 +75,7 @@ struct S {
     static V Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
     static void Store(void* p, V v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
     static __m128i LoadBytes(const std::uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+    static __m128i CoverageWeights(const std::uint8_t* p, short alpha) { return CoverageWeights128(LoadBytes(p), alpha); }
     static V Set1x32(Px v) { return _mm256_set1_epi32(int(v)); }
     static V Set16(short v) { return _mm256_set1_epi16(v); }
     static V Tint16(const int* c) {
