@@ -50,10 +50,15 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+std::filesystem::path PartialFileOf(const std::filesystem::path& target) {
+    auto partial = target;
+    partial += "..partial";
+    return partial;
+}
+
 void ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
-    auto partial = target;
-    partial += ".partial";
+    const auto partial = PartialFileOf(target);
     try {
         WriteAndSync(partial, bytes);
         std::filesystem::rename(partial, target);

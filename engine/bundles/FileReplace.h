@@ -11,4 +11,8 @@ namespace prelude {
 // std::filesystem::filesystem_error) naming the file, after the partial file is removed.
 void ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
+// Where ReplaceFile writes before the rename: "<target>..partial". The ".." is one no bundle name
+// may hold, so no bundle is ever written over another's temporary file.
+std::filesystem::path PartialFileOf(const std::filesystem::path& target);
+
 }  // namespace prelude

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -10,6 +11,18 @@
 
 namespace prelude {
 namespace {
+
+// The file is not a database, or its database is damaged: nothing in it can be trusted.
+class DamagedDatabase : public PreferencesError {
+public:
+    using PreferencesError::PreferencesError;
+};
+
+[[noreturn]] void Throw(int code, const std::string& message) {
+    const int primary = code & 0xff;
+    if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) throw DamagedDatabase(message);
+    throw PreferencesError(message);
+}
 
 // Where a failure happened: the database, what was being done and with which key.
 std::string Place(const std::filesystem::path& file, const char* doing, std::string_view key) {
@@ -37,7 +50,7 @@ public:
     sqlite3_stmt* get() { return stmt_; }
 
 private:
-    [[noreturn]] void Fail() { throw PreferencesError(Place(file_, doing_, key_) + ": " + sqlite3_errmsg(db_)); }
+    [[noreturn]] void Fail() { Throw(sqlite3_extended_errcode(db_), Place(file_, doing_, key_) + ": " + sqlite3_errmsg(db_)); }
 
     sqlite3* db_;
     const std::filesystem::path& file_;
@@ -58,27 +71,72 @@ struct Column {
 };
 constexpr Column kColumns[] = {{"key", "TEXT", true}, {"kind", "INTEGER", false}, {"number", "REAL", false}, {"text", "TEXT", false}};
 
+// "<stem>.damaged-<UTC time><extension>" beside the file, one not taken yet.
+std::filesystem::path AsideName(const std::filesystem::path& file) {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = file.stem().string() + ".damaged-" + stamp;
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        auto aside = file.parent_path() / (base + (n > 1 ? "-" + std::to_string(n) : "") + file.extension().string());
+        if (!std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) return aside;
+    }
+}
+
+// Moves the file and its journal files aside, so that a fresh database replays nothing of them.
+std::filesystem::path SetAside(const std::filesystem::path& file) {
+    const std::filesystem::path aside = AsideName(file);
+    auto move = [](const std::filesystem::path& from, const std::filesystem::path& to) {
+        std::error_code ec;
+        std::filesystem::rename(from, to, ec);
+        if (ec) throw PreferencesError("cannot move the damaged preferences database " + from.string() + " aside: " + ec.message());
+    };
+    move(file, aside);
+    for (const char* journal : {"-wal", "-shm", "-journal"}) {
+        std::error_code ec;
+        const std::filesystem::path from = file.string() + journal;
+        if (std::filesystem::exists(std::filesystem::symlink_status(from, ec))) move(from, aside.string() + journal);
+    }
+    return aside;
+}
+
 }  // namespace
 
 Preferences::Preferences(const std::filesystem::path& file) : file_(file) {
     std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    if (file != kInMemory && file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    try {
+        Open();
+    } catch (const DamagedDatabase& e) {
+        setAside_ = SetAside(file_);
+        Log::Error(std::string(e.what()) + "; it is kept as " + setAside_.string() + " and the preferences start afresh");
+        Open();
+    }
+}
+
+void Preferences::Open() {
+    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
-        throw PreferencesError("cannot open the preferences database " + file.string() + ": " + message);
+        throw PreferencesError("cannot open the preferences database " + file_.string() + ": " + message);
     }
     sqlite3_busy_timeout(db_, 2000);
     try {
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
+        CheckIntact();
         Exec(kCreateTable);
         CheckTableShape();
     } catch (const PreferencesError& e) {
         sqlite3_close(db_);
         db_ = nullptr;
-        throw PreferencesError("cannot open the preferences database " + file.string() + ": " + e.what());
+        std::string message = "cannot open the preferences database " + file_.string() + ": " + e.what();
+        if (dynamic_cast<const DamagedDatabase*>(&e)) throw DamagedDatabase(message);
+        throw PreferencesError(message);
     }
 }
 
@@ -86,11 +144,19 @@ Preferences::~Preferences() { sqlite3_close(db_); }
 
 void Preferences::Exec(const char* sql) {
     char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
         std::string message = error ? error : "unknown error";
         sqlite3_free(error);
-        throw PreferencesError(message);
+        Throw(rc, message);
     }
+}
+
+// A cut file can open and read its first page, and fail only at a later read.
+void Preferences::CheckIntact() {
+    Statement st(db_, "PRAGMA quick_check(1)", file_, "checking", "the database");
+    auto* result = st.Step() ? sqlite3_column_text(st.get(), 0) : nullptr;
+    std::string verdict = result ? reinterpret_cast<const char*>(result) : "no answer";
+    if (verdict != "ok") throw DamagedDatabase("the database is damaged: " + verdict);
 }
 
 void Preferences::CheckTableShape() {

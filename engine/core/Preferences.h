@@ -14,13 +14,19 @@ public:
 };
 
 // Typed values (32-bit int, 32-bit float, string) under string keys, in an SQLite database in the
-// persistent data folder. Every write commits at once (WAL), so a crash loses nothing written.
+// persistent data folder, or in memory only (kInMemory). Every write commits at once (WAL), so a
+// crash loses nothing written.
 // A key holds one value; writing another type replaces it. Reading with the wrong type answers
 // the default, as a missing key does; so does a stored number the type cannot hold (with a
 // warning). Every PreferencesError names the file and the key or step it failed at.
 class Preferences {
 public:
-    // Throws PreferencesError naming the file when it cannot be opened, is not a database, is
+    // A database that lives only as long as this object.
+    static constexpr const char* kInMemory = ":memory:";
+
+    // A file that is not a database, or whose database is damaged, is moved aside (kept beside it
+    // as "<stem>.damaged-<UTC time><extension>", see setAside()), logged, and a fresh database
+    // starts. Throws PreferencesError naming the file when it cannot be opened or moved aside, is
     // locked by another process or holds a preferences table of another shape.
     explicit Preferences(const std::filesystem::path& file);
     ~Preferences();
@@ -40,6 +46,8 @@ public:
     void Save() {}
 
     const std::filesystem::path& file() const { return file_; }
+    // Where the damaged database found at opening was moved; empty when there was none.
+    const std::filesystem::path& setAside() const { return setAside_; }
 
 private:
     enum class Kind { Int = 0, Float = 1, String = 2 };
@@ -52,10 +60,13 @@ private:
     std::optional<Row> Get(const std::string& key) const;
     template <class T>
     T GetNumber(const std::string& key, Kind kind, T defaultValue) const;
+    void Open();
+    void CheckIntact();
     void CheckTableShape();
     void Exec(const char* sql);
 
     std::filesystem::path file_;
+    std::filesystem::path setAside_;
     sqlite3* db_ = nullptr;
 };
 

@@ -59,7 +59,10 @@ Resources& World::resources() { return *resources_; }
 EventLog& World::events() { return *events_; }
 
 Preferences& World::preferences() {
-    if (!preferences_) preferences_ = std::make_unique<Preferences>(application_.persistentDataPath / "preferences.sqlite");
+    // A world with no data folder has nowhere to keep them: they last as long as it does.
+    if (!preferences_)
+        preferences_ = std::make_unique<Preferences>(application_.persistentDataPath.empty() ? std::filesystem::path(Preferences::kInMemory)
+                                                                                             : application_.persistentDataPath / "preferences.sqlite");
     return *preferences_;
 }
 

@@ -61,7 +61,14 @@ std::string AssetBundleDownload::downloadURL() { return fmt::format("{}/{}/{}/",
 
 void AssetBundleDownload::Load() {
     std::string text = Prefs().GetString(kPreferenceKey, "");
-    loadedBundleData = std::make_shared<LoadedBundleData>(text.empty() ? LoadedBundleData{} : LoadedBundleData::Parse(text));
+    try {
+        loadedBundleData = std::make_shared<LoadedBundleData>(text.empty() ? LoadedBundleData{} : LoadedBundleData::Parse(text));
+    } catch (const JsonError& e) {
+        Log::Error(fmt::format("{}: the download record \"{}\" cannot be used and is dropped: {}", Prefs().file().string(), kPreferenceKey,
+                               e.what()));
+        Prefs().DeleteKey(kPreferenceKey);
+        loadedBundleData = std::make_shared<LoadedBundleData>();
+    }
 }
 
 void AssetBundleDownload::Save() {
@@ -80,8 +87,7 @@ void AssetBundleDownload::UpdateLocalAssetBundleData(const std::string& assetBun
 void AssetBundleDownload::UpdateCdnAssetBundleData(const std::string& assetBundleDataJson) {
     auto parsed = std::make_shared<AssetBundleHashDataWrapper>(AssetBundleHashDataWrapper::Parse(assetBundleDataJson));
     std::map<std::string, float> sizes;
-    for (auto& e : parsed->datas)
-        if (!sizes.emplace(e.name, e.fileSize).second) throw JsonTypeError(fmt::format("bundle '{}' is listed twice in the snapshot", e.name));
+    for (auto& e : parsed->datas) sizes.emplace(e.name, e.fileSize);
     cdnAssetBundleData = std::move(parsed);
     cdnAssetBundleFileSize = std::move(sizes);
 }
@@ -91,12 +97,29 @@ std::vector<AssetBundleHashData> AssetBundleDownload::GetChangeBundleList() {
     // The record's first entry per name, looked up once per bundle instead of scanning the list.
     std::unordered_map<std::string, const AssetBundleHashData*> firstInRecord;
     for (auto& e : loadedBundleData->list) firstInRecord.emplace(e.name, &e);
-    return ChangedBundles(*localAssetBundleData, *cdnAssetBundleData, [&](const std::string& name) -> const AssetBundleHashData* {
+    auto downloaded = [&](const std::string& name) -> const AssetBundleHashData* {
         auto it = firstInRecord.find(name);
-        if (it == firstInRecord.end()) return nullptr;
-        std::error_code ec;
-        return std::filesystem::exists(GetLocalath(name), ec) ? it->second : nullptr;
-    });
+        return it != firstInRecord.end() && IsInstalled(*it->second) ? it->second : nullptr;
+    };
+    std::vector<AssetBundleHashData> changed = ChangedBundles(*localAssetBundleData, *cdnAssetBundleData, downloaded);
+
+    std::unordered_map<std::string_view, const AssetBundleHashData*> local;
+    for (auto& e : localAssetBundleData->datas) local.emplace(e.name, &e);
+    auto damaged = [&](const AssetBundleHashData& e) {
+        auto it = local.find(e.name);
+        if (it == local.end() || it->second->hash != e.hash || IsInstalled(*it->second) || downloaded(e.name)) return false;
+        Log::Warning(fmt::format("{}: missing or not the size the local snapshot lists; it is fetched again", GetLocalath(e.name)));
+        return true;
+    };
+    // `changed` follows the server's order, so one pass merges the repairs in.
+    std::vector<AssetBundleHashData> result;
+    result.reserve(changed.size());
+    std::size_t next = 0;
+    for (auto& e : cdnAssetBundleData->datas) {
+        if (next < changed.size() && changed[next].name == e.name) result.push_back(changed[next++]);
+        else if (damaged(e)) result.push_back(e);
+    }
+    return result;
 }
 
 void AssetBundleDownload::PrepareDownload(const std::vector<AssetBundleHashData>& changedBundleList) {
@@ -115,9 +138,17 @@ const AssetBundleHashData* AssetBundleDownload::Find(const std::string& bundle) 
     if (!loadedBundleData) return nullptr;
     auto it = std::find_if(loadedBundleData->list.begin(), loadedBundleData->list.end(), [&](auto& e) { return e.name == bundle; });
     if (it == loadedBundleData->list.end()) return nullptr;
-    std::error_code ec;
-    return std::filesystem::exists(GetLocalath(bundle), ec) ? &*it : nullptr;
+    return IsInstalled(*it) ? &*it : nullptr;
 }
+
+bool AssetBundleDownload::IsInstalled(const AssetBundleHashData& entry) {
+    // One look at the disk: anything but a regular file has no size to give.
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(GetLocalath(entry.name), ec);
+    return !ec && entry.IsListedSize(bytes);
+}
+
+bool AssetBundleDownload::IsDamaged(const AssetBundleHashData& localEntry) { return !IsInstalled(localEntry) && !Find(localEntry.name); }
 
 std::string AssetBundleDownload::GetLocalath(const std::string& bundle) {
     std::string relative = ToLowerAscii(fmt::format("{0}/{1}", _downloadFolderRootName, bundle));

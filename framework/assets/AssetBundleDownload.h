@@ -40,26 +40,35 @@ public:
     // "<content server>/<resource version>/bundle_1/"
     static std::string downloadURL();
 
+    // An unreadable record (not JSON, an unsafe name, a nonsense size) is logged and dropped: the
+    // patch goes on as if there were none.
     static void Load();
     static void Save();
     static void Clean();
-    // JsonError when the text is not a snapshot (the previous one stays); a name listed twice in
-    // the content server's snapshot is such an error too.
+    // JsonError when the text is not a snapshot (the previous one stays); a name listed twice (in
+    // any letter case) is such an error too.
     static void UpdateLocalAssetBundleData(const std::string& assetBundleDataJson);
     static void UpdateCdnAssetBundleData(const std::string& assetBundleDataJson);
+    // The snapshots' change list, and in the content server's order with it every bundle whose
+    // local file is damaged and that the server lists with the local hash, whatever the versions.
     static std::vector<AssetBundleHashData> GetChangeBundleList();
     static void PrepareDownload(const std::vector<AssetBundleHashData>& changedBundleList);
     // One of the four download workers of a patch; it ends when it finds the queue empty.
     static FrameTask DownloadBundle(int index);
     // The record's first entry for the bundle, while its file is installed; none otherwise.
     static const AssetBundleHashData* Find(const std::string& bundle);
+    // Whether the entry's file is in the bundle folder with the size the entry lists.
+    static bool IsInstalled(const AssetBundleHashData& entry);
+    // Whether the file a local snapshot entry describes is missing or of another size, and no
+    // unfinished patch has written that bundle since (the record's entry for it is installed).
+    static bool IsDamaged(const AssetBundleHashData& localEntry);
 
     static std::string GetLocalath(const std::string& bundle);
     static std::string GetDownloadedPath(const std::string& bundleVersion, const std::string& bundle);
     static std::string GetStringTablePath(const std::string& sheetName);
 
     static constexpr const char* kPreferenceKey = "AssetBundleDownload";
-    static constexpr const char* kSnapshotName = "assetHashSnapshot";
+    static constexpr const char* kSnapshotName = kSnapshotFileName;
 };
 
 }  // namespace prelude

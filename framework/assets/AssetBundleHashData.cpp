@@ -1,5 +1,7 @@
 #include "framework/assets/AssetBundleHashData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <unordered_map>
 
@@ -18,6 +20,19 @@ const JsonValue& Member(const JsonValue& object, std::string_view name, std::str
     return *value;
 }
 
+[[noreturn]] void Refuse(const std::string& message) {
+    Log::Error("Asset hash snapshot refused: " + message);
+    throw SnapshotError(message);
+}
+
+// A size the entry's file could have: a finite number of megabytes from 0 to the cap.
+float FileSize(const JsonValue& value, const std::string& place) {
+    const double megabytes = value.AsDouble();
+    if (!(megabytes >= 0 && megabytes <= AssetBundleHashData::kMaxFileSizeMegabytes))
+        Refuse(fmt::format("{}: fileSize {} is not a size from 0 to {} MB", place, megabytes, AssetBundleHashData::kMaxFileSizeMegabytes));
+    return static_cast<float>(megabytes);
+}
+
 std::vector<AssetBundleHashData> Entries(const JsonValue& array, std::string_view where) {
     if (!array.IsArray()) throw JsonTypeError(fmt::format("{} is not an array", where));
     std::vector<AssetBundleHashData> out;
@@ -29,15 +44,25 @@ std::vector<AssetBundleHashData> Entries(const JsonValue& array, std::string_vie
         AssetBundleHashData data;
         if (auto* name = e.Find("name")) data.name = name->AsString();
         if (auto* hash = e.Find("hash")) data.hash = hash->AsString();
-        if (auto* size = e.Find("fileSize")) data.fileSize = static_cast<float>(size->AsDouble());
-        if (!IsSafeBundleName(data.name)) {
-            auto message = fmt::format("{}: bundle name '{}' is not a safe file name", place, data.name);
-            Log::Error("Asset hash snapshot refused: " + message);
-            throw SnapshotError(message);
-        }
+        if (auto* size = e.Find("fileSize")) data.fileSize = FileSize(*size, place);
+        if (!IsSafeBundleName(data.name)) Refuse(fmt::format("{}: bundle name '{}' is not a safe file name", place, data.name));
+        // The snapshot itself lives in the bundle folder under this name.
+        if (ToLowerAscii(data.name) == ToLowerAscii(kSnapshotFileName))
+            Refuse(fmt::format("{}: bundle name '{}' is the snapshot's own file name", place, data.name));
         out.push_back(std::move(data));
     }
     return out;
+}
+
+// Installed files are named in lower case, so two names that differ only in case are one file.
+void RefuseTwins(const std::vector<AssetBundleHashData>& datas) {
+    std::unordered_map<std::string, std::size_t> seen;
+    seen.reserve(datas.size());
+    for (std::size_t i = 0; i < datas.size(); ++i) {
+        auto [it, fresh] = seen.emplace(ToLowerAscii(datas[i].name), i);
+        if (!fresh)
+            Refuse(fmt::format("datas[{}]: bundle '{}' is the same file as datas[{}] '{}'", i, datas[i].name, it->second, datas[it->second].name));
+    }
 }
 
 OrderedJson EntriesJson(const std::vector<AssetBundleHashData>& entries) {
@@ -60,11 +85,17 @@ JsonValue Object(std::string_view json, std::string_view what) {
 
 }  // namespace
 
+bool AssetBundleHashData::IsListedSize(std::uintmax_t bytes) const {
+    const double listed = double(fileSize) * 1048576.0;
+    return std::fabs(double(bytes) - listed) <= std::max(0.5, listed * 1e-5);
+}
+
 AssetBundleHashDataWrapper AssetBundleHashDataWrapper::Parse(std::string_view json) {
     JsonValue root = Object(json, "the snapshot");
     AssetBundleHashDataWrapper w;
     w.version = Member(root, "version", "the snapshot").AsInt64();
     w.datas = Entries(Member(root, "datas", "the snapshot"), "datas");
+    RefuseTwins(w.datas);
     return w;
 }
 

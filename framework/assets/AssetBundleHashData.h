@@ -11,14 +11,27 @@ namespace prelude {
 
 // One bundle of an asset hash snapshot. `fileSize` is in megabytes.
 struct AssetBundleHashData {
+    // No bundle is larger; a snapshot or record listing a larger, negative or non-finite size is
+    // refused.
+    static constexpr double kMaxFileSizeMegabytes = 2048;
+
     std::string name;
     std::string hash;
     float fileSize = 0;
+
+    // Whether a file of this many bytes is the size `fileSize` lists, within what writing it as a
+    // float of megabytes (to six significant digits or more) rounds away.
+    bool IsListedSize(std::uintmax_t bytes) const;
+
     friend bool operator==(const AssetBundleHashData&, const AssetBundleHashData&) = default;
 };
 
-// A snapshot that reads as JSON but cannot be used: an entry whose name could not safely be a
-// file name of the bundle folder.
+// The snapshot's file name, in the bundle folder beside the bundles; no bundle may be named so.
+inline constexpr const char* kSnapshotFileName = "assetHashSnapshot";
+
+// A snapshot that reads as JSON but cannot be used (logged): an entry whose name could not safely
+// be a file name of the bundle folder, is the snapshot's own, or names the same file as another
+// entry (names differing only in case), or whose size is not one a bundle can have.
 class SnapshotError : public JsonError {
 public:
     using JsonError::JsonError;
@@ -29,7 +42,7 @@ struct AssetBundleHashDataWrapper {
     std::int64_t version = 0;
     std::vector<AssetBundleHashData> datas;
 
-    // JsonError (SnapshotError for an unsafe bundle name, logged) when the text is not a snapshot.
+    // JsonError (SnapshotError for an entry that cannot be used, logged) when the text is not a snapshot.
     static AssetBundleHashDataWrapper Parse(std::string_view json);
     std::string ToJson() const;
 };

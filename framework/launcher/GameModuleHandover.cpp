@@ -30,13 +30,18 @@ std::span<const std::uint8_t> BytesOf(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// The signature the content tool packs beside the module; empty when there is none.
-std::string ModuleSignature() {
+// Whether the module bundle, as the cache opened it, lists this asset.
+bool ModuleBundleHolds(const std::string& name) {
     auto& caches = AssetBundleCache::Instance()->bundleCaches;
     auto it = caches.find(kModuleBundle);
+    return it != caches.end() && it->second->Contains(name);
+}
+
+// The signature the content tool packs beside the module; empty when there is none.
+std::string ModuleSignature() {
     std::string name = std::string(ScenePreLoading::kHotUpdateModule) + ".sig";
-    if (it == caches.end() || !it->second->Contains(name)) return {};
-    auto signature = it->second->LoadAsset<TextAsset>(name, AssetType::Bytes);
+    if (!ModuleBundleHolds(name)) return {};
+    auto signature = AssetBundleCache::Instance()->bundleCaches.at(kModuleBundle)->LoadAsset<TextAsset>(name, AssetType::Bytes);
     return signature ? signature->text : std::string();
 }
 
@@ -69,24 +74,33 @@ bool ScenePreLoading::LoadDlls() {
     LoadMetadataForAOTAssemblies();
     std::string asset = std::string("bundle_1/dlls.hotupdate/") + kHotUpdateModule;
     auto image = AssetBundleCache::Instance()->Get<TextAsset>(asset, true);
-    // No module: the cache has said so in the log, and the road stops here without a dialog.
-    if (!image) return false;
+    if (!image) {
+        // A module the bundle holds but that cannot be read (over the asset cap, say) is refused
+        // like any other; with no module at all the cache has said so in the log, and the road
+        // stops here without a dialog.
+        if (ModuleBundleHolds(kHotUpdateModule)) RefuseModule("unreadable");
+        return false;
+    }
 
     std::string signature = ModuleSignature();
     CodeModule::Refused refused;
     _hotUpdateAss = CodeModule::Load(kHotUpdateModule, BytesOf(image->text), BytesOf(signature),
                                      BuildSettings::Current().moduleVerificationKey, world(), refused, asset);
     if (!_hotUpdateAss) {
-        world().events().Emit({{"event", "boot"}, {"stage", "module-refused"}, {"reason", ModuleRefusalName(refused.refusal)}});
-        // Nothing the player can do here mends the module: quitting is the only button.
-        Ref<ScenePreLoading> self(this);
-        CreatePopup(kModuleRefusedId, CommonDialogType::Quit, [self] {
-            if (self) self->QuitApplication();
-        }, nullptr);
+        RefuseModule(ModuleRefusalName(refused.refusal));
         return false;
     }
     world().events().Emit({{"event", "boot"}, {"stage", "module-loaded"}, {"module", kHotUpdateModule}});
     return true;
+}
+
+void ScenePreLoading::RefuseModule(const std::string& reason) {
+    world().events().Emit({{"event", "boot"}, {"stage", "module-refused"}, {"reason", reason}});
+    // Nothing the player can do here mends the module: quitting is the only button.
+    Ref<ScenePreLoading> self(this);
+    CreatePopup(kModuleRefusedId, CommonDialogType::Quit, [self] {
+        if (self) self->QuitApplication();
+    }, nullptr);
 }
 
 FrameTask ScenePreLoading::LoadingNextScene() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -31,10 +33,11 @@ bool InstalledFolderComplete() {
     try {
         auto text = ReadTextFile(snapshotPath);
         if (!text) return false;
-        for (auto& e : AssetBundleHashDataWrapper::Parse(*text).datas)
-            if (!std::filesystem::is_regular_file(AssetBundleDownload::GetLocalath(e.name), ec)) return false;
         AssetBundleDownload::Load();
-        return AssetBundleDownload::loadedBundleData->list.empty();
+        if (!AssetBundleDownload::loadedBundleData->list.empty()) return false;
+        for (auto& e : AssetBundleHashDataWrapper::Parse(*text).datas)
+            if (!AssetBundleDownload::IsInstalled(e)) return false;
+        return true;
     } catch (const JsonError&) {
         // The patch reports an unreadable snapshot itself; until then nothing is opened.
         return false;
@@ -63,6 +66,23 @@ FrameTask ScenePreLoading::LoadInstalledManifest() {
     while (std::find(pending.begin(), pending.end(), operation) != pending.end()) co_await WaitNextFrame{};
     // The loading screen's music can be read now.
     if (BundleHub::manifest) TSoundBGM::PlayWaitingTracks(world());
+}
+
+bool ScenePreLoading::SetAsideUnusableManifest() {
+    const std::string& name = AssetBundleDownload::_downloadFolderRootName;
+    const std::string path = AssetBundleDownload::GetLocalath(name);
+    std::error_code ec;
+    bool expected = std::filesystem::exists(path, ec);
+    if (expected) {
+        Log::Error(fmt::format("{}: the installed manifest cannot be used; it is removed, and the next road installs it again", path));
+        if (!std::filesystem::remove(path, ec) && ec) Log::Error(fmt::format("{}: cannot remove it: {}", path, ec.message()));
+    }
+    auto lists = [&](const std::shared_ptr<AssetBundleHashDataWrapper>& snapshot) {
+        return snapshot && std::any_of(snapshot->datas.begin(), snapshot->datas.end(), [&](auto& e) { return e.name == name; });
+    };
+    expected = expected || lists(AssetBundleDownload::localAssetBundleData) || lists(AssetBundleDownload::cdnAssetBundleData);
+    if (expected) world().events().Emit({{"event", "boot"}, {"stage", "manifest-unusable"}});
+    return expected;
 }
 
 FrameTask ScenePreLoading::LoadInstalledManifestBeforePatch() {

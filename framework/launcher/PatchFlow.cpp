@@ -106,6 +106,9 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
         co_return;
     }
 
+    // A newer server snapshot becomes the local one even when no bundle changed: a road whose
+    // snapshot write failed after every bundle was in place ends here next time.
+    const bool newerOnServer = AssetBundleDownload::cdnAssetBundleData->version > AssetBundleDownload::localAssetBundleData->version;
     std::vector<AssetBundleHashData> changed = AssetBundleDownload::GetChangeBundleList();
     AssetBundleDownload::downloadQueue.assign(changed.begin(), changed.end());
     AssetBundleDownload::downloadedFileSize = 0;
@@ -143,12 +146,14 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
             ShowDownloadProgress();
             co_await WaitNextFrame{};
         }
-        if (!WriteLocalSnapshot()) {
-            // Every bundle is installed and recorded: a retry finds nothing left to download.
-            CreateRetryPopup("UI_UPDATE_WRITE_ERROR");
-            co_return;
-        }
-        AssetBundleDownload::Clean();
+    }
+    if (newerOnServer && !WriteLocalSnapshot()) {
+        // Every bundle is installed and recorded: the retry writes the snapshot again.
+        CreateRetryPopup("UI_UPDATE_WRITE_ERROR");
+        co_return;
+    }
+    if (newerOnServer || !changed.empty()) AssetBundleDownload::Clean();
+    if (!changed.empty()) {
         if (TUILoading* loading = TUILoading::current()) {
             loading->UpdateProgress(1, 1);
             if (UILabel* label = loading->loadingStatusLabel.Get()) {
@@ -156,10 +161,14 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
                 label->sceneObject()->SetActive(false);
             }
         }
+        GamePlayLog::DownloadEnd(std::int32_t(changed.size()));
     }
 
-    if (!changed.empty()) GamePlayLog::DownloadEnd(std::int32_t(changed.size()));
     co_await LoadInstalledManifest();
+    if (!BundleHub::manifest && SetAsideUnusableManifest()) {
+        CreateRetryPopup("UI_UPDATE_CHECKFAILED");
+        co_return;
+    }
     std::vector<std::string> movies = MovieCandidates(copyFile, changed);
     if (!movies.empty()) MovieAssetBundleManager::Instance()->CacheToStreamingAssets("bundle_1", movies, true);
     GamePlayLog::DownloadEnd(0);

@@ -90,6 +90,10 @@ public:
     // The manifest as soon as the installed bundles are complete, so that the version check's and
     // the patch's dialogs and the loading screen have their sounds; nothing when they are not.
     FrameTask LoadInstalledManifestBeforePatch();
+    // After a manifest load that gave none: the installed manifest file, when there is one, is
+    // removed, so that the next road copies or downloads it again. True when a manifest was to be
+    // there (a file, or a snapshot listing it): the road cannot go on without it.
+    bool SetAsideUnusableManifest();
     // The patch has replaced files: the bundles opened from them, the manifest's included, close.
     void CloseBundlesReplacedByPatch();
     // The string table of the installed bundles; then the loading screen goes.
@@ -97,6 +101,8 @@ public:
     // The interface metadata, then the game module, verified against the build settings' key.
     // False when the road ends here: without a module quietly, with a refused one in its dialog.
     bool LoadDlls();
+    // The module is not run: the event with the reason, and the quit-only dialog.
+    void RefuseModule(const std::string& reason);
     static void LoadMetadataForAOTAssemblies();
     // Fades out, then loads the login scene, which replaces the boot scene and this launcher.
     FrameTask LoadingNextScene();

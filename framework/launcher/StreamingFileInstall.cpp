@@ -2,6 +2,8 @@
 // the bundle folder of persistent storage by ten copy workers, then the snapshots are merged.
 #include <deque>
 #include <filesystem>
+#include <optional>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -40,6 +42,26 @@ std::optional<AssetBundleHashDataWrapper> ParseSnapshot(const std::string& text,
         Log::Error(fmt::format("{}: not an asset hash snapshot: {}", file, e.what()));
         return std::nullopt;
     }
+}
+
+// The local snapshot without the entries whose files are damaged (missing, cut, of another
+// size): what the bundle folder really holds.
+AssetBundleHashDataWrapper HeldPart(const AssetBundleHashDataWrapper& local) {
+    AssetBundleDownload::Load();
+    AssetBundleHashDataWrapper held{local.version, {}};
+    held.datas.reserve(local.datas.size());
+    for (auto& e : local.datas) {
+        if (!AssetBundleDownload::IsDamaged(e)) held.datas.push_back(e);
+        else Log::Warning(fmt::format("{}: missing or not the size the local snapshot lists", AssetBundleDownload::GetLocalath(e.name)));
+    }
+    return held;
+}
+
+// Leaves the entries that the snapshot lists with the same name and hash.
+void KeepListed(std::vector<AssetBundleHashData>& entries, const AssetBundleHashDataWrapper& snapshot) {
+    std::unordered_set<std::string> listed;
+    for (auto& e : snapshot.datas) listed.insert(e.name + '\n' + e.hash);
+    std::erase_if(entries, [&](const AssetBundleHashData& e) { return !listed.contains(e.name + '\n' + e.hash); });
 }
 
 // False, with the reason logged, when the file could not be written.
@@ -106,14 +128,19 @@ FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, 
     std::error_code ec;
     if (std::filesystem::exists(localSnapshotPath, ec))
         if (auto text = ReadTextFile(localSnapshotPath)) local = ParseSnapshot(*text, localSnapshotPath);
-    if (local && local->version >= package->version) {
+    std::optional<AssetBundleHashDataWrapper> held;
+    if (local) held = HeldPart(*local);
+    std::vector<AssetBundleHashData> chosen = ShippedBundlesToCopy(*package, held ? &*held : nullptr);
+    // An installed snapshot as new as the package's only has its damaged files mended from it.
+    const bool upToDate = local && local->version >= package->version;
+    if (upToDate) KeepListed(chosen, *local);
+    if (upToDate && chosen.empty()) {
         installed = true;
         co_return;
     }
 
     if (onCopyStart) onCopyStart();
     std::filesystem::create_directories(AssetBundleDownload::GetLocalath(""), ec);
-    std::vector<AssetBundleHashData> chosen = ShippedBundlesToCopy(*package, local ? &*local : nullptr);
     copyFile.insert(copyFile.end(), chosen.begin(), chosen.end());
     Log::Error(fmt::format(" 替换:{}", chosen.size()));
 
@@ -128,6 +155,11 @@ FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, 
         for (int i = 0; i < kCopyWorkers; ++i) StartTask(CopyFile(onCopySuccess, onCopyEnd, queue, sourceFolder), "CopyFile");
         while (queue->copyComplete < kCopyWorkers) co_await WaitNextFrame{};
         if (queue->failed) co_return;
+    }
+    if (upToDate) {
+        // The local snapshot lists these files as they now are.
+        installed = true;
+        co_return;
     }
 
     AssetBundleHashDataWrapper merged = MergeShippedSnapshot(*package, local ? &*local : nullptr);

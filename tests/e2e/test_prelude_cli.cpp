@@ -93,12 +93,13 @@ TEST(PreludeClient, VersionNamesTheProjectAndTheModuleAbi) {
     EXPECT_TRUE(std::regex_match(run.output, std::regex("prelude \\d+\\.\\d+\\.\\d+ \\(module ABI \\d+\\)\n"))) << run.output;
 }
 
-TEST(PreludeClient, APreferencesFileThatIsNotADatabaseIsReported) {
+TEST(PreludeClient, APreferencesFileThatIsNotADatabaseIsReportedAndSetAside) {
     TempDir dir;
     dir.Write("data/preferences.sqlite", std::string(4096, 'x'));
     auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "1"}, dir.path());
-    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.exitCode, 4) << "the run goes on with fresh preferences\n" << run.output;
     EXPECT_NE(run.output.find("preferences.sqlite"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("preferences start afresh"), std::string::npos) << run.output;
 }
 
 TEST(PreludeClient, HelpListsTheOptionsAndExitCodes) {

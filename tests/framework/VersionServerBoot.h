@@ -8,6 +8,7 @@
 
 #include "apps/prelude-devserver/DevServer.h"
 #include "engine/core/EventLog.h"
+#include "engine/java/android/AndroidHost.h"
 #include "engine/net/NetworkThread.h"
 #include "engine/net/Reachability.h"
 #include "framework/Registration.h"
@@ -33,6 +34,8 @@ struct VersionServerBoot {
         : h(Options(step)), server(ServerOptions(config, ContentTree(h))) {
         RegisterFrameworkComponents();
         RegisterDialogComponents();
+        // The device's free space: a patch to a newer version writes the server's snapshot.
+        AndroidHost::Install(h.world());
         Reachability::SetMode(Reachability::Mode::Online);
         h.world().application().version = "1.4.2";
         PointAt(server.port(), fmt::format(R"(, "forceUseURL": true, "forceCDNURL": "{}/android")", server.url()));

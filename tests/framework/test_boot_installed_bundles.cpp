@@ -4,6 +4,8 @@
 // that replaces files closes what was opened from them.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -208,7 +210,15 @@ TEST_P(BootSoundsIncomplete, NothingIsOpenedBeforeThePatchAndTheMusicStartsAfter
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, BootSoundsIncomplete,
-    ::testing::Values(Incomplete{"ABundleIsMissing", [](const fs::path& bundles, Preferences&) { fs::remove(bundles / "sound.ui"); }},
+    ::testing::Values(Incomplete{"APatchedBundleIsMissing",
+                                 [](const fs::path& bundles, Preferences&) {
+                                     // The package cannot put back a bundle a patch brought.
+                                     auto local = AssetBundleHashDataWrapper::Parse(*ReadTextFile(bundles / "assetHashSnapshot"));
+                                     for (auto& e : local.datas)
+                                         if (e.name == "sound.ui") e.hash = std::string(64, '0');
+                                     std::ofstream(bundles / "assetHashSnapshot", std::ios::trunc) << local.ToJson();
+                                     fs::remove(bundles / "sound.ui");
+                                 }},
                       Incomplete{"AnEarlierPatchIsUnfinished",
                                  [](const fs::path&, Preferences& preferences) {
                                      LoadedBundleData record;

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "engine/bundles/BundleNames.h"
+#include "engine/bundles/FileReplace.h"
 #include "engine/java/android/AndroidHost.h"
 #include "framework/assets/AssetBundleCache.h"
 #include "framework/assets/FileWriter.h"
@@ -48,7 +50,16 @@ TEST(FileWriter, ReplacesTheOldFileWhole) {
     ASSERT_TRUE(FileWriter().WriteAllBytes(target, first));
     ASSERT_TRUE(FileWriter().WriteAllBytes(target, second));
     EXPECT_EQ(*ReadTextFile(target), "bc");
-    EXPECT_FALSE(fs::exists(target + ".partial"));
+    EXPECT_FALSE(fs::exists(PartialFileOf(target)));
+}
+
+// Two bundles written at once never share a temporary file: none is named like another's.
+TEST(FileWriter, ItsTemporaryFileIsNamedAsNoBundleCanBe) {
+    for (std::string bundle : {"ui.common", "ui.common.partial", "a", "bundle_1"}) {
+        const std::string temporary = PartialFileOf("bundle_1/" + bundle).filename().string();
+        EXPECT_TRUE(temporary.starts_with(bundle)) << temporary;
+        EXPECT_FALSE(IsSafeBundleName(temporary)) << temporary;
+    }
 }
 
 TEST(StreamingLoader, ReadsAPackageFileByAddress) {

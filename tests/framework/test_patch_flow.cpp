@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "apps/prelude-devserver/DevServer.h"
+#include "engine/bundles/FileReplace.h"
 #include "engine/core/BackgroundJobs.h"
 #include "engine/core/Preferences.h"
 #include "engine/crypto/Crypto.h"
@@ -178,7 +179,7 @@ TEST_F(PatchFlow, AFullDiskAsksToRetryAndTheRetryCompletes) {
 // that nobody reads yet) holds back that bundle, not the frames, and is not recorded.
 TEST_F(PatchFlow, AWriteThatWaitsHoldsBackItsBundleNotTheFrames) {
     fs::create_directories(Installed(""));
-    ASSERT_EQ(mkfifo(Installed("ui.patchnotes.partial").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(PartialFileOf(Installed("ui.patchnotes")).c_str(), 0600), 0);
     Serve("2");
     Start({{"UI_UPDATE_FILE", 1}});
     auto recorded = [] {
@@ -199,7 +200,7 @@ TEST_F(PatchFlow, AWriteThatWaitsHoldsBackItsBundleNotTheFrames) {
     EXPECT_EQ(Passes("patched"), 0);
 
     // A pipe takes the bytes but not the flush: the write fails, and its retry writes a file.
-    int reader = ::open(Installed("ui.patchnotes.partial").c_str(), O_RDONLY);
+    int reader = ::open(PartialFileOf(Installed("ui.patchnotes")).c_str(), O_RDONLY);
     ASSERT_GE(reader, 0);
     ASSERT_TRUE(RunUntil([&] { return !DialogIds().empty() && DialogIds().back() == "UI_UPDATE_WRITE_ERROR\n"; }));
     ::close(reader);
@@ -243,6 +244,93 @@ TEST_F(PatchFlow, AResourceVersionTheServerDoesNotHaveOffersARetry) {
     ASSERT_TRUE(RunUntil([&] { return !DialogIds().empty(); }));
     EXPECT_EQ(DialogIds(), std::vector<std::string>{"UI_UPDATE_CHECKFAILED"});
     EXPECT_TRUE(LoggedLine("_____http://127.0.0.1:" + std::to_string(server->port()) + "/android/9/bundle_1/assetHashSnapshot", LogLevel::Error));
+}
+
+// A first road that installs version 2, then the damage; the next road runs with these answers.
+class DamagedInstallation : public PatchFlow {
+protected:
+    void SetUp() override {
+        PatchFlow::SetUp();
+        Serve("2");
+        Start({{"UI_UPDATE_FILE", 1}, {"UI_UPDATE_CHECKFAILED", 1}});
+        ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 1; }));
+        ExpectVersionTwoInstalled();
+    }
+    void RunNextRoad() {
+        ScenePreLoading::Ins->ReStart();
+        ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 2; }));
+    }
+    // How many bundles the road's installation stage copied, for each road so far.
+    std::vector<int> CopiedPerRoad() const {
+        std::vector<int> copied;
+        for (auto& e : h.Events("boot"))
+            if (e["stage"] == "installed") copied.push_back(e["copied"]);
+        return copied;
+    }
+};
+
+TEST_F(DamagedInstallation, FilesTheSnapshotListsButTheDiskLacksAreCopiedOrDownloadedAgain) {
+    fs::remove(Installed("ui.patchnotes"));                                  // only the server has it
+    fs::resize_file(Installed("font.font"), fs::file_size(Installed("font.font")) / 2);  // the package has it
+    std::ofstream(Installed("ui.loading_texture"), std::ios::binary | std::ios::app) << "trailing bytes";
+    RunNextRoad();
+    EXPECT_EQ(CopiedPerRoad(), (std::vector<int>{int(v1.snapshot.datas.size()), 1})) << "the cut font comes from the package";
+    ExpectVersionTwoInstalled();
+    EXPECT_EQ(Fetches("ui.patchnotes"), 2);
+    EXPECT_EQ(Fetches("ui.loading_texture"), 2);
+    EXPECT_EQ(Fetches("font.font"), 0);
+    EXPECT_TRUE(BundleHub::manifest);
+
+    ScenePreLoading::Ins->ReStart();
+    ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 3; }));
+    EXPECT_EQ(CopiedPerRoad().back(), 0) << "a sound folder is left alone";
+    EXPECT_EQ(Fetches("ui.patchnotes"), 2);
+}
+
+TEST_F(DamagedInstallation, AnUnusableManifestAsksForARetryThatRepairsIt) {
+    const auto size = fs::file_size(Installed("bundle_1"));
+    std::ofstream(Installed("bundle_1"), std::ios::binary | std::ios::trunc) << std::string(size, '\x5a');
+    ScenePreLoading::Ins->ReStart();
+    ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 2; }));
+    auto ids = DialogIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "UI_UPDATE_CHECKFAILED"), 1);
+    EXPECT_EQ(Passes("manifest-unusable"), 1);
+    EXPECT_EQ(Passes("patched"), 2) << "the retry's road patched";
+    ExpectVersionTwoInstalled();
+    EXPECT_EQ(Fetches("bundle_1"), 2) << "downloaded again by the retry";
+    ASSERT_TRUE(BundleHub::manifest);
+}
+
+TEST_F(PatchFlow, ASnapshotWriteThatFailedIsDoneByTheRetryWithoutDownloadingAgain) {
+    Serve("2");
+    Start({{"UI_UPDATE_FILE", 1}});
+    ASSERT_TRUE(RunUntil([&] { return Passes("version-accepted") == 1; }));
+    // Where the snapshot's temporary file would go there is a folder: its write fails.
+    fs::create_directories(PartialFileOf(Installed("assetHashSnapshot")) / "in-the-way");
+    ASSERT_TRUE(RunUntil([&] { return !DialogIds().empty() && DialogIds().back() == "UI_UPDATE_WRITE_ERROR"; }));
+    EXPECT_EQ(AssetBundleHashDataWrapper::Parse(ReadAll(Installed("assetHashSnapshot"))).version, 1);
+    fs::remove_all(PartialFileOf(Installed("assetHashSnapshot")));
+    for (auto* dialog : h.world().FindObjectsOfType<CommonDialog>())
+        if (dialog->contentsID() == "UI_UPDATE_WRITE_ERROR") dialog->RunButton01Callback();
+    ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 1; }));
+    ExpectVersionTwoInstalled();
+    for (const char* bundle : {"ui.loading_texture", "ui.patchnotes", "bundle_1"}) EXPECT_EQ(Fetches(bundle), 1) << bundle;
+    auto ids = DialogIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "UI_UPDATE_FILE"), 1) << "nothing is left to download";
+}
+
+TEST_F(PatchFlow, AnUnreadableDownloadRecordIsDroppedAndThePatchGoesOn) {
+    for (std::string record : {std::string("{\"list\": [{\"name\": \"../../../outside\", \"hash\": \"1\", \"fileSize\": 1}]}"), std::string("not json")}) {
+        SCOPED_TRACE(record);
+        h.world().preferences().SetString(AssetBundleDownload::kPreferenceKey, record);
+        Serve("2");
+        if (!ScenePreLoading::Ins) Start({{"UI_UPDATE_FILE", 1}});
+        else ScenePreLoading::Ins->ReStart();
+        const int roads = Passes("string-table");
+        ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == roads + 1; }));
+        ExpectVersionTwoInstalled();
+        EXPECT_TRUE(LoggedLine("the download record \"AssetBundleDownload\" cannot be used and is dropped", LogLevel::Error));
+    }
 }
 
 }  // namespace

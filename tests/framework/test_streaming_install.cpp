@@ -100,7 +100,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             std::string name = fmt::format("b{:02}", i);
             std::string bytes = Content(name);
-            snapshot.datas.push_back({name, Sha256Hex(bytes), 0.01f});
+            snapshot.datas.push_back({name, Sha256Hex(bytes), float(bytes.size() / 1048576.0)});
             WriteShipped(name, bytes);
         }
         WriteShipped("assetHashSnapshot", snapshot.ToJson());
@@ -155,11 +155,13 @@ TEST_F(StreamingInstall, AnOlderLocalSnapshotKeepsItsUnchangedAndItsPatchedBundl
     auto shipped = Ship(3, 4);
     AssetBundleHashDataWrapper local{2, {shipped.datas[1], {"b03", "old", 0.2f}, {"ui.patched", "p", 0.3f}}};
     WriteInstalled("assetHashSnapshot", local.ToJson());
-    WriteInstalled("b01", "installed by a patch, with the same hash");
+    std::string patched = "installed by a patch, with the same hash";
+    patched.resize(Content("b01").size(), '.');
+    WriteInstalled("b01", patched);
     Start();
     ASSERT_TRUE(Finish());
     EXPECT_EQ(Names(copyFile), (std::vector<std::string>{"b00", "b02", "b03"}));
-    EXPECT_EQ(InstalledText("b01"), "installed by a patch, with the same hash") << "not copied again";
+    EXPECT_EQ(InstalledText("b01"), patched) << "not copied again";
     EXPECT_EQ(InstalledText("b03"), Content("b03"));
     auto merged = LocalSnapshot();
     EXPECT_EQ(merged.version, 3);

@@ -5,6 +5,7 @@
 
 #include "engine/bundles/AssetBundle.h"
 #include "tests/engine/bundles/BundleFixture.h"
+#include "tests/support/ZipDeclaredSize.h"
 
 namespace prelude::test {
 namespace {
@@ -79,21 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const TempDir& t) { return Zip(t, {{"bundle.json", Header(R"([{"name": "a", "type": "text"}])")}}); },
                   "needs the strings"}),
     [](const auto& info) { return info.param.label; });
-
-// Rewrites the inflated size that an archive declares for its only data entry, in both the local
-// and the central header, as a hostile archive would.
-void DeclareSize(std::vector<std::uint8_t>& zip, const std::string& entry, std::uint32_t size) {
-    auto patch = [&](std::uint32_t signature, std::size_t sizeOffset, std::size_t nameOffset) {
-        for (std::size_t i = 0; i + nameOffset + entry.size() <= zip.size(); ++i) {
-            std::uint32_t sig;
-            std::memcpy(&sig, &zip[i], 4);
-            if (sig == signature && std::memcmp(&zip[i + nameOffset], entry.data(), entry.size()) == 0)
-                std::memcpy(&zip[i + sizeOffset], &size, 4);
-        }
-    };
-    patch(0x04034b50, 22, 30);
-    patch(0x02014b50, 24, 46);
-}
 
 TEST(ZipArchiveBudget, AnEntryDeclaringMoreThanTheBudgetIsRefusedBeforeReading) {
     Harness h;

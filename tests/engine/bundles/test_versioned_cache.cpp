@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/bundles/FileReplace.h"
 #include "engine/bundles/VersionedBundleCache.h"
 #include "engine/crypto/Crypto.h"
 #include "tests/engine/bundles/BundleFixture.h"
@@ -63,9 +64,7 @@ TEST_F(VersionedCacheTest, AFailedWriteKeepsTheOldVersionAndLeavesNoPartialFile)
     EXPECT_FALSE(cache.Store("ui.common", Sha256Hex(v2), v2, error));
     EXPECT_NE(error.find(blocked.string()), std::string::npos) << error;
     EXPECT_TRUE(cache.IsCached("ui.common", Sha256Hex(v1)));
-    auto partial = blocked;
-    partial += ".partial";
-    EXPECT_FALSE(std::filesystem::exists(partial));
+    EXPECT_FALSE(std::filesystem::exists(PartialFileOf(blocked)));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
+#include "engine/core/World.h"
 #include "tests/support/TempDir.h"
 
 using namespace prelude;
@@ -83,15 +85,93 @@ TEST(Preferences, KeysAreDataNotSql) {
     EXPECT_EQ(p.GetInt("other"), 6);
 }
 
-TEST(Preferences, AFileThatIsNotADatabaseIsAClearError) {
-    test::TempDir dir;
-    std::ofstream(dir / "prefs.sqlite") << std::string(4096, 'x');
-    try {
-        Preferences p(dir / "prefs.sqlite");
-        FAIL() << "expected an error";
-    } catch (const PreferencesError& e) {
-        EXPECT_NE(std::string(e.what()).find("prefs.sqlite"), std::string::npos);
+std::string Bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A database of several pages, as a long-used one is.
+void FillDatabase(const std::filesystem::path& file) {
+    Preferences p(file);
+    for (int i = 0; i < 300; ++i) p.SetString("key" + std::to_string(i), std::string(200, char('a' + i % 26)));
+}
+
+TEST(Preferences, ADamagedDatabaseIsSetAsideBesideAFreshOne) {
+    struct Row {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> damage;
+    };
+    const std::vector<Row> rows = {
+        {"random bytes", [](const std::filesystem::path& file) { std::ofstream(file, std::ios::binary) << std::string(4096, 'x'); }},
+        {"cut in half",
+         [](const std::filesystem::path& file) {
+             FillDatabase(file);
+             std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+         }},
+        {"cut inside its header",
+         [](const std::filesystem::path& file) {
+             FillDatabase(file);
+             std::filesystem::resize_file(file, 60);
+         }},
+        {"a damaged page",
+         [](const std::filesystem::path& file) {
+             FillDatabase(file);
+             std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(4096 + 10);
+             f << std::string(200, '\xff');
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        test::TempDir dir;
+        auto file = dir / "prefs.sqlite";
+        row.damage(file);
+        const std::string damaged = Bytes(file);
+        Log::ClearCapture();
+        Preferences p(file);
+        p.SetInt("fps", 30);
+        EXPECT_EQ(p.GetInt("fps"), 30);
+        EXPECT_FALSE(p.HasKey("key1")) << "nothing of the damaged database is trusted";
+        ASSERT_FALSE(p.setAside().empty());
+        EXPECT_EQ(p.setAside().parent_path(), file.parent_path()) << "kept beside the new one";
+        EXPECT_TRUE(p.setAside().filename().string().starts_with("prefs.damaged-")) << p.setAside();
+        EXPECT_EQ(p.setAside().extension(), ".sqlite");
+        EXPECT_EQ(Bytes(p.setAside()), damaged);
+        bool logged = false;
+        for (const auto& line : Log::Captured())
+            logged = logged || (line.level == LogLevel::Error && line.text.find(file.string()) != std::string::npos &&
+                                line.text.find(p.setAside().string()) != std::string::npos);
+        EXPECT_TRUE(logged);
     }
+}
+
+TEST(Preferences, EachDamagedDatabaseKeepsItsOwnName) {
+    test::TempDir dir;
+    auto file = dir / "prefs.sqlite";
+    std::vector<std::filesystem::path> asides;
+    for (char fill : {'x', 'y'}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(4096, fill);
+        asides.push_back(Preferences(file).setAside());
+    }
+    EXPECT_NE(asides[0], asides[1]);
+    EXPECT_EQ(Bytes(asides[0]), std::string(4096, 'x'));
+    EXPECT_EQ(Bytes(asides[1]), std::string(4096, 'y'));
+    EXPECT_TRUE(Preferences(file).setAside().empty()) << "a sound database stays";
+}
+
+TEST(Preferences, AWorldWithoutADataFolderKeepsThemInMemory) {
+    test::TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    {
+        World world;
+        world.preferences().SetInt("fps_setting", 30);
+        EXPECT_EQ(world.preferences().GetInt("fps_setting"), 30);
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "nothing written in the working folder";
+    World again;
+    EXPECT_FALSE(again.preferences().HasKey("fps_setting")) << "they lasted as long as their world";
 }
 
 TEST(Preferences, AStoredNumberTheTypeCannotHoldReadsAsTheDefaultWithAWarning) {
