@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,10 @@ struct HttpRequestSpec {
     double timeoutSeconds = 0;
     // An answer longer than this fails with "Answer too large"; 0: no limit.
     std::size_t maxBytes = 0;
+    // Called on the network thread with each piece of the answer's body as it arrives, in order
+    // (to hash a download while it comes in, say); the request is done only after the last call.
+    // It must touch nothing the main thread uses meanwhile.
+    std::function<void(std::string_view piece)> onBody;
 };
 
 struct HttpRequestState;
