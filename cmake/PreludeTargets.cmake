@@ -13,6 +13,10 @@ function(prelude_library target dir)
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
                                               $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/prelude>)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  # The headers are C++20, so is every program that includes them; a program that links a
+  # sanitized library (the package of a sanitizer build) links the sanitizers' runtime.
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_link_options(${target} INTERFACE ${PRELUDE_SANITIZE_LINK_FLAGS})
 endfunction()
 
 # Every tests/<folder>/test_*.cpp is its own test program linked with the given libraries,

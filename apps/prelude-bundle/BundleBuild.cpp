@@ -61,9 +61,12 @@ void Check(const ContentSource& source, const SourceAsset& asset, const std::vec
     };
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     switch (*asset.type) {
-        case AssetType::Texture:
-            if (!DecodePng(bytes)) fail("is not a readable PNG");
+        case AssetType::Texture: {
+            // The decoder's reason: unreadable, or a picture over the budget the client keeps.
+            std::string error;
+            if (!DecodePng(bytes, &error)) fail(error);
             break;
+        }
         case AssetType::Audio: {
             std::string error;
             if (!AudioClip::FromBytes(bytes, asset.name, error)) fail("is not a sound the client plays: " + error);
@@ -120,6 +123,21 @@ void CopyTree(const fs::path& from, const fs::path& to) {
         if (e.is_regular_file()) files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (auto& f : files) Copy(f, to / fs::relative(f, from));
+}
+
+std::vector<fs::path> Inputs(const ContentSource& source, const BuildOptions& options) {
+    std::vector<fs::path> inputs = source.descriptions;
+    for (auto& bundle : source.bundles)
+        for (auto& asset : bundle.assets) inputs.push_back(asset.file);
+    // The folders themselves too: a file added to one changes the folder, not any file listed.
+    for (auto& folder : source.fileFolders) {
+        inputs.push_back(folder);
+        for (auto& e : fs::recursive_directory_iterator(folder)) inputs.push_back(e.path());
+    }
+    if (!options.signingKey.empty()) inputs.push_back(fs::absolute(options.signingKey));
+    std::sort(inputs.begin(), inputs.end());
+    inputs.erase(std::unique(inputs.begin(), inputs.end()), inputs.end());
+    return inputs;
 }
 
 float Megabytes(std::uintmax_t bytes) { return static_cast<float>(static_cast<double>(bytes) / (1024.0 * 1024.0)); }
@@ -185,11 +203,12 @@ BuildResult Build(const BuildOptions& options) {
     WriteText(result.serverFolder / kSnapshotName, result.snapshot.ToJson());
 
     for (auto& folder : source.fileFolders) CopyTree(folder, result.packageRoot);
-    auto streaming = result.packageRoot / "streaming" / kBundleFolder;
+    auto streaming = result.packageSnapshot().parent_path();
     for (auto& entry : result.snapshot.datas) Copy(result.serverFolder / entry.name, streaming / entry.name);
     Copy(result.serverFolder / kSnapshotName, streaming / kSnapshotName);
     for (auto& bundle : source.bundles)
         if (bundle.shipped) Copy(result.serverFolder / bundle.name, result.packageRoot / "resources" / "GameAsset" / kBundleFolder / (bundle.name + ".bytes"));
+    result.inputs = Inputs(source, options);
     return result;
 }
 

@@ -9,6 +9,9 @@
 
 namespace prelude::bundletool {
 
+inline constexpr const char* kBundleFolder = "bundle_1";
+inline constexpr const char* kSnapshotName = "assetHashSnapshot";
+
 struct BuildOptions {
     std::filesystem::path description;
     std::filesystem::path out;
@@ -30,14 +33,15 @@ struct BuildResult {
     std::filesystem::path packageRoot;
     std::filesystem::path serverFolder;
     AssetBundleHashDataWrapper snapshot;
+    // Every file and folder the build read: the descriptions, the assets, the "files" folders
+    // with everything in them, the signing key. Content is up to date while none of them changed.
+    std::vector<std::filesystem::path> inputs;
+    std::filesystem::path packageSnapshot() const { return packageRoot / "streaming" / kBundleFolder / kSnapshotName; }
 };
 
 // Builds everything a content description asks for. The same sources give the same bytes.
 // ContentError for a mistake in the sources (file and line); std::runtime_error when the output
 // cannot be written.
 BuildResult Build(const BuildOptions& options);
-
-inline constexpr const char* kBundleFolder = "bundle_1";
-inline constexpr const char* kSnapshotName = "assetHashSnapshot";
 
 }  // namespace prelude::bundletool

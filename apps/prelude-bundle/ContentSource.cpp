@@ -53,6 +53,7 @@ private:
     void ReadFile(const fs::path& file) {
         std::ifstream in(file);
         if (!in) throw ContentError(file, line_, "cannot be read");
+        source_.descriptions.push_back(fs::absolute(file));
         fs::path outerFile = file_;
         int outerLine = line_;
         file_ = file;

@@ -58,6 +58,7 @@ struct ContentSource {
     int versionLine = 0;
     std::vector<std::filesystem::path> fileFolders;
     std::vector<SourceBundle> bundles;
+    std::vector<std::filesystem::path> descriptions;  // the description and every file it includes
 
     // ContentError for any mistake, naming the description and the line.
     static ContentSource Read(const std::filesystem::path& description);

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "apps/prelude-bundle/BundleBuild.h"
+#include "apps/prelude-bundle/Depfile.h"
 #include "apps/prelude-bundle/Inspect.h"
 #include "apps/prelude-bundle/ModuleSigner.h"
 #include "engine/core/Log.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     buildCmd->add_option("--key", build.signingKey, "Ed25519 private key (PEM) that signs code modules")->check(CLI::ExistingFile);
     buildCmd->add_option("--platform", build.platform, "platform folder of the content-server tree")->capture_default_str();
     buildCmd->add_flag("--quiet", quiet, "no progress lines");
+    std::filesystem::path depfile;
+    buildCmd->add_option("--depfile", depfile, "also write the files the build read, in make's form, for build systems");
 
     std::filesystem::path privateKey, publicKey;
     auto* keygen = app.add_subcommand("keygen", "make an Ed25519 key pair for signing code modules");
@@ -101,6 +104,7 @@ int main(int argc, char** argv) {
         if (!quiet) build.progress = [](const std::string& line) { std::cerr << line << "\n"; };
         try {
             auto result = Build(build);
+            if (!depfile.empty()) WriteDepfile(depfile, result.packageSnapshot(), result.inputs);
             std::cout << "built version " << result.snapshot.version << ": " << result.snapshot.datas.size() << " bundles\n"
                       << "  package: " << result.packageRoot.string() << "\n  server:  " << result.serverFolder.string() << "\n";
             return 0;

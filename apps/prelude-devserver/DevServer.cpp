@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "apps/prelude-devserver/StaticCache.h"
+
 namespace prelude::devserver {
 namespace {
 
@@ -325,16 +327,31 @@ void DevServer::Record(RequestRecord record) {
     requests_.push_back(std::move(record));
 }
 
-bool DevServer::ServeStatic(const std::string& path, httplib::Response& res) {
+bool DevServer::ServeStatic(const httplib::Request& req, httplib::Response& res) {
     if (staticRoot_.empty()) return false;
     std::error_code ec;
     auto root = std::filesystem::canonical(staticRoot_, ec);
     if (ec) return false;
     // Every file must resolve inside the root, whatever the path or a link says.
-    auto file = std::filesystem::weakly_canonical(root / std::filesystem::path(path).relative_path(), ec);
+    auto file = std::filesystem::weakly_canonical(root / std::filesystem::path(req.path).relative_path(), ec);
     if (ec || !std::filesystem::is_regular_file(file, ec)) return false;
     auto [end, rootEnd] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
     if (end != root.end()) return false;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return false;
+    // The production server's headers, so caches in front of either behave the same.
+    const std::string etag = EntityTag(st.st_mtime, std::uintmax_t(st.st_size));
+    const std::string modified = HttpDate(st.st_mtime);
+    res.set_header("Cache-Control", CacheControlFor(req.path));
+    res.set_header("ETag", etag);
+    res.set_header("Last-Modified", modified);
+    res.set_header("X-Content-Type-Options", "nosniff");
+    bool unchanged = req.has_header("If-None-Match") ? NoneMatchNames(req.get_header_value("If-None-Match"), etag)
+                                                     : req.get_header_value("If-Modified-Since") == modified;
+    if (unchanged) {
+        res.status = 304;
+        return true;
+    }
     std::ifstream in(file, std::ios::binary);
     std::string data((std::istreambuf_iterator<char>(in)), {});
     res.set_content(std::move(data), MimeType(file));
@@ -387,7 +404,7 @@ void DevServer::Handle(const httplib::Request& req, httplib::Response& res) {
         res.set_content(fault->body, "text/plain");
     } else if (path.ends_with("/version") || path.ends_with("/ios_check")) {
         res.set_content(answer.Body(port_), "application/json");
-    } else if (!HandleAnalytics(req, res, secret) && !HandleCrashUpload(req, res) && !ServeStatic(req.path, res)) {
+    } else if (!HandleAnalytics(req, res, secret) && !HandleCrashUpload(req, res) && !ServeStatic(req, res)) {
         res.status = 404;
         res.set_content("not found", "text/plain");
     }

@@ -89,7 +89,7 @@ public:
 
 private:
     void Handle(const httplib::Request& req, httplib::Response& res);
-    bool ServeStatic(const std::string& path, httplib::Response& res);
+    bool ServeStatic(const httplib::Request& req, httplib::Response& res);
     // Waits up to `seconds` (forever when negative) or until Stop(); false when stopped.
     bool Sleep(double seconds);
     void Record(RequestRecord record);

@@ -5,37 +5,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
-namespace prelude {
-namespace {
+#include <spng.h>
 
-std::atomic<std::size_t> budget{kDefaultDecodedImageBudget};
-
-// No single block of the decoder's may pass four times the budget: the header check bounds the
-// picture, this bounds what the compressed data expands to (a small file can inflate a
-// thousandfold) while leaving room for the rows of 16-bit pictures, twice as wide.
-void* DecoderMalloc(std::size_t size) { return size / 4 > budget ? nullptr : std::malloc(size); }
-void* DecoderRealloc(void* p, std::size_t size) { return size / 4 > budget ? nullptr : std::realloc(p, size); }
-
-}  // namespace
-}  // namespace prelude
-
-// The stb implementations are compiled here with internal linkage, so no other library that
-// brings its own copy can clash with ours.
-#define STBI_MALLOC(size) prelude::DecoderMalloc(size)
-#define STBI_REALLOC(p, size) prelude::DecoderRealloc(p, size)
-#define STBI_FREE(p) std::free(p)
+// The encoder for screenshots is stb's, compiled here with internal linkage, so no other library
+// that brings its own copy can clash with ours.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#define STBI_MAX_DIMENSIONS 16384
-#include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -45,12 +22,21 @@ void* DecoderRealloc(void* p, std::size_t size) { return size / 4 > budget ? nul
 #include "engine/core/StaticState.h"
 
 namespace prelude {
-
-static_assert(STBI_MAX_DIMENSIONS == kMaxImageSide);
-
 namespace {
 
+std::atomic<std::size_t> budget{kDefaultDecodedImageBudget};
 StaticReset resetBudget([] { budget = kDefaultDecodedImageBudget; });
+
+// No single block of the decoder's may pass the budget: the header check bounds the picture, and
+// this bounds whatever else a forged file could make the decoder ask for.
+void* DecoderMalloc(std::size_t size) { return size > budget ? nullptr : std::malloc(size); }
+void* DecoderRealloc(void* p, std::size_t size) { return size > budget ? nullptr : std::realloc(p, size); }
+void* DecoderCalloc(std::size_t count, std::size_t size) {
+    return count != 0 && size > budget / count ? nullptr : std::calloc(count, size);
+}
+spng_alloc decoderAlloc{DecoderMalloc, DecoderRealloc, DecoderCalloc, std::free};
+
+using Decoder = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
 
 std::string Size(std::size_t bytes) {
     constexpr std::size_t MiB = std::size_t(1) << 20;
@@ -62,28 +48,11 @@ std::optional<Image> Refuse(std::string* error, std::string why) {
     return std::nullopt;
 }
 
-// The decoder trusts the chunks too much, so they are walked first. It grows its buffer to the
-// length an IDAT chunk claims before reading it: a chunk that claims more bytes than the file
-// holds is refused (a small file would make it allocate gigabytes). It copies each IDAT chunk into
-// a buffer that does not exist before the first non-empty one: an empty first chunk makes it copy
-// nothing from a null pointer, which is undefined; empty chunks carry no pixels, so they are left
-// out of `cleaned` (which stays empty, costing no copy, when there is none).
-bool WalkChunks(std::span<const std::uint8_t> png, std::vector<std::uint8_t>& cleaned) {
-    std::size_t at = 8, copied = 0;  // past the signature
-    // The decoder takes a chunk whose length and type are there, even if its CRC is not.
-    while (at + 8 <= png.size()) {
-        const std::uint8_t* chunk = png.data() + at;
-        std::size_t length = std::size_t(chunk[0]) << 24 | std::size_t(chunk[1]) << 16 | std::size_t(chunk[2]) << 8 | chunk[3];
-        if (std::memcmp(chunk + 4, "IEND", 4) == 0) break;
-        if (length + 12 > png.size() - at) return false;
-        if (length == 0 && std::memcmp(chunk + 4, "IDAT", 4) == 0) {
-            cleaned.insert(cleaned.end(), png.begin() + std::ptrdiff_t(copied), png.begin() + std::ptrdiff_t(at));
-            copied = at + 12;
-        }
-        at += 12 + length;
-    }
-    if (copied != 0) cleaned.insert(cleaned.end(), png.begin() + std::ptrdiff_t(copied), png.end());
-    return true;
+std::optional<Image> Unreadable(std::string* error, int code) {
+    // The bytes are all there is: a chunk that claims more than the file holds runs into its end
+    // before anything is allocated for it.
+    std::string why = code == SPNG_IO_EOF ? "the file ends early" : spng_strerror(code);
+    return Refuse(error, "is not a readable PNG (" + why + ")");
 }
 
 }  // namespace
@@ -92,22 +61,29 @@ std::size_t DecodedImageBudget() { return budget; }
 void SetDecodedImageBudget(std::size_t bytes) { budget = bytes; }
 
 std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string* error) {
-    if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) return Refuse(error, "is not a readable PNG");
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels)) return Refuse(error, "is not a readable PNG");
-    std::size_t needed = std::size_t(w) * std::size_t(h) * 4;
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0)
+        return Refuse(error, "is not a readable PNG (it does not start as a PNG does)");
+    Decoder decoder(spng_ctx_new2(&decoderAlloc, 0), spng_ctx_free);
+    if (!decoder) return Refuse(error, "is not a readable PNG (no memory for the decoder)");
+    spng_ctx* ctx = decoder.get();
+    // No chunk is longer than the file, and the ancillary chunks kept add up to a quarter of the
+    // budget at most.
+    spng_set_image_limits(ctx, kMaxImageSide, kMaxImageSide);
+    spng_set_chunk_limits(ctx, bytes.size(), DecodedImageBudget() / 4);
+    spng_set_png_buffer(ctx, bytes.data(), bytes.size());
+
+    spng_ihdr header{};
+    if (int code = spng_get_ihdr(ctx, &header)) return Unreadable(error, code);
+    std::size_t needed = std::size_t(header.width) * std::size_t(header.height) * 4;
     if (needed > DecodedImageBudget())
-        return Refuse(error, "is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, " + Size(needed) +
-                                 " decoded, over the budget of " + Size(DecodedImageBudget()) + " for one picture");
-    std::vector<std::uint8_t> cleaned;
-    if (!WalkChunks(bytes, cleaned)) return Refuse(error, "is not a readable PNG (a chunk is longer than the file)");
-    if (!cleaned.empty()) bytes = cleaned;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
-    if (!pixels) return Refuse(error, "is not a readable PNG");
+        return Refuse(error, "is " + std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels, " +
+                                 Size(needed) + " decoded, over the budget of " + Size(DecodedImageBudget()) +
+                                 " for one picture");
     Image image;
-    image.Resize(w, h);
-    std::memcpy(image.data(), pixels, image.byteSize());
-    stbi_image_free(pixels);
+    image.Resize(int(header.width), int(header.height));
+    if (int code = spng_decode_image(ctx, image.data(), image.byteSize(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
+        return Unreadable(error, code);
     return image;
 }
 

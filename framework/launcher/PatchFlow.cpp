@@ -130,12 +130,14 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
 
         const std::size_t recorded = AssetBundleDownload::loadedBundleData->list.size();
         const std::size_t expected = recorded + changed.size();
+        // The count goes on from earlier roads of this process.
+        const int countedBefore = AssetBundleDownload::downloadedCount;
         world().events().Emit({{"event", "boot"}, {"stage", "download"}, {"bundles", changed.size()}});
         GamePlayLog::DownloadStart();
         Log::Info(fmt::format("processorCount = {0}", kDownloadWorkers));
         for (int i = 0; i < kDownloadWorkers; ++i) StartTask(AssetBundleDownload::DownloadBundle(i), "DownloadBundle");
         auto done = [&] {
-            if (recorded > 0) return std::size_t(AssetBundleDownload::downloadedCount) >= changed.size();
+            if (recorded > 0) return std::size_t(AssetBundleDownload::downloadedCount - countedBefore) >= changed.size();
             return AssetBundleDownload::loadedBundleData->list.size() >= expected;
         };
         while (!done()) {

@@ -3,8 +3,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 
+#include "apps/prelude-bundle/Depfile.h"
 #include "apps/prelude-bundle/Inspect.h"
 #include "apps/prelude-bundle/ModuleSigner.h"
 #include "engine/bundles/AssetBundle.h"
@@ -107,6 +109,9 @@ TEST_P(ContentMistakes, NameTheDescriptionAndTheLine) {
     ContentFolder content;
     content.temp.Write("src/broken.json", "{\"name\": ");
     content.temp.Write("src/broken.png", "not a png");
+    auto huge = EncodePng(Image(1, 1));
+    huge[18] = 0x20, huge[19] = 0x00, huge[22] = 0x20, huge[23] = 0x00;  // 8192 x 8192, as the header says
+    content.temp.Write("src/huge.png", std::string(huge.begin(), huge.end()));
     content.temp.Write("src/ref.json", R"({"name": "R", "components": [{"type": "X", "asset": "bundle_1/ghost.bundle/x"}]})");
     content.Describe(1, GetParam().extra);
     try {
@@ -133,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"UnknownDependency", "bundle x.y\n  depends ghost.bundle\n", "19: bundle 'x.y' depends on 'ghost.bundle', which is not built"},
         Mistake{"SecondVersion", "version 2\n", "19: a second \"version\" (the first is on line 2)"},
         Mistake{"BadJson", "bundle x.y\n  template t broken.json\n", "20: 'broken.json' is not valid JSON: JSON parse error at line 1, column 10 (offset 9): syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
-        Mistake{"BadPng", "bundle x.y\n  texture t broken.png\n", "20: 'broken.png' is not a readable PNG"},
+        Mistake{"BadPng", "bundle x.y\n  texture t broken.png\n", "20: 'broken.png' is not a readable PNG (it does not start as a PNG does)"},
+        Mistake{"PngOverTheBudget", "bundle x.y\n  texture t huge.png\n",
+                "20: 'huge.png' is 8192 x 8192 pixels, 256 MiB decoded, over the budget of 64 MiB for one picture"},
         Mistake{"BadSound", "bundle x.y\n  audio s broken.png\n", "20: 'broken.png' is not a sound the client plays: neither a WAV nor an Ogg file"},
         Mistake{"ReferenceToUnbuiltBundle", "bundle x.y\n  template t ref.json\n", "20: 'ref.json' refers to bundle 'ghost.bundle', which this build does not make"}),
     [](const auto& info) { return info.param.label; });
@@ -166,6 +173,50 @@ TEST(BundleBuild, IncludedDescriptionsAndPatchesMakeASecondVersion) {
         bundletool::ContentError);
     content.temp.Write("src/v2.bundles", "version 2\npatch art.hd\n");
     EXPECT_THROW(bundletool::Build(options), bundletool::ContentError);
+}
+
+// Make's depfile form read back: the target, then every prerequisite with its escapes undone.
+std::vector<std::string> DepfileWords(const std::string& text) {
+    std::vector<std::string> words{""};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') words.back() += text[++i];
+        else if (c == '$' && i + 1 < text.size() && text[i + 1] == '$') words.back() += text[++i];
+        else if (c == ' ' || c == '\n' || c == '\\') {
+            if (!words.back().empty()) words.emplace_back();
+        } else words.back() += c;
+    }
+    if (words.back().empty()) words.pop_back();
+    return words;
+}
+
+TEST(BundleBuild, TheDepfileNamesEveryFileTheBuildReadAndNoOther) {
+    TempDir temp;
+    // A folder whose name make would misread unless escaped.
+    const std::string src = "my game #1 $x/";
+    temp.Write(src + "common.bundles", "bundle art.hd\n  text quality hd.txt\n  text other sd.txt\n");
+    temp.Write(src + "hd.txt", "high");
+    temp.Write(src + "sd.txt", "low");
+    temp.Write(src + "files/package.json", "{}");
+    temp.Write(src + "files/nested/deep.json", "{}");
+    temp.Write(src + "v2.bundles", "version 2\nfiles files\ninclude common.bundles\npatch art.hd\n  text quality sd.txt\n");
+    std::string error;
+    ASSERT_TRUE(bundletool::ModuleSigner::Generate(temp / "module.key", temp / "module.pub", error)) << error;
+    bundletool::BuildOptions options;
+    options.description = temp / (src + "v2.bundles");
+    options.out = temp / "v2";
+    options.signingKey = temp / "module.key";
+    auto result = bundletool::Build(options);
+    bundletool::WriteDepfile(temp / "v2.d", result.packageSnapshot(), result.inputs);
+
+    auto words = DepfileWords(*ReadTextFile(temp / "v2.d"));
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words[0], (temp / "v2/package/streaming/bundle_1/assetHashSnapshot").string() + ":");
+    std::set<std::string> read(words.begin() + 1, words.end());
+    std::set<std::string> expected{(temp / "module.key").string()};
+    for (auto* file : {"v2.bundles", "common.bundles", "sd.txt", "files", "files/package.json", "files/nested", "files/nested/deep.json"})
+        expected.insert((temp / (src + file)).string());
+    EXPECT_EQ(read, expected) << "the asset the patch replaced (hd.txt) is not read";
 }
 
 // Version 1 of the test content, and version 2 with one variant changed.

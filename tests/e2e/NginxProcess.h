@@ -18,6 +18,7 @@
 #include <netinet/in.h>
 
 #include "tests/e2e/Argv.h"
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 
@@ -25,7 +26,8 @@ namespace prelude::test {
 
 // nginx serving a folder as a static content server on a free loopback port, run as the current
 // user with its configuration, logs and temporary files in `work`, stopped when the object dies.
-// The access log is JSON lines with the request's "path" and "status", as a dev server's --log.
+// Its server block includes the production cache rules, docs/nginx/prelude-content.conf, as they
+// are. The access log is JSON lines with the request's "path" and "status", as a dev server's --log.
 class NginxProcess {
 public:
     NginxProcess(const std::filesystem::path& root, const std::filesystem::path& work) : work_(work) {
@@ -119,6 +121,7 @@ private:
              << "  server {\n"
              << "    listen 127.0.0.1:" << port << ";\n"
              << "    root " << Quoted(root) << ";\n"
+             << "    include " << Quoted(SourcePath("docs/nginx/prelude-content.conf")) << ";\n"
              << "  }\n"
              << "}\n";
     }

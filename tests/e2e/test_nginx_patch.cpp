@@ -1,6 +1,7 @@
 // The patch from nginx, the static server production puts in front of the bundles: `prelude-devserver`
 // answers the version check and names nginx as the content server, which serves the tree that
-// `prelude-bundle` builds. nginx is installed by ./run setup; without it the test fails.
+// `prelude-bundle` builds with the production cache rules (docs/nginx/prelude-content.conf).
+// nginx is installed by ./run setup; without it the test fails.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "tests/e2e/ClientRun.h"
 #include "tests/e2e/DevServerProcess.h"
+#include "tests/e2e/HttpGet.h"
 #include "tests/e2e/NginxProcess.h"
 #include "tests/e2e/SnapshotFiles.h"
 #include "tests/support/TempDir.h"
@@ -63,4 +65,58 @@ TEST(NginxPatch, ThePatchServedByNginxEndsWithTheServersBundlesInstalled) {
 
     for (auto& e : fs::directory_iterator(served))
         EXPECT_EQ(ReadAll(data / "bundle_1" / e.path().filename()), ReadAll(e.path())) << e.path().filename();
+}
+
+// What makes a CDN in front of the content server safe: a published version's folder is cached
+// for a year and never asked for again; the newest version's folder (bundle_1/ beside the
+// versions) and every snapshot outside a version folder are revalidated on each use, which costs
+// a 304 while unchanged. nginx with the production rules and `prelude-devserver --static` send
+// the same headers for the same files.
+TEST(ContentServerCaching, PublishedVersionsAreImmutableAndTheNewestVersionIsRevalidated) {
+    TempDir dir;
+    const fs::path tree = dir / "tree";
+    for (auto* file : {"android/12/bundle_1/assetHashSnapshot", "android/12/bundle_1/model.common",
+                       "android/bundle_1/assetHashSnapshot", "android/bundle_1/model.common"})
+        dir.Write("tree/" + std::string(file), std::string("bytes of ") + file);
+    NginxProcess nginx(tree, dir / "nginx");
+    ASSERT_GT(nginx.port(), 0) << nginx.error();
+    DevServerProcess devserver({"--static", tree.string()});
+    ASSERT_GT(devserver.port(), 0);
+
+    const std::string immutable = "public, max-age=31536000, immutable";
+    const struct {
+        const char* path;
+        std::string cacheControl;
+    } rows[] = {
+        {"/android/12/bundle_1/model.common", immutable},
+        {"/android/12/bundle_1/assetHashSnapshot", immutable},
+        {"/android/bundle_1/assetHashSnapshot", "no-cache"},
+        {"/android/bundle_1/model.common", "no-cache"},
+    };
+    for (auto& row : rows) {
+        HttpAnswer fromNginx = HttpGet(nginx.port(), row.path);
+        HttpAnswer fromDevserver = HttpGet(devserver.port(), row.path);
+        for (auto* answer : {&fromNginx, &fromDevserver}) {
+            const char* server = answer == &fromNginx ? "nginx" : "prelude-devserver";
+            SCOPED_TRACE(std::string(server) + " " + row.path);
+            EXPECT_EQ(answer->status, 200);
+            EXPECT_EQ(answer->header("cache-control"), row.cacheControl);
+            EXPECT_EQ(answer->header("x-content-type-options"), "nosniff");
+            EXPECT_EQ(answer->body, std::string("bytes of ") + (row.path + 1));
+            ASSERT_FALSE(answer->header("etag").empty());
+            HttpAnswer again = HttpGet(answer == &fromNginx ? nginx.port() : devserver.port(), row.path,
+                                       {"If-None-Match: " + answer->header("etag")});
+            EXPECT_EQ(again.status, 304);
+            EXPECT_EQ(again.body, "");
+            EXPECT_EQ(again.header("cache-control"), row.cacheControl);
+        }
+        EXPECT_EQ(fromDevserver.header("etag"), fromNginx.header("etag")) << row.path;
+        EXPECT_EQ(fromDevserver.header("last-modified"), fromNginx.header("last-modified")) << row.path;
+    }
+    // A version not published yet must not be cached for a year: once it is, clients need it.
+    for (int port : {nginx.port(), devserver.port()}) {
+        HttpAnswer missing = HttpGet(port, "/android/13/bundle_1/assetHashSnapshot");
+        EXPECT_EQ(missing.status, 404);
+        EXPECT_EQ(missing.header("cache-control").find("immutable"), std::string::npos);
+    }
 }

@@ -2,9 +2,6 @@
 // installs, and loaded the way the client loads a downloaded module.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/module/CodeModule.h"
 #include "engine/module/ModuleAbi.h"
+#include "tests/embedding/OutOfTreeProject.h"
 #include "tests/harness/Harness.h"
 #include "tests/support/TempDir.h"
 
@@ -22,43 +20,19 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-std::string Read(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The fixture project configured (and built) in a temp folder with this build's tools.
-struct ModuleProject {
-    test::TempDir dir;
-    std::string log;
-
-    bool Configure(const std::string& extra = "") {
-        return Run(Quoted(PRELUDE_CMAKE) + " -S " + Quoted(test::SourcePath("tests/embedding/tiny_module").string()) + " -B " +
-                   Quoted((dir / "build").string()) + " -G " + Quoted(PRELUDE_CMAKE_GENERATOR) + " -DCMAKE_MAKE_PROGRAM=" +
-                   Quoted(PRELUDE_CMAKE_MAKE_PROGRAM) + " -DCMAKE_CXX_COMPILER=" + Quoted(PRELUDE_CXX_COMPILER) +
-                   " -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_PREFIX_PATH=" + Quoted(PRELUDE_SDK_DIR) + " " + extra);
-    }
-    bool Build() { return Run(Quoted(PRELUDE_CMAKE) + " --build " + Quoted((dir / "build").string())); }
+// The fixture module project; its build puts the module at build/tiny_module.so.
+struct ModuleProject : test::OutOfTreeProject {
+    ModuleProject() : OutOfTreeProject(test::SourcePath("tests/embedding/tiny_module")) {}
     Bytes Module() const {
-        std::string bytes = Read(dir / "build/tiny_module.so");
+        std::string bytes = test::ReadText(build() / "tiny_module.so");
         return Bytes(bytes.begin(), bytes.end());
-    }
-
-private:
-    bool Run(const std::string& command) {
-        auto output = dir / "log.txt";
-        int status = std::system((command + " > " + Quoted(output.string()) + " 2>&1").c_str());
-        log += Read(output);
-        return status == 0;
     }
 };
 
 TEST(OutOfTreeModule, BuiltAgainstTheInstalledPackageItLoadsRegistersItsTypeAndRunsInTheHost) {
     ModuleProject project;
-    ASSERT_TRUE(project.Configure()) << project.log;
-    ASSERT_TRUE(project.Build()) << project.log;
+    ASSERT_TRUE(project.Configure()) << project.log();
+    ASSERT_TRUE(project.Build()) << project.log();
     Bytes image = project.Module();
     ASSERT_FALSE(image.empty());
 
@@ -94,7 +68,7 @@ TEST(OutOfTreeModule, BuiltAgainstTheInstalledPackageItLoadsRegistersItsTypeAndR
 TEST(OutOfTreeModule, AModuleThatAlsoLinksAFrameworkLibraryIsRefusedAtConfigure) {
     ModuleProject project;
     EXPECT_FALSE(project.Configure("-DTINY_ALSO_LINK_FRAMEWORK=ON"));
-    EXPECT_NE(project.log.find("PRELUDE_ROLE"), std::string::npos) << project.log;
+    EXPECT_NE(project.log().find("PRELUDE_ROLE"), std::string::npos) << project.log();
 }
 
 }  // namespace

@@ -319,6 +319,25 @@ TEST_F(PatchFlow, ASnapshotWriteThatFailedIsDoneByTheRetryWithoutDownloadingAgai
     EXPECT_EQ(std::count(ids.begin(), ids.end(), "UI_UPDATE_FILE"), 1) << "nothing is left to download";
 }
 
+// The retry's road resumes from the record: it waits for its own downloads, not for a count that
+// the first road's made already.
+TEST_F(PatchFlow, ABundleLostBeforeTheRetryIsInPlaceBeforeTheRoadGoesOn) {
+    Serve("2");
+    Start({{"UI_UPDATE_FILE", 1}});
+    ASSERT_TRUE(RunUntil([&] { return Passes("version-accepted") == 1; }));
+    fs::create_directories(PartialFileOf(Installed("assetHashSnapshot")) / "in-the-way");
+    ASSERT_TRUE(RunUntil([&] { return !DialogIds().empty() && DialogIds().back() == "UI_UPDATE_WRITE_ERROR"; }));
+    fs::remove_all(PartialFileOf(Installed("assetHashSnapshot")));
+    fs::remove(Installed("ui.patchnotes"));
+    for (auto* dialog : h.world().FindObjectsOfType<CommonDialog>())
+        if (dialog->contentsID() == "UI_UPDATE_WRITE_ERROR") dialog->RunButton01Callback();
+    ASSERT_TRUE(RunUntil([&] { return Passes("patched") == 1; }));
+    EXPECT_EQ(Sha256FileHex(Installed("ui.patchnotes")), Sha256FileHex(Served("ui.patchnotes"))) << "fetched before the road went on";
+    ASSERT_TRUE(RunUntil([&] { return Passes("string-table") == 1; }));
+    ExpectVersionTwoInstalled();
+    EXPECT_EQ(Fetches("ui.patchnotes"), 2);
+}
+
 TEST_F(PatchFlow, AnUnreadableDownloadRecordIsDroppedAndThePatchGoesOn) {
     for (std::string record : {std::string("{\"list\": [{\"name\": \"../../../outside\", \"hash\": \"1\", \"fileSize\": 1}]}"), std::string("not json")}) {
         SCOPED_TRACE(record);

@@ -127,7 +127,7 @@ TEST(Preferences, ADamagedDatabaseIsSetAsideBesideAFreshOne) {
         auto file = dir / "prefs.sqlite";
         row.damage(file);
         const std::string damaged = Bytes(file);
-        Log::ClearCapture();
+        Log::StartCapture();
         Preferences p(file);
         p.SetInt("fps", 30);
         EXPECT_EQ(p.GetInt("fps"), 30);

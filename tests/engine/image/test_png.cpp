@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <spng.h>
+
 #include "engine/image/Png.h"
 #include "engine/image/Texture.h"
 #include "tests/harness/Harness.h"
@@ -22,10 +24,65 @@ TEST(Png, RoundTripsEveryChannelAndRefusesWhatIsNotAPng) {
 
     std::vector<std::uint8_t> truncated(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2));
     std::vector<std::uint8_t> text{'h', 'e', 'l', 'l', 'o'};
-    EXPECT_FALSE(DecodePng(truncated));
-    EXPECT_FALSE(DecodePng(text));
-    EXPECT_FALSE(DecodePng({}));
+    std::string error;
+    EXPECT_FALSE(DecodePng(truncated, &error));
+    EXPECT_EQ(error, "is not a readable PNG (the file ends early)");
+    EXPECT_FALSE(DecodePng(text, &error));
+    EXPECT_EQ(error, "is not a readable PNG (it does not start as a PNG does)");
+    EXPECT_FALSE(DecodePng({}, &error));
+    EXPECT_EQ(error, "is not a readable PNG (it does not start as a PNG does)");
     EXPECT_TRUE(EncodePng(Image()).empty());
+}
+
+// A 2 x 1 PNG of another colour type, written by libspng's encoder from raw rows; with a palette
+// and its transparency for indexed colour, and a transparent grey for grey.
+std::vector<std::uint8_t> EncodeRaw(std::uint8_t colorType, std::uint8_t depth, std::vector<std::uint8_t> rows) {
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr header{2, 1, depth, colorType, 0, 0, 0};
+    spng_set_ihdr(ctx, &header);
+    spng_plte palette{};
+    palette.n_entries = 2;
+    palette.entries[0] = {0x10, 0x20, 0x30, 0};
+    palette.entries[1] = {0xff, 0x80, 0x00, 0};
+    spng_trns transparency{};
+    transparency.gray = 0;
+    transparency.n_type3_entries = 1;
+    transparency.type3_alpha[0] = 0x40;
+    if (colorType == SPNG_COLOR_TYPE_INDEXED) spng_set_plte(ctx, &palette);
+    if (colorType == SPNG_COLOR_TYPE_INDEXED || colorType == SPNG_COLOR_TYPE_GRAYSCALE) spng_set_trns(ctx, &transparency);
+    int error = spng_encode_image(ctx, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    std::size_t size = 0;
+    auto* bytes = static_cast<std::uint8_t*>(spng_get_png_buffer(ctx, &size, &error));
+    std::vector<std::uint8_t> png(bytes, bytes + size);
+    std::free(bytes);
+    spng_ctx_free(ctx);
+    return png;
+}
+
+TEST(Png, GreyPaletteAndSixteenBitPicturesBecomeRgbaWithTheirTransparency) {
+    const struct {
+        const char* kind;
+        std::uint8_t colorType, depth;
+        std::vector<std::uint8_t> pixels;  // the row, 16-bit samples with equal bytes
+        std::uint32_t first, second;
+    } rows[] = {
+        {"grey", SPNG_COLOR_TYPE_GRAYSCALE, 8, {0x00, 0x80}, 0x00000000u, 0x808080ffu},
+        {"grey 16-bit", SPNG_COLOR_TYPE_GRAYSCALE, 16, {0x00, 0x00, 0xff, 0xff}, 0x00000000u, 0xffffffffu},
+        {"grey and alpha", SPNG_COLOR_TYPE_GRAYSCALE_ALPHA, 8, {0x20, 0x40, 0xc0, 0xff}, 0x20202040u, 0xc0c0c0ffu},
+        {"palette", SPNG_COLOR_TYPE_INDEXED, 8, {0, 1}, 0x10203040u, 0xff8000ffu},
+        {"rgb 16-bit", SPNG_COLOR_TYPE_TRUECOLOR, 16, {0xff, 0xff, 0, 0, 0, 0, 0, 0, 0x80, 0x80, 0xff, 0xff}, 0xff0000ffu, 0x0080ffffu},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.kind);
+        auto png = EncodeRaw(row.colorType, row.depth, row.pixels);
+        ASSERT_FALSE(png.empty());
+        auto image = DecodePng(png);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), 2);
+        EXPECT_EQ(image->Pixel(0, 0), row.first);
+        EXPECT_EQ(image->Pixel(1, 0), row.second);
+    }
 }
 
 TEST(Png, AForgedHugeHeaderIsRefusedBeforeAllocating) {
@@ -66,13 +123,31 @@ TEST(Png, AnEmptyDataChunkBeforeThePixelsChangesNothing) {
 }
 
 TEST(Png, AChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeAllocating) {
-    auto bytes = EncodePng(Image(1, 1));
-    // The first chunk after IHDR is the IDAT; its length claims 2 GiB.
-    ASSERT_EQ(std::string(bytes.begin() + 37, bytes.begin() + 41), "IDAT");
-    bytes[33] = 0x80, bytes[34] = 0, bytes[35] = 0, bytes[36] = 0;
-    std::string error;
-    EXPECT_FALSE(DecodePng(bytes, &error));
-    EXPECT_EQ(error, "is not a readable PNG (a chunk is longer than the file)");
+    // After the signature (8) and IHDR (25) comes the IDAT, whose length is rewritten, or a text
+    // chunk put in before it; each claims nearly 2 GiB, or more than a PNG chunk may hold at all.
+    const struct {
+        const char* type;
+        std::uint8_t length[4];
+        const char* error;
+    } rows[] = {
+        {"IDAT", {0x7f, 0xff, 0x00, 0x00}, "is not a readable PNG (the file ends early)"},
+        {"IDAT", {0x80, 0x00, 0x00, 0x00}, "is not a readable PNG (chunk exceeds maximum standard length)"},
+        {"tEXt", {0x7f, 0xff, 0x00, 0x00}, "is not a readable PNG (the file ends early)"},
+    };
+    for (auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        auto bytes = EncodePng(Image(1, 1));
+        ASSERT_EQ(std::string(bytes.begin() + 37, bytes.begin() + 41), "IDAT");
+        if (std::string(row.type) != "IDAT") {
+            const std::uint8_t chunk[] = {0, 0, 0, 0, 'a', '\0', 'b', 'c'};
+            bytes.insert(bytes.begin() + 33, std::begin(chunk), std::end(chunk));
+            std::copy(row.type, row.type + 4, bytes.begin() + 37);
+        }
+        std::copy(std::begin(row.length), std::end(row.length), bytes.begin() + 33);
+        std::string error;
+        EXPECT_FALSE(DecodePng(bytes, &error));
+        EXPECT_EQ(error, row.error);
+    }
 }
 
 TEST(Png, WritesWholeFilesOnly) {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "apps/prelude-devserver/StaticCache.h"
 #include "tests/engine/net/NetFixture.h"
 
 using namespace prelude;
@@ -147,4 +148,27 @@ TEST(DevServer, ConfigurationErrorsNameTheMember) {
             EXPECT_EQ(std::string(e.what()).rfind(row.message, 0), 0u) << e.what();
         }
     }
+}
+
+// The static files' cache rules and validators, as the production nginx configuration has them
+// (the nginx end-to-end test compares the two servers' headers).
+TEST(DevServer, StaticCacheRulesAndConditionalRequests) {
+    const std::string immutable = "public, max-age=31536000, immutable";
+    const std::pair<const char*, std::string> rules[] = {
+        {"/android/12/bundle_1/model.common", immutable}, {"/ios/0/bundle_1/assetHashSnapshot", immutable},
+        {"/android/bundle_1/assetHashSnapshot", "no-cache"}, {"/android/12a/bundle_1/x", "no-cache"},
+        {"/android/12", "no-cache"},                      {"/assetHashSnapshot", "no-cache"},
+    };
+    for (auto& [path, rule] : rules) EXPECT_EQ(devserver::CacheControlFor(path), rule) << path;
+
+    EXPECT_EQ(devserver::EntityTag(0x5f8d3c2a, 26), "\"5f8d3c2a-1a\"");
+    EXPECT_EQ(devserver::HttpDate(0), "Thu, 01 Jan 1970 00:00:00 GMT");
+    EXPECT_EQ(devserver::HttpDate(1798902085), "Sat, 02 Jan 2027 15:01:25 GMT");
+
+    const std::string tag = "\"5f8d3c2a-1a\"";
+    const std::pair<std::string, bool> conditions[] = {
+        {tag, true},  {"W/" + tag, true},  {"\"other\", " + tag, true}, {"\"other\",W/" + tag + " ", true},
+        {"*", true},  {"\"other\"", false}, {"", false},                 {"\"5f8d3c2a-1b\"", false},
+    };
+    for (auto& [header, matches] : conditions) EXPECT_EQ(devserver::NoneMatchNames(header, tag), matches) << header;
 }
