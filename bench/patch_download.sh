@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The patch's download on the real clock (60 frames a second), for two sets: 100 bundles of about
-# 2 MB and 2,000 of about 20 KB, served on the loopback by prelude-devserver and by nginx; and a
-# slow link, nginx sending each connection at most 1.5 MB/s, with 4 bundles of 6 MB (nginx sends
-# the first second's worth of a response at once, so smaller bundles would not feel the limit).
+# The patch's download on the real clock (60 frames a second), for sets of bundles of random text
+# served on the loopback by prelude-devserver or nginx: 100 of about 2 MB, 500 / 2,000 / 4,000 /
+# 20,000 of about 20 KB (the scaling series), and a slow link, nginx sending each connection at
+# most 1.5 MB/s, with 4 bundles of 6 MB (nginx sends the first second's worth of a response at
+# once, so smaller bundles would not feel the limit).
 # prelude-devserver answers the version check in every run and names the content server.
 #   - Time from the confirmed size to the patched road, beside `curl --parallel --parallel-max 4`
 #     (with --parallel-immediate, four connections from the start, as the four workers)
@@ -19,7 +20,8 @@
 #     budget at 60 fps.
 #   - The main thread's CPU time per bundle (its scheduler statistics from the confirmed size to
 #     the patched road) and the bytes the client wrote to the disk per byte of bundle.
-#   bench/patch_download.sh            (after ./run build; PRELUDE_BUILD=DIR measures another build)
+#   bench/patch_download.sh [SET...]   (after ./run build; PRELUDE_BUILD=DIR measures another build;
+#                                      a SET is COUNTxSIZE:SERVER, e.g. 2000x20KB:nginx)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -238,7 +240,10 @@ measure() {
 # A set is COUNTxSIZE (SIZE in KB or MB) on a server: devserver, nginx, or nginx-slow (1.5 MB/s a
 # connection); the arguments name the sets to measure, in order.
 sets=("$@")
-[ ${#sets[@]} -gt 0 ] || sets=(100x2MB:devserver 100x2MB:nginx 2000x20KB:devserver 2000x20KB:nginx 4000x20KB:nginx 4x6MB:nginx-slow)
+# By default: both servers, the scaling series (500, 2,000, 20,000; the last takes ten minutes), 4,000
+# for the bytes written, and the slow link.
+[ ${#sets[@]} -gt 0 ] || sets=(100x2MB:devserver 100x2MB:nginx 500x20KB:nginx 2000x20KB:devserver 2000x20KB:nginx 4000x20KB:nginx
+  20000x20KB:nginx 4x6MB:nginx-slow)
 made=""
 for set in "${sets[@]}"; do
   name=${set%%:*} server=${set#*:}
@@ -273,7 +278,7 @@ if r=$(row "2000x20KB nginx" "$work/time.txt") && [ -n "$r" ]; then
 fi
 for n in 4000 20000; do
   if r=$(row "${n}x20KB nginx" "$work/frames.txt") && [ -n "$r" ]; then
-    goal "p99 main-thread work per frame under 2 ms, $n bundles" "$(echo "$r" | sed -E 's/.*p99 +([0-9.]+ ms) +max.*nothing to download p50 [0-9.]+ p99 +([0-9.]+ ms).*/\1 (nothing to download: \2)/')"
+    goal "p99 main-thread work per frame under 2 ms, $n bundles" "$(echo "$r" | sed -E 's/.*work p50 +[0-9.]+ ms +p99 +([0-9.]+ ms) +max.*nothing to download p50 +[0-9.]+ p99 +([0-9.]+ ms).*/\1 (nothing to download: \2)/')"
   fi
 done
 if r=$(row "4000x20KB nginx" "$work/usage.txt") && [ -n "$r" ]; then

@@ -20,15 +20,15 @@ struct HttpRequestSpec {
     std::string url;
     std::string body;
     HttpFields headers;
+    // Called on the network thread with each piece of the answer's body as it arrives, in order
+    // (to hash a download while it comes in, say); the request is done only after the last call.
+    // It must touch nothing the main thread uses meanwhile.
+    std::function<void(std::string_view piece)> onBody;
     // Wall-clock limits in seconds; 0 leaves the transfer unlimited (the caller times it, in
     // game time, if it wants to).
     double timeoutSeconds = 0;
     // An answer longer than this fails with "Answer too large"; 0: no limit.
     std::size_t maxBytes = 0;
-    // Called on the network thread with each piece of the answer's body as it arrives, in order
-    // (to hash a download while it comes in, say); the request is done only after the last call.
-    // It must touch nothing the main thread uses meanwhile.
-    std::function<void(std::string_view piece)> onBody;
 };
 
 struct HttpRequestState;

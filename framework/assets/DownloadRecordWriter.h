@@ -34,7 +34,7 @@ private:
 // A kill loses the entries handed over since the last write that finished.
 class DownloadRecordWriter {
 public:
-    static constexpr double kInterval = 1.0;
+    static constexpr double kInterval = 2.0;
 
     DownloadRecordWriter();
     ~DownloadRecordWriter();
