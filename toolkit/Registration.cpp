@@ -6,6 +6,7 @@
 #include "engine/render/RenderRegistration.h"
 #include "toolkit/core/UIPanel.h"
 #include "toolkit/core/UIRoot.h"
+#include "toolkit/core/UISafeArea.h"
 #include "toolkit/core/UIWidget.h"
 #include "toolkit/events/EventDelegate.h"
 #include "toolkit/events/UIEventListener.h"
@@ -25,6 +26,7 @@ void RegisterToolkitComponents() {
     std::call_once(once, [] {
         RegisterRenderComponents();
         RegisterComponent<UIRoot>("UIRoot");
+        RegisterComponent<UISafeArea>("UISafeArea");
         RegisterComponent<UIPanel>("UIPanel");
         RegisterComponent<UIWidget>("UIWidget");
         RegisterComponent<UILabel>("UILabel");

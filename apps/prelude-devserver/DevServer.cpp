@@ -1,43 +1,20 @@
 #include "apps/prelude-devserver/DevServer.h"
 
+#include "apps/prelude-devserver/ConnectionGate.h"
+#include "apps/prelude-devserver/RequestStream.h"
+#include "apps/prelude-devserver/WorkerPool.h"
+
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <fstream>
-#include <httplib.h>
 #include <openssl/evp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "apps/prelude-devserver/StaticCache.h"
 
 namespace prelude::devserver {
 namespace {
-
-// The accepted connection that carries a request, found by its two ends: the handler runs on
-// the connection's thread but is not given its socket.
-int ConnectionSocket(const httplib::Request& req) {
-    DIR* fds = opendir("/proc/self/fd");
-    if (!fds) return -1;
-    int found = -1;
-    while (dirent* entry = readdir(fds)) {
-        int fd = std::atoi(entry->d_name);
-        if (fd <= 2) continue;
-        struct stat st {};
-        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-        sockaddr_in peer{}, local{};
-        socklen_t pl = sizeof peer, ll = sizeof local;
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0 || peer.sin_family != AF_INET) continue;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0) continue;
-        if (ntohs(peer.sin_port) == req.remote_port && ntohs(local.sin_port) == req.local_port) {
-            found = fd;
-            break;
-        }
-    }
-    closedir(fds);
-    return found;
-}
 
 // Drops the connection with a TCP reset: disconnecting a connected socket makes the kernel
 // abort it; the server's own write and close that follow then fail quietly.
@@ -49,13 +26,28 @@ void ResetConnection(int fd) {
     connect(fd, &unspec, sizeof unspec);
 }
 
+// The connection this worker thread answers, for the faults that act on the socket itself.
+thread_local int tConnection = -1;
+
+// Each read or write of an answered connection waits at most this long...
+constexpr double kIoSeconds = 5;
+// ...and a body the gate handed on unread must have arrived this long after that.
+constexpr double kBodySeconds = 30;
+// Threads for requests that arrived whole; each slow fault holds one.
+constexpr std::size_t kMaxWorkers = 512;
+
 }  // namespace
 
-// cpp-httplib listens with a backlog of 5; a burst of connections beyond it would wait a second
-// for the SYN to be sent again. Listening again on the socket only raises the backlog.
-class ListeningServer : public httplib::Server {
+// cpp-httplib's parser, routing and writer, for one request on a stream it is given.
+class RequestServer : public httplib::Server {
 public:
-    void RaiseBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+    // cpp-httplib stops writing answers when it finds its listening socket closed; the gate's is
+    // the one this server answers for.
+    void AnswerFor(int listeningSocket) { svr_sock_ = listeningSocket; }
+    void Serve(httplib::Stream& stream) {
+        bool closed = false;
+        process_request(stream, /*close_connection=*/true, closed, nullptr);
+    }
 };
 
 namespace {
@@ -133,6 +125,28 @@ Json RequestRecord::ToLogLine() const {
     return line;
 }
 
+std::shared_ptr<FaultRule> ParseFault(const Json& f, const std::string& where, const std::string& memberSeparator) {
+    if (!f.is_object()) throw ConfigError(where + " is not an object");
+    auto member = [&](const char* name) { return where + memberSeparator + name; };
+    auto rule = std::make_shared<FaultRule>();
+    try {
+        rule->route = f.value("route", std::string("*"));
+        auto kind = ParseFaultKind(f.value("kind", std::string()));
+        if (!kind) throw ConfigError(member("kind") + " is not one of " + FaultKindNames());
+        rule->kind = *kind;
+        rule->status = f.value("status", 500);
+        rule->seconds = f.value("seconds", rule->kind == FaultKind::Trickle ? 0.1 : 0.0);
+        rule->body = f.value("body", std::string());
+        if (f.contains("first")) rule->first = f["first"].get<long>();
+        if (f.contains("fraction")) rule->fraction = f["fraction"].get<double>();
+    } catch (const Json::exception& e) {
+        throw ConfigError(where + ": " + e.what());
+    }
+    if (rule->status < 100 || rule->status > 599) throw ConfigError(member("status") + " is not between 100 and 599");
+    if (!(rule->seconds >= 0)) throw ConfigError(member("seconds") + " is below 0");
+    return rule;
+}
+
 void ParseConfig(const Json& config, const std::string& origin, VersionAnswer& answer, std::vector<std::shared_ptr<FaultRule>>& faults) {
     if (!config.is_object()) throw ConfigError(origin + ": the configuration is not a JSON object");
     answer = {};
@@ -152,27 +166,8 @@ void ParseConfig(const Json& config, const std::string& origin, VersionAnswer& a
     if (config.contains("faults")) {
         const Json& list = config["faults"];
         if (!list.is_array()) throw ConfigError(origin + ": \"faults\" is not an array");
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const Json& f = list[i];
-            std::string where = origin + ": faults[" + std::to_string(i) + "]";
-            if (!f.is_object()) throw ConfigError(where + " is not an object");
-            auto rule = std::make_shared<FaultRule>();
-            try {
-                rule->route = f.value("route", std::string("*"));
-                auto kind = ParseFaultKind(f.value("kind", std::string()));
-                if (!kind) throw ConfigError(where + ".kind is not one of reset, empty, delay, never, status, truncate, corrupt");
-                rule->kind = *kind;
-                rule->status = f.value("status", 500);
-                rule->seconds = f.value("seconds", 0.0);
-                rule->body = f.value("body", std::string());
-                if (f.contains("first")) rule->first = f["first"].get<long>();
-                if (f.contains("fraction")) rule->fraction = f["fraction"].get<double>();
-            } catch (const Json::exception& e) {
-                throw ConfigError(where + ": " + e.what());
-            }
-            if (rule->status < 100 || rule->status > 599) throw ConfigError(where + ".status is not between 100 and 599");
-            faults.push_back(std::move(rule));
-        }
+        for (std::size_t i = 0; i < list.size(); ++i)
+            faults.push_back(ParseFault(list[i], origin + ": faults[" + std::to_string(i) + "]", "."));
     }
 }
 
@@ -187,20 +182,41 @@ DevServer::DevServer(Options options) : host_(options.host), staticRoot_(options
         log_ = std::fopen(options.requestLog.c_str(), "a");
         if (!log_) throw ConfigError("cannot open the request log " + options.requestLog.string());
     }
-    auto server = std::make_unique<ListeningServer>();
-    ListeningServer* listening = server.get();
-    server_ = std::move(server);
-    // One request per connection, so that a fault on a connection hits exactly one request.
-    server_->set_keep_alive_max_count(1);
+    server_ = std::make_unique<RequestServer>();
+    server_->set_payload_max_length(options.limits.maxBodyBytes);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
     server_->Get(".*", handler);
     server_->Post(".*", handler);
-    port_ = options.port == 0 ? server_->bind_to_any_port(host_) : (server_->bind_to_port(host_, options.port) ? options.port : -1);
-    if (port_ <= 0) throw ConfigError("cannot listen on " + host_ + ":" + std::to_string(options.port));
-    listening->RaiseBacklog(SOMAXCONN);
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // Bound is not yet listening: a connection now would be refused.
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    workers_ = std::make_unique<WorkerPool>(kMaxWorkers);
+    try {
+        gate_ = std::make_unique<ConnectionGate>(
+            host_, options.port, options.limits,
+            [this](int socket, std::string head) {
+                workers_->Run([this, socket, head = std::move(head)]() mutable { Serve(socket, std::move(head)); });
+            },
+            [this](const std::string& method, const std::string& path, int status) {
+                RequestRecord record;
+                record.method = method;
+                record.path = path;
+                record.status = status;
+                Record(std::move(record));
+            });
+    } catch (const std::runtime_error& e) {
+        throw ConfigError(e.what());
+    }
+    server_->AnswerFor(gate_->listeningSocket());
+    port_ = gate_->port();
+}
+
+// One request per connection, so that a fault on a connection hits exactly one request, and a
+// client cannot keep a worker by keeping its connection open.
+void DevServer::Serve(int socket, std::string head) {
+    RequestStream stream(socket, std::move(head), kIoSeconds, SteadySeconds() + kBodySeconds);
+    tConnection = socket;
+    server_->Serve(stream);
+    tConnection = -1;
+    shutdown(socket, SHUT_RDWR);
+    close(socket);
 }
 
 DevServer::~DevServer() {
@@ -216,8 +232,8 @@ void DevServer::Stop() {
         stopping_ = true;
     }
     stopped_.notify_all();
-    server_->stop();
-    if (thread_.joinable()) thread_.join();
+    gate_->Stop();
+    workers_->Stop();
 }
 
 std::vector<Json> DevServer::Events() const {
@@ -382,8 +398,7 @@ void DevServer::Handle(const httplib::Request& req, httplib::Response& res) {
     if (fault) record.fault = FaultKindName(fault->kind);
 
     if (fault && (fault->kind == FaultKind::Reset || fault->kind == FaultKind::Empty)) {
-        int fd = ConnectionSocket(req);
-        if (fd >= 0) {
+        if (int fd = tConnection; fd >= 0) {
             if (fault->kind == FaultKind::Reset) ResetConnection(fd);
             else shutdown(fd, SHUT_WR);  // the end of the stream before a single byte of the answer
         }
@@ -411,6 +426,18 @@ void DevServer::Handle(const httplib::Request& req, httplib::Response& res) {
 
     if (fault && fault->kind == FaultKind::Corrupt) {
         Corrupt(res.body);
+    } else if (fault && (fault->kind == FaultKind::Stall || fault->kind == FaultKind::Trickle)) {
+        // The status line and the headers at once; then nothing until the server stops, or one
+        // byte of the answer after each pause.
+        auto body = std::make_shared<std::string>(std::move(res.body));
+        std::string type = res.get_header_value("Content-Type");
+        res.body.clear();
+        res.headers.erase("Content-Type");
+        double pause = fault->kind == FaultKind::Stall ? -1 : fault->seconds;
+        res.set_content_provider(body->size(), type, [this, body, pause](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            if (!Sleep(pause)) return false;
+            return sink.write(body->data() + offset, 1);
+        });
     } else if (fault && fault->kind == FaultKind::Truncate) {
         // The length promises the whole answer; the connection closes after half of it.
         auto body = std::make_shared<std::string>(std::move(res.body));

@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "apps/prelude-devserver/ConnectionGate.h"
 #include "apps/prelude-devserver/Faults.h"
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 }
@@ -64,7 +64,11 @@ struct Options {
     std::filesystem::path requestLog;  // empty: none
     std::filesystem::path eventsLog;   // accepted analytics events, one JSON line each; empty: none
     std::filesystem::path crashFolder; // crash-report uploads are stored here; empty: refused (503)
+    GateLimits limits;                 // how long a client may take, how large a body may be
 };
+
+class RequestServer;
+class WorkerPool;
 
 // The development and test server: the version endpoint under any path prefix, static files with
 // ranges, and faults per route. It serves on its own threads from construction until Stop() or
@@ -88,6 +92,7 @@ public:
     static int UnusedPort();
 
 private:
+    void Serve(int socket, std::string head);
     void Handle(const httplib::Request& req, httplib::Response& res);
     bool ServeStatic(const httplib::Request& req, httplib::Response& res);
     // Waits up to `seconds` (forever when negative) or until Stop(); false when stopped.
@@ -105,8 +110,9 @@ private:
     std::filesystem::path staticRoot_;
     std::filesystem::path crashFolder_;
     int crashUploads_ = 0;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    std::unique_ptr<RequestServer> server_;
+    std::unique_ptr<WorkerPool> workers_;
+    std::unique_ptr<ConnectionGate> gate_;
 
     mutable std::mutex mutex_;
     std::condition_variable stopped_;
@@ -119,6 +125,10 @@ private:
     std::vector<RequestRecord> requests_;
     FILE* log_ = nullptr;
 };
+
+// One fault rule; ConfigError names `where` and the member at fault, joined by `memberSeparator`
+// ("qa.json: faults[0]" and "." give "qa.json: faults[0].kind").
+std::shared_ptr<FaultRule> ParseFault(const Json& fault, const std::string& where, const std::string& memberSeparator);
 
 // Reads the configuration document; ConfigError names `origin` and the member at fault.
 // "report_secret" (the report signing secret shared with the client's build) is read apart.

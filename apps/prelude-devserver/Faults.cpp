@@ -12,7 +12,7 @@ struct KindName {
 constexpr KindName kKinds[] = {
     {FaultKind::Reset, "reset"},       {FaultKind::Empty, "empty"},       {FaultKind::Delay, "delay"},
     {FaultKind::Never, "never"},       {FaultKind::Status, "status"},     {FaultKind::Truncate, "truncate"},
-    {FaultKind::Corrupt, "corrupt"},
+    {FaultKind::Corrupt, "corrupt"},   {FaultKind::Stall, "stall"},       {FaultKind::Trickle, "trickle"},
 };
 
 }  // namespace
@@ -27,6 +27,12 @@ std::optional<FaultKind> ParseFaultKind(const std::string& name) {
     for (auto& k : kKinds)
         if (name == k.name) return k.kind;
     return std::nullopt;
+}
+
+std::string FaultKindNames() {
+    std::string names;
+    for (auto& k : kKinds) names += (names.empty() ? "" : ", ") + std::string(k.name);
+    return names;
 }
 
 bool FaultRule::Matches(const std::string& path) const {

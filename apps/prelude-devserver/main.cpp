@@ -4,8 +4,11 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <sys/resource.h>
 
 #include "apps/prelude-devserver/DevServer.h"
+#include "engine/core/UsageError.h"
+#include "engine/core/Version.h"
 
 using namespace prelude::devserver;
 
@@ -34,6 +37,7 @@ void WaitForSignal() {
 
 int main(int argc, char** argv) {
     CLI::App app{"prelude-devserver: version server, static files and faults on demand"};
+    app.set_version_flag("--version", prelude::VersionLine("prelude-devserver"), "print the version and the module ABI version");
     Options options;
     std::string configFile;
     std::vector<std::string> faultFlags;
@@ -41,14 +45,33 @@ int main(int argc, char** argv) {
     app.add_option("--host", options.host, "address to listen on (default 127.0.0.1)");
     app.add_option("--port", options.port, "port; 0 picks a free one and prints it (default 0)");
     app.add_option("--config", configFile, "JSON configuration: the version answer and the faults");
-    app.add_option("--static", options.staticRoot, "folder served as static files (with Range support)");
+    app.add_option("--static", options.staticRoot, "folder served as static files (with Range support)")->check(CLI::ExistingDirectory);
     app.add_option("--log", options.requestLog, "append one JSON line per request to this file (default: standard output)");
     app.add_option("--events", options.eventsLog, "append the analytics events it accepts to this file, one JSON line each");
     app.add_option("--crash-dir", options.crashFolder, "store crash-report uploads in this folder");
     app.add_option("--fault", faultFlags, "a fault as a JSON object, added after those of the configuration; repeatable")
         ->allow_extra_args(false);
     app.add_flag("--refuse", refuse, "listen on nothing: print a port on which connections are refused");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << app.version() << "\n";
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        // One line naming the argument, and the one usage exit code whatever CLI11 calls the fault.
+        std::cerr << prelude::UsageErrorLine("prelude-devserver", e.what()) << "\n";
+        return 2;
+    }
+
+    // Every waiting connection holds a descriptor: take all the system allows this process.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     // Signals are taken by WaitForSignal, on this thread only.
     sigset_t set;
@@ -64,11 +87,11 @@ int main(int argc, char** argv) {
         }
         if (!faultFlags.empty() && !options.config.contains("faults")) options.config["faults"] = Json::array();
         for (auto& flag : faultFlags) {
-            try {
-                options.config["faults"].push_back(Json::parse(flag));
-            } catch (const Json::parse_error& e) {
-                throw ConfigError("--fault " + flag + ": " + e.what());
-            }
+            std::string where = "--fault '" + flag + "'";
+            Json fault = Json::parse(flag, nullptr, false);
+            if (fault.is_discarded()) throw ConfigError(where + ": not JSON");
+            ParseFault(fault, where, ": ");  // checked here, so that a fault names its flag
+            options.config["faults"].push_back(std::move(fault));
         }
         if (refuse) {
             std::cout << DevServer::UnusedPort() << std::endl;

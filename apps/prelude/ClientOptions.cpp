@@ -93,6 +93,12 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
                    "press a button of a common dialog in the frame after it shows: ID=1 or ID=2 for the dialog whose "
                    "contents string ID is ID, *=N for any other; repeatable. Without a matching rule a dialog waits")
         ->allow_extra_args(false);
+    std::vector<std::string> presses;
+    app.add_option("--press", presses,
+                   "tap a scene object once it exists and is active, through its receivers as a finger would: "
+                   "OBJECT-PATH (\"UI Root/LoginPanel/LoginButton\"), or OBJECT-PATH@SECONDS to wait for that game time too; "
+                   "repeatable. A path that never shows is a warning at the end")
+        ->allow_extra_args(false);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -125,6 +131,15 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
             return kExitUsage;
         }
         options.answers.push_back(*answer);
+    }
+    for (const std::string& text : presses) {
+        std::string problem;
+        auto press = ParseObjectPress(text, problem);
+        if (!press) {
+            std::cerr << "prelude: --press: " << problem << "\n";
+            return kExitUsage;
+        }
+        options.presses.push_back(*press);
     }
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/core/World.h"
 #include "framework/ui/DialogAutomation.h"
+#include "framework/ui/ObjectPressAutomation.h"
 
 namespace prelude {
 
@@ -36,6 +37,8 @@ struct ClientOptions {
     int screenHeight = 720;
     // QA automation: which button to press on which common dialog ("ID=1", "*=2").
     std::vector<DialogAnswer> answers;
+    // QA automation: scene objects to tap, each once it shows ("UI Root/LoginPanel/LoginButton@2").
+    std::vector<ObjectPress> presses;
 };
 
 // Exit codes, also listed in --help and the README.

@@ -202,6 +202,7 @@ int RunGame(const ClientOptions& options) {
     RegisterFrameworkComponents();
     // Installed before the boot scene, so it hears of the first dialog and loading status too.
     DialogAutomation::Install(world, options.answers);
+    ObjectPressAutomation::Install(world, options.presses);
     // The launcher calls the SDK while it is created, so the stand-in must be in place first.
     try {
         if (options.sdk.empty()) InstallSdkStandIn(world);
@@ -261,6 +262,7 @@ int RunGame(const ClientOptions& options) {
         }
     }
     if (app.quitRequested) code = app.exitCode;
+    ObjectPressAutomation::Find(world)->WarnUnpressed();
     if (!options.screenshots.empty()) ui.CaptureScreenshot("end");
     world.events().Emit({{"event", "quit"}, {"code", code}});
     return code;

@@ -131,7 +131,8 @@ void FrameBench(benchmark::State& state, int inFlight) {
     World world;
     for (int i = 0; i < 100; ++i) world.CreateObject("o" + std::to_string(i))->AddComponent<Spinner>();
     std::vector<HttpRequest> waiting;
-    for (int i = 0; i < inFlight; ++i) waiting.push_back(HttpRequest::Get(TheServer().Url("/never")));
+    // No stall limit: these wait for the whole run.
+    for (int i = 0; i < inFlight; ++i) waiting.push_back(HttpRequest::Send({.url = TheServer().Url("/never"), .stallSeconds = 0}));
     world.Step();
     for (auto _ : state) world.Step();
     for (auto& r : waiting)

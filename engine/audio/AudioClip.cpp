@@ -3,10 +3,9 @@
 #include <sndfile.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 
 namespace prelude {
 
@@ -84,11 +83,14 @@ std::shared_ptr<AudioClip> AudioClip::FromBytes(std::span<const std::uint8_t> by
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
-    auto clip = in.bad() ? nullptr : FromBytes(bytes, file.stem().string(), error);
-    if (!clip) Log::Error("Sound " + file.string() + ": " + (error.empty() ? "cannot be read" : error));
+    auto bytes = ReadRegularFile(file, kMaxDecodedBytes, error);
+    if (!bytes) {
+        Log::Error("Sound " + error);
+        return nullptr;
+    }
+    auto clip = FromBytes({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, file.stem().string(), error);
+    if (!clip) Log::Error("Sound " + file.string() + ": " + error);
     return clip;
 }
 

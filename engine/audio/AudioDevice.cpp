@@ -5,6 +5,9 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <mutex>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
@@ -22,34 +25,56 @@ std::string AlcError(ALCdevice* device) {
     return text ? text : "error " + std::to_string(code);
 }
 
+void Quiet(const char*, int, const char*, int, const char*, ...) {}
+
+// OpenAL reads its settings once, at its first call, and then starts every backend it may use;
+// a sound server's client library leaves folders under HOME and TMPDIR as soon as it is started.
+// The mixer needs none: with the mixer first, only the null backend starts. The library's own
+// error lines (OpenAL's, and ALSA's when there is no card) give way to the one line Open writes.
+// What the environment sets explicitly stays as it is.
+void PrepareOpenAL(AudioOutput first) {
+    static std::once_flag once;
+    std::call_once(once, [first] {
+        if (first == AudioOutput::Mixer) setenv("ALSOFT_DRIVERS", "null", 0);
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
+            using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+            if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&Quiet);
+        }
+    });
+}
+
 }  // namespace
 
 std::shared_ptr<AudioDevice> AudioDevice::Open(AudioOutput wanted) {
+    PrepareOpenAL(wanted);
     std::shared_ptr<AudioDevice> device(new AudioDevice());
-    if (wanted == AudioOutput::Device && device->OpenDevice()) return device;
-    if (wanted == AudioOutput::Device) Log::Warning("Audio: no sound card can be used; sound goes to the silent mixer");
+    if (wanted == AudioOutput::Device) {
+        std::string problem = device->OpenDevice();
+        if (problem.empty()) return device;
+        Log::Warning(problem);
+    }
     if (!device->OpenMixer()) Log::Error("Audio: the mixer cannot be opened either; the game runs without sound");
     return device;
 }
 
-bool AudioDevice::OpenDevice() {
+std::string AudioDevice::OpenDevice() {
     ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device) {
-        Log::Warning("Audio: no sound device (" + AlcError(nullptr) + ")");
-        return false;
-    }
+    // OpenAL says no more than "Out of Memory" for a machine without a sound card.
+    if (!device) return "no sound card; sound goes to the mixer";
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (!context) {
-        Log::Warning("Audio: the sound device refuses a context (" + AlcError(device) + ")");
+        std::string problem = "Audio: the sound card refuses a context (" + AlcError(device) + "); sound goes to the mixer";
         alcCloseDevice(device);
-        return false;
+        return problem;
     }
     device_ = device;
     context_ = context;
     output_ = AudioOutput::Device;
     const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
     Log::Info(std::string("Audio: playing through ") + (name ? name : "the default device"));
-    return Bind();
+    Bind();
+    return {};
 }
 
 bool AudioDevice::OpenMixer() {

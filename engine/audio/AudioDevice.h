@@ -41,7 +41,8 @@ public:
 
 private:
     AudioDevice() = default;
-    bool OpenDevice();
+    // "" when the sound card is open; else the one line that says why not.
+    std::string OpenDevice();
     bool OpenMixer();
     void ForgetExpiredBuffers();
 

@@ -8,7 +8,7 @@ RealClock::RealClock() : start_(std::chrono::steady_clock::now()), last_(start_)
 
 double RealClock::NextFrame(int targetFrameRate, int vSyncCount) {
     using namespace std::chrono;
-    double rate = vSyncCount > 0 ? 60.0 / vSyncCount : targetFrameRate;
+    double rate = PacedFrameRate(targetFrameRate, vSyncCount);
     if (rate > 0) {
         auto due = last_ + duration_cast<steady_clock::duration>(duration<double>(1.0 / rate));
         auto now = steady_clock::now();

@@ -1,19 +1,19 @@
 #include "engine/core/Resources.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/PackagePath.h"
+#include "engine/core/RegularFile.h"
 #include "engine/core/World.h"
 
 namespace prelude {
 
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    std::string error;
+    auto text = ReadRegularFile(file, kMaxDocumentBytes, error);
+    // A missing file is the caller's to report (many are optional); one that is there and refused
+    // is said here, with the reason.
+    std::error_code ec;
+    if (!text && std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found) Log::Error(error);
+    return text;
 }
 
 std::optional<Json> ReadJsonFile(const std::filesystem::path& file) {

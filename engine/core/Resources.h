@@ -13,6 +13,8 @@
 
 namespace prelude {
 
+// The bytes of a regular file of at most kMaxDocumentBytes (engine/core/RegularFile.h); none when
+// it is missing, or, with an error line giving the reason, when it is anything else.
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file);
 // A JSON file parsed with the depth limit; none, with an error line naming the file, when it
 // cannot be read or is not JSON.

@@ -23,6 +23,18 @@ class EventLog;
 
 enum class Platform { Desktop, Android };
 
+// The platform's name as the runtime reports it to the game ("Android", "LinuxPlayer").
+constexpr const char* RuntimePlatformName(Platform platform) {
+    if (platform == Platform::Android) return "Android";
+#if defined(_WIN32)
+    return "WindowsPlayer";
+#elif defined(__APPLE__)
+    return "OSXPlayer";
+#else
+    return "LinuxPlayer";
+#endif
+}
+
 // Whether a scene load replaces every loaded scene or adds its objects beside them.
 enum class LoadSceneMode { Single, Additive };
 
@@ -40,6 +52,13 @@ struct ScreenState {
     static constexpr int NeverSleep = -1;
     static constexpr int SystemSetting = -2;
     int sleepTimeout = SystemSetting;
+    // The part of the screen that cut-outs, rounded corners and system bars leave whole, in pixels
+    // from the bottom-left corner. Empty (the default) stands for the whole screen.
+    struct Area {
+        int x = 0, y = 0, width = 0, height = 0;
+        friend bool operator==(const Area&, const Area&) = default;
+    } safeArea;
+    Area SafeAreaOrScreen() const { return safeArea.width > 0 && safeArea.height > 0 ? safeArea : Area{0, 0, width, height}; }
 };
 
 struct ApplicationState {
@@ -49,7 +68,7 @@ struct ApplicationState {
     std::filesystem::path packagePath;         // the installed application package
     std::filesystem::path persistentDataPath;  // survives restarts and updates
     std::filesystem::path streamingAssetsPath; // read-only files shipped in the package
-    int targetFrameRate = -1;
+    int targetFrameRate = kFrameRateNotSet;  // as the game set it; PacedFrameRate says what is paced
     int vSyncCount = 1;
     bool isPlaying = true;
     bool quitRequested = false;

@@ -25,6 +25,10 @@ std::string DepthReason(int maxDepth);
 // raises JsonParseError pointing into `text` and naming `origin`.
 template <class Builder>
 void SaxParse(std::string_view text, Builder& builder, int maxDepth, std::string_view origin) {
+    // The parser underneath would end the text at a NUL byte and take what follows for nothing;
+    // JSON text holds none, inside strings or out.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos)
+        throw JsonParseError::At(text, nul, "a NUL byte, which JSON text cannot hold", std::string(origin));
     DoubleQuotedText strict(text);
     std::string_view input = strict.text();
     if (nlohmann::json::sax_parse(input.begin(), input.end(), &builder)) return;

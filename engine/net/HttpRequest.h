@@ -27,8 +27,18 @@ struct HttpRequestSpec {
     // Wall-clock limits in seconds; 0 leaves the transfer unlimited (the caller times it, in
     // game time, if it wants to).
     double timeoutSeconds = 0;
-    // An answer longer than this fails with "Answer too large"; 0: no limit.
+    // An answer longer than this fails with "Answer too large", as soon as its length says so or
+    // its bytes pass it (nothing beyond it is kept); 0: no limit.
     std::size_t maxBytes = 0;
+    // The stall limit, in wall-clock time whatever the game's clock: a transfer that moves fewer
+    // than `stallBytesPerSecond` bytes a second for `stallSeconds` on end (a server that sends its
+    // headers and then nothing, or trickles), or takes that long to connect, fails with
+    // "Timed out (...)". 0 seconds: none.
+    double stallSeconds = kDefaultStallSeconds;
+    long stallBytesPerSecond = kDefaultStallBytesPerSecond;
+
+    static constexpr double kDefaultStallSeconds = 15;
+    static constexpr long kDefaultStallBytesPerSecond = 100;
 };
 
 struct HttpRequestState;

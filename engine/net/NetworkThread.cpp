@@ -1,6 +1,8 @@
 #include "engine/net/NetworkThread.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <curl/curl.h>
@@ -144,6 +146,13 @@ private:
         // No proxy from the environment: a request goes where its address says.
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
         if (s.timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(s.timeoutSeconds * 1000));
+        if (s.stallSeconds > 0) {
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, s.stallBytesPerSecond));
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, std::lround(s.stallSeconds)));
+            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(s.stallSeconds * 1000));
+        }
+        // A declared length over the limit ends the transfer before its body.
+        if (s.maxBytes) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.maxBytes));
         if (s.method == "POST") {
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, s.body.c_str());
@@ -175,7 +184,7 @@ private:
         if (code != CURLE_OK) {
             long osErrno = 0;
             curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
-            r.error = t->tooLarge ? std::string(HttpErrors::kTooLarge) + " (more than " + std::to_string(t->spec.maxBytes) + " bytes)"
+            r.error = t->tooLarge || code == CURLE_FILESIZE_EXCEEDED ? std::string(HttpErrors::kTooLarge) + " (more than " + std::to_string(t->spec.maxBytes) + " bytes)"
                                   : HttpErrors::Transport(code, osErrno, t->errorBuffer);
         } else if (r.status >= 400) {
             r.error = HttpErrors::Status(r.status, t->reason);

@@ -5,7 +5,17 @@ namespace prelude {
 void Renderer::set_material(std::shared_ptr<Material> material) {
     if (material_ == material) return;
     material_ = std::move(material);
+    ownsMaterial_ = false;
     MarkChanged();
+}
+
+Material& Renderer::materialInstance() {
+    if (!ownsMaterial_) {
+        material_ = material_ ? std::make_shared<Material>(*material_) : std::make_shared<Material>();
+        ownsMaterial_ = true;
+        MarkChanged();
+    }
+    return *material_;
 }
 
 std::uint64_t Renderer::drawVersion() const {

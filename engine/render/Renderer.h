@@ -28,8 +28,12 @@ public:
     // What documents may give as a sorting order, as for the UI's panels.
     static constexpr int kSortingOrderLimit = 1 << 20;
 
+    // The material as given, possibly shared with other renderers (a material file is loaded once).
     const std::shared_ptr<Material>& material() const { return material_; }
     void set_material(std::shared_ptr<Material> material);
+    // This renderer's own copy of its material, made on the first call (a plain one when it has
+    // none) and used from then on, so changing it leaves the shared material as it is.
+    Material& materialInstance();
     int sortingOrder() const { return sortingOrder_; }
     void set_sortingOrder(int order) { sortingOrder_ = order; }
     // The material's render queue; 3000 without a material.
@@ -56,6 +60,7 @@ protected:
 
 private:
     std::shared_ptr<Material> material_;
+    bool ownsMaterial_ = false;
     int sortingOrder_ = 0;
     std::uint64_t version_ = NewContentVersion();
 };

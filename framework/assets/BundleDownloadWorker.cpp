@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <future>
 
 #include <fmt/format.h>
@@ -17,6 +18,13 @@
 namespace prelude {
 
 namespace {
+
+// The most a bundle's body may hold: the size its snapshot entry gives, and a slack for sizes
+// rounded where the snapshot was written. A larger body fails as soon as it passes this.
+std::size_t MaxBodyBytes(float fileSizeMegabytes) {
+    double listed = std::isfinite(fileSizeMegabytes) && fileSizeMegabytes > 0 ? fileSizeMegabytes * 1048576.0 : 0;
+    return static_cast<std::size_t>(std::min(listed * 1.01 + 64 * 1024, 1e12));
+}
 
 // The shared network dialog, under the loading screen's root and above its story caption.
 void ShowNetworkDialog() {
@@ -118,7 +126,9 @@ FrameTask BundleDownloadWorker::Run(std::shared_ptr<BundleDownloadWorker> self) 
 
         co_await WaitForEndOfFrame{};
         digest_ = std::make_shared<Sha256Stream>();
-        downLoad = HttpRequest::Send({.url = url, .onBody = [digest = digest_](std::string_view piece) { digest->Add(piece); }});
+        downLoad = HttpRequest::Send({.url = url,
+                                      .onBody = [digest = digest_](std::string_view piece) { digest->Add(piece); },
+                                      .maxBytes = MaxBodyBytes(bundle.fileSize)});
         timeOut = 0;
         while (!downLoad.isDone()) {
             timeOut += 0.1f;

@@ -1,14 +1,12 @@
 #include "framework/data/JsonController.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iconv.h>
-#include <iterator>
 
 #include <fmt/format.h>
 
 #include "engine/core/PackagePath.h"
+#include "engine/core/RegularFile.h"
 #include "engine/core/StaticState.h"
 #include "framework/assets/TFileHelper.h"
 
@@ -100,12 +98,11 @@ std::optional<JsonValue> JsonController::ReadServerDocument() const {
     std::filesystem::path file = ServerJsonPath();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) throw JsonTableError(fmt::format("{}: cannot be read: {}", file.string(), std::strerror(errno)));
+    std::string problem;
+    std::optional<std::string> bytes = ReadRegularFile(file, kMaxDocumentBytes, problem);
+    if (!bytes) throw JsonTableError(problem);
     std::string origin = file.string();
-    return JsonValue::Parse(DecodeJsonFileText(std::move(bytes), origin), origin);
+    return JsonValue::Parse(DecodeJsonFileText(std::move(*bytes), origin), origin);
 }
 
 std::optional<JsonValue> JsonController::ReadResourceDocument() const {

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -112,9 +113,13 @@ public:
         return instance.get();
     }
     static bool CheckInstance() { return Slot() != nullptr; }
-    // Forgets the instance; whoever still holds the old one keeps it alive.
-    static void ResetInstance() { Slot().reset(); }
-    // Keeps the current instance alive for a holder (ResetInstance does not free it under them).
+    // Forgets the instance; the next Instance makes a new one. Whoever still holds the old one,
+    // by its raw pointer from Instance as well, keeps it: it is freed with the process's static
+    // state, not here.
+    static void ResetInstance() {
+        if (Slot()) Retired().push_back(std::move(Slot()));
+    }
+    // Keeps the current instance alive for a holder beyond the process's static state.
     static std::shared_ptr<T> Shared() {
         Instance();
         return Slot();
@@ -123,8 +128,15 @@ public:
 private:
     static std::shared_ptr<T>& Slot() {
         static std::shared_ptr<T> _instance;
-        static StaticReset reset([] { _instance.reset(); });
+        static StaticReset reset([] {
+            _instance.reset();
+            Retired().clear();
+        });
         return _instance;
+    }
+    static std::vector<std::shared_ptr<T>>& Retired() {
+        static std::vector<std::shared_ptr<T>> retired;
+        return retired;
     }
 };
 

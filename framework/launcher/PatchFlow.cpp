@@ -25,6 +25,8 @@ namespace prelude {
 namespace {
 
 constexpr int kDownloadWorkers = 4;
+// The content server's snapshot may be this large; a real one is some 120 bytes a bundle.
+constexpr std::size_t kMaxSnapshotBytes = std::size_t(16) << 20;
 
 void SetStatus(const char* id) {
     if (TUILoading* loading = TUILoading::current()) loading->UpdateDownloadStatus(CommonCode::IosCheck() ? "UI_UPDATE_CHCEK_FILE" : id);
@@ -88,7 +90,7 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
     BundleHub::baseDownloadingURL = AssetBundleDownload::downloadURL();
 
     std::string address = BundleHub::baseDownloadingURL + AssetBundleDownload::kSnapshotName;
-    HttpRequest request = HttpRequest::Get(address);
+    HttpRequest request = HttpRequest::Send({.url = address, .maxBytes = kMaxSnapshotBytes});
     while (!request.isDone()) co_await WaitForEndOfFrame{};
     if (request.error()) {
         Log::Error(*request.error() + "_____" + address);

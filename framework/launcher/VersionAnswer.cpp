@@ -30,6 +30,9 @@ VersionAnswer VersionAnswer::Read(std::string_view text) {
         JsonValue root = JsonValue::Parse(Trim(text));
         if (!root.IsObject()) return Unreadable("the answer is not a JSON object");
         VersionAnswer answer;
+        // A code is a string ID; an object or a list would be shown as its JSON text.
+        if (const JsonValue* code = root.Find("error_code"); code && (code->IsObject() || code->IsArray()))
+            return Unreadable("\"error_code\" is not a string");
         answer.errorCode = TJsonHelper::GetString(root, "error_code", "");
         const JsonValue* addData = root.Find("add_data");
         if (!addData || !addData->IsObject()) return Unreadable("the answer has no \"add_data\" object");

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/core/Log.h"
+#include "engine/net/HttpErrors.h"
 #include "engine/net/OpenUrl.h"
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/localization/TTable.h"
@@ -51,6 +52,8 @@ HttpRequestSpec VersionServerExchange::Request(std::string url, const HttpFields
     spec.body = HttpRequest::EncodeForm(form);
     spec.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
     spec.maxBytes = kMaxAnswerBytes;
+    // The exchange has its own limit for an answer that does not come; a stall must not cut it short.
+    spec.stallSeconds = kTimeoutSeconds;
     return spec;
 }
 
@@ -59,7 +62,15 @@ void VersionServerExchange::ShowFailure(ScenePreLoading& launcher, const HttpReq
         launcher.CreateRetryPopup("CM_SERVER_CONNECT_ERROR");
         return;
     }
-    if (auto content = ErrorContent(request.error().value_or(""), request.url())) launcher.CreateRetryPopup(*content);
+    const std::string error = request.error().value_or("");
+    if (error.starts_with(HttpErrors::kTooLarge)) {
+        // Cut off by the size limit: an answer came, but not one that can be used.
+        VersionAnswer unreadable;
+        unreadable.problem = error;
+        ShowUnreadable(launcher, unreadable);
+        return;
+    }
+    if (auto content = ErrorContent(error, request.url())) launcher.CreateRetryPopup(*content);
 }
 
 void VersionServerExchange::ShowRejection(ScenePreLoading& launcher, const VersionAnswer& answer) {

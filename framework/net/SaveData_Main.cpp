@@ -7,30 +7,13 @@
 namespace prelude {
 namespace {
 Preferences& Prefs() { return World::Current().preferences(); }
-
-void WarnFPS(std::int32_t fps, const std::string& doing) {
-    Log::Warning("SaveData_Main: a frame rate of " + std::to_string(fps) + " is outside " + std::to_string(SaveData_Main::kMinFPS) + "-" +
-                 std::to_string(SaveData_Main::kMaxFPS) + "; " + doing);
-}
 }  // namespace
-
-bool SaveData_Main::IsValidFPS(std::int32_t fps) { return fps >= kMinFPS && fps <= kMaxFPS; }
 
 std::int32_t SaveData_Main::GetServerIndex() { return Prefs().GetInt("server_index", 0); }
 void SaveData_Main::SaveServerIndex(std::int32_t index) { Prefs().SetInt("server_index", index); }
 
-// A rate of 0 or a huge one would run frames as fast as the machine allows.
-std::int32_t SaveData_Main::GetFPS() {
-    std::int32_t fps = Prefs().GetInt("fps_setting", kDefaultFPS);
-    if (IsValidFPS(fps)) return fps;
-    WarnFPS(fps, "using " + std::to_string(kDefaultFPS));
-    return kDefaultFPS;
-}
-
-void SaveData_Main::SetFPS(std::int32_t fpsSetting) {
-    if (!IsValidFPS(fpsSetting)) return WarnFPS(fpsSetting, "not stored");
-    Prefs().SetInt("fps_setting", fpsSetting);
-}
+std::int32_t SaveData_Main::GetFPS() { return Prefs().GetInt("fps_setting", kDefaultFPS); }
+void SaveData_Main::SetFPS(std::int32_t fpsSetting) { Prefs().SetInt("fps_setting", fpsSetting); }
 
 SystemLanguage SaveData_Main::GetLanguage() {
     auto device = static_cast<std::int32_t>(World::Current().application().systemLanguage);

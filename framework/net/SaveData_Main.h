@@ -11,13 +11,9 @@ class SaveData_Main {
 public:
     static std::int32_t GetServerIndex();
     static void SaveServerIndex(std::int32_t index);
-    // The stored frame rate; one outside kMinFPS-kMaxFPS answers kDefaultFPS with a warning,
-    // and SetFPS stores none outside it.
+    // The frame rate as it was stored; the engine keeps its pacing to a sane range.
     static std::int32_t GetFPS();
     static void SetFPS(std::int32_t fpsSetting);
-    static bool IsValidFPS(std::int32_t fps);
-    static constexpr std::int32_t kMinFPS = 1;
-    static constexpr std::int32_t kMaxFPS = 240;
     static constexpr std::int32_t kDefaultFPS = 60;
     static SystemLanguage GetLanguage();
     static void SetLanguage(SystemLanguage currLanguage);

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "framework/assets/PrefabLoader.h"
 #include "framework/launcher/GameData_Main.h"
+#include "framework/services/TelvoSender.h"
 
 namespace prelude {
 
@@ -54,6 +55,7 @@ void QualitySettingManager::SetQualityLevelByGPUSpec() {
 
 void QualitySettingManager::SetQualityLevel(QualityLevel qualityLevel) {
     Instance()->currentQualityLevel = qualityLevel;
+    TelvoSender::QualityChanged();
 }
 
 std::string QualitySettingManager::StageCameraPath() {

@@ -7,7 +7,6 @@ namespace prelude {
 
 void SettingUtil::SetFrameRate(std::int32_t fps) {
     SaveData_Main::SetFPS(fps);
-    if (!SaveData_Main::IsValidFPS(fps)) fps = SaveData_Main::kDefaultFPS;
     auto& app = World::Current().application();
     app.vSyncCount = 0;
     app.targetFrameRate = fps;

@@ -5,8 +5,8 @@ namespace prelude {
 
 class SettingUtil {
 public:
-    // Stores the rate, turns vertical sync off and makes it the engine's target frame rate. A rate
-    // outside SaveData_Main's range is not stored, and the default rate is used.
+    // Stores the rate, turns vertical sync off and makes it the engine's target frame rate, both as
+    // given: the engine paces frames within its own range.
     static void SetFrameRate(std::int32_t fps);
 };
 

@@ -1,16 +1,18 @@
 #include "framework/services/TelvoSender.h"
 
 #include <sys/utsname.h>
-#include <thread>
+
+#include <fmt/format.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
+#include "engine/java/android/AndroidHost.h"
 #include "engine/net/Reachability.h"
-#include "framework/net/SaveData_Main.h"
 #include "framework/net/TServerTime.h"
 #include "framework/sdk/ZefSDKInterface.h"
 #include "framework/services/BuildSettings.h"
+#include "framework/services/QualitySettingManager.h"
 #include "framework/services/Telvo.h"
 
 namespace prelude {
@@ -52,6 +54,10 @@ std::string OperatingSystem() {
     return std::string(name.sysname) + " " + name.release;
 }
 
+std::string QualityName() {
+    return std::string(QualitySettingManager::NameOf(QualitySettingManager::Instance()->currentQualityLevel));
+}
+
 }  // namespace
 
 void TelvoSender::Init() {
@@ -64,9 +70,10 @@ void TelvoSender::Init() {
     const auto& screen = world.screen();
     std::string localIp = Reachability::DeviceIPv4Address();
     bool android = app.platform == Platform::Android;
+    const DeviceProfile device = AndroidHost::device();
     Telvo::SuperProperties = {{"deviceID", Telvo::DistinctID},
-                              {"platform", android ? "Android" : "LinuxPlayer"},
-                              {"quality", SaveData_Main::GetQuality()},
+                              {"platform", RuntimePlatformName(app.platform)},
+                              {"quality", QualityName()},
                               {"resolution", std::to_string(screen.width) + "x" + std::to_string(screen.height)},
                               {"language", SystemLanguageName(app.systemLanguage)},
                               {"os", OperatingSystem()},
@@ -81,8 +88,8 @@ void TelvoSender::Init() {
     c.group_id = static_cast<std::int32_t>(android ? GroupType::android : GroupType::pc);
     c.channel_id = SdkInt("GetCurrChannel", &ZefSDKInterface::GetCurrChannel);
     c.sub_channel_id = SdkInt("GetCurrChannelSub", &ZefSDKInterface::GetCurrChannelSub);
-    c.brand = app.productName;
-    c.device_model = "x86_64#" + std::to_string(std::thread::hardware_concurrency()) + "#0#" + app.graphicsDeviceName;
+    c.brand = device.deviceModel;
+    c.device_model = fmt::format("{}#{}#{}#{}", device.processorType, device.processorCount, device.processorFrequency, app.graphicsDeviceName);
     c.screen_length = screen.height;
     c.screen_width = screen.width;
     c.os_version = SdkText("GetOSVersion", &ZefSDKInterface::GetOSVersion);
@@ -117,6 +124,10 @@ void TelvoSender::SetSDKData() {
     Telvo::Set(Telvo::chinaProperties, "username", common.sdkUsername);
     Telvo::Set(Telvo::chinaProperties, "sdkUid", common.sdkUid);
     Telvo::Set(Telvo::chinaProperties, "token", common.token);
+}
+
+void TelvoSender::QualityChanged() {
+    if (isInit) Telvo::Set(Telvo::SuperProperties, "quality", QualityName());
 }
 
 void TelvoSender::ChangePublicIP(const std::string& ip) {

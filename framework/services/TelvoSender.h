@@ -29,6 +29,8 @@ public:
     static void Init();
     static void SetSDKData();
     static void ChangePublicIP(const std::string& ip);
+    // Events sent after the quality level changes carry the new level.
+    static void QualityChanged();
     static void AppOpen_CN();
     static void DeathLog(const std::string& dungeonID, const std::string& gameMode, std::int32_t deathCount, std::int32_t lastDamage,
                          const std::string& lastHitter, std::int32_t characterID, std::int32_t Level);

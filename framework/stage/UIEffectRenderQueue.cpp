@@ -16,11 +16,9 @@ void UIEffectRenderQueue::LateUpdate() {
     if (!call) return;
     const int queue = call->finalRenderQueue + renderQOffset;
     for (Ref<Renderer>& r : renderers) {
-        if (!r) continue;
-        // The queue lives on the material: a renderer without one gets its own.
-        if (!r->material()) r->set_material(std::make_shared<Material>());
-        if (r->material()->renderQueue() == queue) continue;
-        r->material()->set_renderQueue(queue);
+        if (!r || r->renderQueue() == queue) continue;
+        // The queue lives on the material, which other effects may share: each renderer gets its own.
+        r->materialInstance().set_renderQueue(queue);
         r->set_sortingOrder(call->sortingOrder);
     }
 }

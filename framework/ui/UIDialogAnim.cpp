@@ -1,5 +1,8 @@
 #include "framework/ui/UIDialogAnim.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/StaticState.h"
@@ -24,7 +27,17 @@ Ease UIDialogAnim::defaultFadeEaseType = Ease::Linear;
 
 namespace {
 
+// The tweens of the animation each target plays now. A new animation of a target stops them
+// first, so it takes over from the scale, position and alpha the target has at that moment and
+// nothing else moves it (a dialog closed while it is still opening shrinks from where it stood).
+struct TargetTweens {
+    Ref<SceneObject> target;
+    std::vector<Tween> tweens;
+};
+std::vector<TargetTweens> playing;
+
 StaticReset reset([] {
+    playing.clear();
     UIDialogAnim::defaultStartScale = 0.0f;
     UIDialogAnim::defaultScaleStartAlpha = 0.0f;
     UIDialogAnim::defaultScaleEaseType = Ease::InOutQuad;
@@ -41,25 +54,46 @@ StaticReset reset([] {
 
 using ShowType = UIDialogAnim::EnumShowType;
 
+// Stops what the target plays and forgets entries whose tweens have all ended, so the list stays
+// as short as the animations under way.
+void StopPlaying(SceneObject* target) {
+    std::erase_if(playing, [target](TargetTweens& p) {
+        if (p.target.Get() == target)
+            for (Tween& t : p.tweens) t.Kill();
+        return !p.target || p.target.Get() == target ||
+               std::none_of(p.tweens.begin(), p.tweens.end(), [](const Tween& t) { return t.IsActive(); });
+    });
+}
+
+Tween Track(SceneObject* target, Tween tween) {
+    if (!tween.IsActive()) return tween;
+    auto at = std::find_if(playing.begin(), playing.end(), [target](const TargetTweens& p) { return p.target.Get() == target; });
+    if (at == playing.end()) at = playing.insert(playing.end(), {Ref<SceneObject>(target), {}});
+    at->tweens.push_back(tween);
+    return tween;
+}
+
 // The shown end is whatever the target has now; it is flattened to the hidden scale first (z
 // as well, so a zooming dialog has no depth until it has opened).
 Tween ScaleIn(SceneObject* target, float startScale, float time, Ease ease) {
     float shown = target->localScale().x;
     target->set_localScale({startScale, startScale, 0});
-    return TweenerHelper::Runner().Scale(MakeTweenTarget(target), {shown, shown, shown}, time).set_ease(ease);
+    return Track(target, TweenerHelper::Runner().Scale(MakeTweenTarget(target), {shown, shown, shown}, time).set_ease(ease));
 }
 
 Tween ScaleOut(SceneObject* target, float startScale, float time, Ease ease) {
-    return TweenerHelper::Runner().Scale(MakeTweenTarget(target), {startScale, startScale, startScale}, time).set_ease(ease);
+    return Track(target, TweenerHelper::Runner().Scale(MakeTweenTarget(target), {startScale, startScale, startScale}, time).set_ease(ease));
 }
 
 // The alpha part of every animation is linear whatever the motion's curve. It is made before the
 // motion's tween so that, finishing in the same frame, the alpha is final when the motion's
 // completion runs.
-Tween FadeWidget(UIWidget* widget, float startAlpha, float time, ShowType showType) {
+Tween FadeWidget(SceneObject* target, float startAlpha, float time, ShowType showType) {
+    auto* widget = target->GetComponent<UIWidget>();
     if (!widget) return {};
-    if (showType == ShowType::Show) return TweenerHelper::DoUIWidgetFade(widget, startAlpha, widget->alpha(), time, Ease::Linear);
-    return TweenerHelper::DoUIWidgetFade(widget, widget->alpha(), startAlpha, time, Ease::Linear);
+    if (showType == ShowType::Show)
+        return Track(target, TweenerHelper::DoUIWidgetFade(widget, startAlpha, widget->alpha(), time, Ease::Linear));
+    return Track(target, TweenerHelper::DoUIWidgetFade(widget, widget->alpha(), startAlpha, time, Ease::Linear));
 }
 
 bool Usable(SceneObject* target) { return target && target->IsAlive(); }
@@ -69,7 +103,8 @@ bool Usable(SceneObject* target) { return target && target->IsAlive(); }
 Tween UIDialogAnim::DoSCaleAnim(SceneObject* target, float startScale, float startAlpha, float time, Ease ease,
                                 EnumShowType showType) {
     if (!Usable(target)) return {};
-    FadeWidget(target->GetComponent<UIWidget>(), startAlpha, time, showType);
+    StopPlaying(target);
+    FadeWidget(target, startAlpha, time, showType);
     if (showType == EnumShowType::Show) return ScaleIn(target, startScale, time, ease);
     return ScaleOut(target, startScale, time, ease);
 }
@@ -77,7 +112,8 @@ Tween UIDialogAnim::DoSCaleAnim(SceneObject* target, float startScale, float sta
 Tween UIDialogAnim::DoFadeAnim(SceneObject* target, float startScale, float startAlpha, bool useScale, float time, Ease ease,
                                EnumShowType showType) {
     if (!Usable(target)) return {};
-    Tween fade = FadeWidget(target->GetComponent<UIWidget>(), startAlpha, time, showType);
+    StopPlaying(target);
+    Tween fade = FadeWidget(target, startAlpha, time, showType);
     if (useScale) {
         if (showType == EnumShowType::Show) ScaleIn(target, startScale, time, ease);
         else ScaleOut(target, startScale, time, ease);
@@ -101,13 +137,14 @@ Tween UIDialogAnim::DoDialogMoveAnim(SceneObject* target, float startAlpha, floa
 
 Tween UIDialogAnim::DoMoveAnim(SceneObject* target, float startX, float startAlpha, float time, Ease ease, EnumShowType showType) {
     if (!Usable(target)) return {};
-    FadeWidget(target->GetComponent<UIWidget>(), startAlpha, time, showType);
+    StopPlaying(target);
+    FadeWidget(target, startAlpha, time, showType);
     float endX = startX;
     if (showType == EnumShowType::Show) {
         endX = target->localPosition().x;
         target->set_localPosition({startX, target->localPosition().y, 0});
     }
-    return TweenerHelper::Runner().MoveLocalX(MakeTweenTarget(target), endX, time).set_ease(ease);
+    return Track(target, TweenerHelper::Runner().MoveLocalX(MakeTweenTarget(target), endX, time).set_ease(ease));
 }
 
 }  // namespace prelude

@@ -12,6 +12,7 @@
 #include "framework/ui/CommonDialog.h"
 #include "framework/ui/TUILoadingEffect.h"
 #include "modules/demo/DemoVersion.h"
+#include "modules/demo/LanguageSwitch.h"
 
 namespace demo {
 
@@ -25,6 +26,7 @@ void LoginScreen::Awake() {
     GameData_Main::set_scene(GameData_Main::Scene::Login);
     // The string table refreshes the labels under this root when the language changes.
     GameData_Main::lobbyUIRoot = uiRoot;
+    LanguageSwitch::ApplyStoredLanguage();
     if (versionLabel) {
         versionLabel->AddFormatValue(false, std::to_string(kDemoModuleVersion), true);
         versionLabel->UpdateLocale();

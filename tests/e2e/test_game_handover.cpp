@@ -157,3 +157,23 @@ TEST(GameHandover, AStartKilledDuringTheUpdateIsFollowedByOneThatReachesTheLogin
 }
 
 }  // namespace
+
+TEST(GameHandover, PressesDriveTheLoginSceneHeadlessInTheDevicesLanguage) {
+    TempDir dir;
+    GameServer server(dir, "v1", DemoContentTree(), "1");
+    auto args = RoadArgs(dir, DemoPackage(), dir / "data", server);
+    args.insert(args.end(), {"--language", "ko_KR", "--answer", "DEMO_LOGIN_ANSWER=1", "--press", "UI Root/LoginPanel/LoginButton", "--press",
+                             "UI Root/WelcomePanel/LogoutButton@50", "--press", "UI Root/Nowhere"});
+    auto run = RunClient(args, dir / "run");
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    Json login = FindEvent(run, {{"event", "dialog"}, {"id", "DEMO_LOGIN_ANSWER"}});
+    ASSERT_FALSE(login.is_null()) << run.output;
+    EXPECT_NE(login["text"].get<std::string>().find("로그인했습니다"), std::string::npos) << login.dump();
+    std::vector<std::string> pressed;
+    for (const Json& e : EventsOf(run, "press"))
+        if (e.contains("path")) pressed.push_back(e["path"]);
+    EXPECT_EQ(pressed, std::vector<std::string>{"UI Root/LoginPanel/LoginButton"}) << "the logout waits for a time past the run's end";
+    EXPECT_FALSE(FindEvent(run, {{"event", "press"}, {"id", "DEMO_LOGIN_ANSWER"}, {"button", 1}}).is_null());
+    EXPECT_TRUE(Logged(run, "--press UI Root/WelcomePanel/LogoutButton@50: the run ended before that game time")) << run.output;
+    EXPECT_TRUE(Logged(run, "--press UI Root/Nowhere: no active object had this path")) << run.output;
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 #include "tests/e2e/ClientRun.h"
 #include "tests/support/TempDir.h"
@@ -73,6 +74,18 @@ TEST(HostilePackages, EachKindOfBadInputGetsItsExitCodeAndNamesTheFileAndThePlac
              d.Write(p + "/scenes/boot.json", Scene(""));
          },
          3, {"package.json: \"productName\" must be a string"}},
+        {"bytes after the package document's closing brace",
+         [](const TempDir& d, const std::string& p) {
+             d.Write(p + "/package.json", Package() + std::string("\0{\"bootScene\": 5}", 17));
+             d.Write(p + "/scenes/boot.json", Scene(""));
+         },
+         3, {"package.json: JSON parse error", "NUL byte"}},
+        {"a boot scene that is a FIFO nobody writes to",
+         [](const TempDir& d, const std::string& p) {
+             std::filesystem::create_directories(d / (p + "/scenes"));
+             ASSERT_EQ(mkfifo((d / (p + "/scenes/boot.json")).c_str(), 0600), 0);
+         },
+         3, {"boot.json: not a regular file"}},
         {"a boot scene above the package",
          [](const TempDir& d, const std::string& p) {
              d.Write(p + "/package.json", Package("../../outside/boot"));

@@ -217,12 +217,47 @@ TEST(PreludeAudio, ASoundCardOrNoneTheRunGoesOn) {
     };
     // OpenAL's null backend is a device that mixes on its own thread and plays nowhere; a backend
     // that does not exist leaves no device at all.
-    for (Row row : {Row{"null", "Audio: playing through"}, Row{"no-such-backend", "Audio: no sound card can be used; sound goes to the silent mixer"}}) {
+    for (Row row : {Row{"null", "Audio: playing through"}, Row{"no-such-backend", "no sound card; sound goes to the mixer"}}) {
         auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "8",
                               "--offline", "--audio", "device"},
                              dir / row.drivers, std::string("ALSOFT_DRIVERS=") + row.drivers);
         EXPECT_EQ(run.exitCode, 4) << run.output;
         EXPECT_NE(run.output.find(row.logged), std::string::npos) << row.drivers << ": " << run.output;
         EXPECT_TRUE(run.HasEvent("splash")) << row.drivers;
+    }
+}
+
+// A machine without a sound card: one line says so, in place of the audio library's own errors.
+TEST(PreludeAudio, WithoutASoundCardOneLineSaysSo) {
+    TempDir dir;
+    // ALSA with a card that is not there fails the way a machine without any does.
+    auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "2",
+                          "--offline", "--audio", "device"},
+                         dir / "run", "ALSOFT_DRIVERS=alsa ALSA_CARD=99");
+    EXPECT_EQ(run.exitCode, 4) << run.output;
+    auto at = run.output.find("no sound card; sound goes to the mixer");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("no sound card", at + 1), std::string::npos) << run.output;
+    for (const char* noise : {"ALSA lib", "AL lib", "Out of Memory"}) EXPECT_EQ(run.output.find(noise), std::string::npos) << noise << "\n" << run.output;
+}
+
+// The mixer opens no sound server: a headless run leaves nothing of one under HOME or TMPDIR.
+TEST(PreludeAudio, AHeadlessRunStartsNoSoundServerClient) {
+    TempDir dir;
+    for (std::string audio : {"", "--audio none"}) {
+        SCOPED_TRACE(audio);
+        auto home = dir / ("home" + std::to_string(audio.size()));
+        auto tmp = dir / ("tmp" + std::to_string(audio.size()));
+        std::filesystem::create_directories(home);
+        std::filesystem::create_directories(tmp);
+        std::vector<std::string> args{"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "2",
+                                      "--offline"};
+        if (!audio.empty()) args.insert(args.end(), {"--audio", "none"});
+        auto run = RunClient(args, dir / "run", "env -u ALSOFT_DRIVERS -u PULSE_SERVER HOME='" + home.string() + "' TMPDIR='" + tmp.string() + "'");
+        EXPECT_EQ(run.exitCode, 4) << run.output;
+        std::vector<std::string> left;
+        for (auto& folder : {home, tmp})
+            for (auto& entry : std::filesystem::recursive_directory_iterator(folder)) left.push_back(entry.path().string());
+        EXPECT_TRUE(left.empty()) << left.front();
     }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <regex>
@@ -83,6 +84,21 @@ TEST(PreludeClient, BadInputGivesAClearErrorAndItsExitCode) {
         if (row.code == 2) {
             EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << "one line: " << run.output;
         }
+    }
+}
+
+TEST(PreludeClient, ANetworkSettingThatIsNotARegularFileIsRefusedAtOnce) {
+    TempDir dir;
+    auto fifo = dir / "network.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (std::string setting : {fifo.string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(setting);
+        // Read the usual way, the FIFO waits for a writer and /dev/zero never ends.
+        auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--network-setting", setting,
+                              "--fast", "--max-seconds", "1"},
+                             dir / "run", "timeout -s KILL 30");
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find(setting + ": not a regular file"), std::string::npos) << run.output;
     }
 }
 

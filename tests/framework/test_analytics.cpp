@@ -4,10 +4,14 @@
 #include <optional>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "apps/prelude-devserver/DevServer.h"
 #include "engine/core/Preferences.h"
 #include "engine/net/NetworkThread.h"
+#include "engine/java/android/AndroidHost.h"
 #include "framework/services/GamePlayLog.h"
+#include "framework/services/QualitySettingManager.h"
 #include "framework/services/Telvo.h"
 #include "framework/services/TelvoSender.h"
 #include "tests/harness/Harness.h"
@@ -30,14 +34,16 @@ struct Analytics {
     std::unique_ptr<Harness> h;
     devserver::DevServer server;
 
-    explicit Analytics(const std::string& serverSecret = kSecret) : h(Open(data)), server(Options(serverSecret)) {
+    explicit Analytics(const std::string& serverSecret = kSecret, Platform platform = Platform::Desktop)
+        : h(Open(data, platform)), server(Options(serverSecret)) {
         Json settings = {{"analyticsToken", kToken},       {"analyticsTrackHost", server.url()}, {"analyticsReportHost", server.url()},
                          {"reportSigningSecret", kSecret}, {"gameTag", "pdemo"},              {"platformTag", "demo"}};
         h->WritePackageFile("resources/Settings/BuildSettings.json", settings.dump());
     }
-    static std::unique_ptr<Harness> Open(const prelude::test::TempDir& data) {
+    static std::unique_ptr<Harness> Open(const prelude::test::TempDir& data, Platform platform) {
         HarnessOptions o;
         o.dataPath = data.path();
+        o.platform = platform;
         return std::make_unique<Harness>(o);
     }
     static devserver::Options Options(const std::string& secret) {
@@ -104,6 +110,48 @@ TEST(GamePlayLog, TheActivationReportIsSignedAndCarriesTheDeviceAndTimeEntries) 
         EXPECT_TRUE(data.contains(key)) << key;
     EXPECT_EQ(data["log_time"].get<std::int64_t>(), data["event_time"].get<std::int64_t>() / 1000);
     EXPECT_NE(TelvoSender::activeTime, 0);
+}
+
+TEST(GamePlayLog, TheDeviceFactsComeFromTheDeviceProfileAndTheQualityManager) {
+    using Level = QualitySettingManager::QualityLevel;
+    for (Platform platform : {Platform::Desktop, Platform::Android}) {
+        const bool android = platform == Platform::Android;
+        SCOPED_TRACE(android ? "Android" : "desktop");
+        Analytics a(kSecret, platform);
+        DeviceProfile device = DeviceProfile::OfThisMachine();
+        if (android) {
+            AndroidHostOptions phone;
+            phone.device.processorType = "ARMv8 Processor rev 1 (v8l)";
+            phone.device.processorCount = 8;
+            phone.device.processorFrequency = 2803;
+            phone.device.deviceModel = "Xiaomi MI 8";
+            phone.device.graphicsDeviceName = "Adreno (TM) 630";
+            AndroidHost::Install(a.h->world(), phone);
+            device = phone.device;
+        }
+        QualitySettingManager::SetQualityLevel(Level::Fastest);
+        GamePlayLog::Init();
+        GamePlayLog::AppOpen();
+        TelvoSender::DeathLog("d1", "pve", 1, 10, "boss", 7, 30);
+        QualitySettingManager::SetQualityLevel(Level::Good);
+        TelvoSender::DeathLog("d1", "pve", 2, 10, "boss", 7, 30);
+        a.Settle();
+
+        const Json data = a.ReportBody()["data"][0];
+        EXPECT_EQ(data["brand"], device.deviceModel);
+        EXPECT_EQ(data["device_model"], fmt::format("{}#{}#{}#{}", device.processorType, device.processorCount, device.processorFrequency,
+                                                    android ? "Adreno (TM) 630" : a.h->world().application().graphicsDeviceName));
+        EXPECT_NE(data["brand"], "Prelude") << "the product's name is no device";
+        EXPECT_GT(device.processorCount, 0);
+        EXPECT_EQ(data["group_id"], android ? 2 : 3);
+
+        std::vector<Json> tracked(2);  // by death count, as the two requests may land in either order
+        for (auto& e : a.server.Events())
+            if (e["channel"] == "track") tracked.at(e["properties"]["deathcount"].get<int>() - 1) = e["properties"];
+        EXPECT_EQ(tracked[0]["platform"], android ? "Android" : "LinuxPlayer");
+        EXPECT_EQ(tracked[0]["quality"], "Fastest") << "the level the player sees";
+        EXPECT_EQ(tracked[1]["quality"], "Good") << "a later change reaches later events";
+    }
 }
 
 TEST(GamePlayLog, AReportWithTheWrongSecretIsRefusedAndLoggedAsAnError) {

@@ -95,6 +95,34 @@ TEST_F(Anim, ScaleHideShrinksAndFadesToTheHiddenEnd) {
     EXPECT_EQ(completions, 1);
 }
 
+TEST_F(Anim, AHideDuringTheShowTakesOverFromWhereTheDialogStands) {
+    for (Type type : {Type::Scale, Type::Fade}) {
+        SCOPED_TRACE(type == Type::Scale ? "scale" : "fade with scale");
+        target->set_localScale(Vec3::One());
+        widget->set_alpha(1);
+        controller->animType = type;
+        UIDialogAnim::isFadeUseScaleAnim = true;
+        Start(Show::Show);
+        h.Step(5);
+        float scale = target->localScale().x, alpha = widget->alpha();
+        ASSERT_GT(scale, 0.1f);
+        ASSERT_LT(scale, 0.9f);
+        completions = 0;
+        Start(Show::Hide);
+        EXPECT_EQ(widget->alpha(), alpha);
+        while (completions == 0) {
+            h.Step();
+            EXPECT_LE(target->localScale().x, scale + 1e-6f) << "frame " << h.frame() << ": only the hide moves it";
+            EXPECT_LE(widget->alpha(), alpha + 1e-6f) << "frame " << h.frame();
+            scale = target->localScale().x;
+            alpha = widget->alpha();
+        }
+        EXPECT_EQ(widget->alpha(), 0);
+        h.Step(20);
+        EXPECT_EQ(widget->alpha(), 0) << "the show's tweens are gone for good";
+    }
+}
+
 TEST_F(Anim, ASlideMovesByTheDialogsOwnWidth) {
     struct Row {
         Move move;

@@ -8,6 +8,7 @@
 #include "framework/net/CommonCode.h"
 #include "framework/net/SaveData_Main.h"
 #include "framework/services/SettingUtil.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "tests/harness/Harness.h"
@@ -93,12 +94,13 @@ TEST(CommonCode, StartsFromItsInitialValues) {
     EXPECT_EQ(static_cast<int>(CommonCode::PlatformType::ALPHA_TEST), 98);
 }
 
-TEST(SaveData_Main, AStoredFrameRateOutsideOneTo240ReadsAsTheDefault) {
+TEST(SaveData_Main, TheFrameRateIsStoredAndReadAsGiven) {
     struct Row {
         const char* stored;  // as a damaged or hand-edited database holds it
         std::int32_t read;
     };
-    std::vector<Row> rows = {{"0", 60}, {"-1", 60}, {"241", 60}, {"100000", 60}, {"1e300", 60}, {"1", 1}, {"240", 240}};
+    // 1e300 is not even a 32-bit number: that reads as the default, with a warning.
+    std::vector<Row> rows = {{"0", 0}, {"-1", -1}, {"241", 241}, {"100000", 100000}, {"1e300", 60}, {"1", 1}, {"240", 240}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.stored);
         Harness h;
@@ -109,26 +111,23 @@ TEST(SaveData_Main, AStoredFrameRateOutsideOneTo240ReadsAsTheDefault) {
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         EXPECT_EQ(SaveData_Main::GetFPS(), row.read);
-        auto lines = Log::Captured();
-        // Out of 1-240, or (1e300) not even a 32-bit number.
-        bool warned = std::any_of(lines.begin(), lines.end(), [](const LogLine& l) {
-            return l.level == LogLevel::Warning && (l.text.find("outside 1-240") != std::string::npos || l.text.find("does not fit") != std::string::npos);
-        });
-        EXPECT_EQ(warned, row.read == 60);
     }
 }
 
-TEST(SaveData_Main, AFrameRateOutsideOneTo240IsNeverStoredNorUsed) {
-    for (std::int32_t fps : {0, -1, 241, 2147483647}) {
-        SCOPED_TRACE(fps);
+TEST(SettingUtil, TheFrameRateIsStoredAndMadeTheTargetAsGivenAndPacedWithinOneTo240) {
+    struct Row {
+        std::int32_t fps;
+        double paced;  // frames per second the real clock sleeps to; 0: not paced
+    };
+    for (Row row : {Row{0, 1}, Row{-5, 1}, Row{kFrameRateNotSet, 0}, Row{1, 1}, Row{30, 30}, Row{240, 240}, Row{241, 240}, Row{2147483647, 240}}) {
+        SCOPED_TRACE(row.fps);
         Harness h;
-        SaveData_Main::SetFPS(30);
-        SettingUtil::SetFrameRate(fps);
-        EXPECT_EQ(h.world().preferences().GetInt("fps_setting"), 30) << "the stored rate is kept";
-        EXPECT_EQ(h.world().application().targetFrameRate, 60);
+        SettingUtil::SetFrameRate(row.fps);
+        EXPECT_EQ(SaveData_Main::GetFPS(), row.fps);
+        const auto& app = h.world().application();
+        EXPECT_EQ(app.targetFrameRate, row.fps);
+        EXPECT_EQ(app.vSyncCount, 0);
+        EXPECT_EQ(PacedFrameRate(app.targetFrameRate, app.vSyncCount), row.paced);
     }
-    Harness h;
-    SettingUtil::SetFrameRate(240);
-    EXPECT_EQ(SaveData_Main::GetFPS(), 240);
-    EXPECT_EQ(h.world().application().targetFrameRate, 240);
+    EXPECT_EQ(PacedFrameRate(500, 2), 30) << "vertical sync paces to the display whatever the target";
 }

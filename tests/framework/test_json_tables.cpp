@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "framework/data/JsonBoard.h"
 #include "framework/data/JsonContainer.h"
@@ -196,6 +197,23 @@ TEST_F(JsonTables, AServerPathThatLeadsOutOfTheServerDataFolderIsRefused) {
         EXPECT_TRUE(table.isLoaded) << path;
         EXPECT_TRUE(table.dictionary.empty()) << path;
     }
+}
+
+TEST_F(JsonTables, AServerTableThatIsNotARegularFileIsRefusedAtOnce) {
+    UseServer();
+    fs::create_directories(ServerFolder() / "Data");
+    fs::path fifo = ServerFolder() / "Data/Item.json.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Opened the usual way, a FIFO with no writer blocks the reader for ever.
+    try {
+        table.Reload();
+        ADD_FAILURE() << "a FIFO was read as a table";
+    } catch (const JsonTableError& e) {
+        EXPECT_NE(std::string(e.what()).find("Item.json.json: not a regular file"), std::string::npos) << e.what();
+    }
+    fs::remove(fifo);
+    fs::create_symlink("/dev/zero", fifo);
+    EXPECT_THROW(table.Reload(), JsonTableError);
 }
 
 std::string ErrorOf(const std::function<void()>& load) {

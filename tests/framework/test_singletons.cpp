@@ -24,6 +24,11 @@ struct Holder : Singleton<Holder<T>> {};
 struct Cache : SingletonN<Cache> {
     int value = 0;
 };
+struct Counted : SingletonN<Counted> {
+    static inline int destroyed = 0;
+    int value = 0;
+    ~Counted() { ++destroyed; }
+};
 struct Fixture {
     Harness h;
     Fixture() {
@@ -102,4 +107,19 @@ TEST(SingletonN, ResetGivesAFreshObjectAndHoldersKeepTheOld) {
     EXPECT_NE(Cache::Instance(), held.get());
     EXPECT_EQ(Cache::Instance()->value, 0);
     EXPECT_EQ(held->value, 5);
+}
+
+TEST(SingletonN, ResetLeavesHoldersOfTheRawPointerTheirObject) {
+    Counted::destroyed = 0;
+    {
+        Harness h;
+        Counted* raw = Counted::Instance();
+        raw->value = 7;
+        Counted::ResetInstance();
+        Counted::ResetInstance();  // nothing to forget: nothing happens
+        EXPECT_EQ(Counted::destroyed, 0) << "still in use through its raw pointer";
+        EXPECT_EQ(raw->value, 7);
+        EXPECT_NE(Counted::Instance(), raw);
+    }
+    EXPECT_EQ(Counted::destroyed, 2) << "both are freed with the static state";
 }

@@ -112,6 +112,28 @@ TEST(UIEffectRenderQueue, FollowsTheRenderersOfTheFirstFrameInactiveOnesIncluded
     EXPECT_EQ(late->material()->renderQueue(), 3000) << "added later: not followed";
 }
 
+TEST(UIEffectRenderQueue, EffectsSharingAMaterialFollowTheirOwnWidgets) {
+    EffectScene s;
+    // Two effects whose documents name one material file share the one the cache loaded.
+    const std::shared_ptr<Material> shared = s.sprite->material();
+    constexpr std::uint32_t kOther = 0xffff00ff;
+    SceneObject* other = s.h.world().CreateObject("Other", s.panel->sceneObject());
+    other->set_localPosition({80, 0, 0});  // pixels 700..740: over B alone
+    auto* otherSprite = other->AddComponent<SpriteRenderer>();
+    otherSprite->set_sprite(Flat(kOther));
+    otherSprite->set_size({40, 40});
+    otherSprite->set_material(shared);
+    s.Follow(s.a, 0);
+    other->AddComponent<UIEffectRenderQueue>()->targetWidget = s.b;
+    s.h.Step(4);
+    EXPECT_EQ(shared->renderQueue(), 4000) << "the shared material is never changed";
+    EXPECT_EQ(s.sprite->renderQueue(), 3000);
+    EXPECT_EQ(otherSprite->renderQueue(), 3001);
+    EXPECT_EQ(s.PixelAt(630), kEffect) << "above A";
+    EXPECT_EQ(s.PixelAt(650), kB) << "the effect that follows A stays below B";
+    EXPECT_EQ(s.PixelAt(720), kOther) << "above B";
+}
+
 struct InterleaveRow {
     const char* name;
     int firstQueue, firstOrder, secondQueue, secondOrder;

@@ -210,6 +210,8 @@ TEST(VersionCheck, UnusableAnswersOfferRetryAndStoreNothing) {
         {"no add_data", {{"error_code", "ok"}}},
         {"accepted without adrs_list", noAdrs},
         {"number of the wrong form", badVersion},
+        {"error code that is an object", {{"error_code", {{"code", "E_BANNED"}}}, {"server_status", "normal"}}},
+        {"error code that is a list", {{"error_code", Json::array({"E_BANNED"})}, {"server_status", "normal"}}},
     };
     for (auto& [what, answer] : rows) {
         VersionServerBoot b(Json{{"version", answer}});
@@ -223,10 +225,13 @@ TEST(VersionCheck, UnusableAnswersOfferRetryAndStoreNothing) {
 
 TEST(VersionCheck, HugeAnswersAreCutWithTheRetryDialog) {
     VersionServerBoot b(Json{{"version", {{"raw", std::string(VersionServerExchange::kMaxAnswerBytes + 1, ' ')}}}});
+    Log::ClearCapture();
     b.Start();
     b.RunToDialogOr("version-accepted");
     ASSERT_EQ(b.Dialogs().size(), 1u);
-    EXPECT_EQ(b.Dialogs()[0]["id"], "Answer too large (more than 1048576 bytes)");
+    EXPECT_EQ(b.Dialogs()[0]["id"], VersionServerExchange::kUnreadableAnswerId);
+    EXPECT_EQ(b.Dialogs()[0]["type"], "ConfirmCancel");
+    EXPECT_TRUE(Log::Contains("The version server's answer cannot be used: Answer too large (more than 1048576 bytes)", LogLevel::Error));
 }
 
 TEST(VersionCheck, WithoutANetworkTheRetryStartsTheRoadAgain) {

@@ -76,6 +76,33 @@ TEST(TextLayout, BreaksLatinAtSpacesAndCjkAnywhere) {
     for (auto& row : rows) EXPECT_EQ(Lines(Layout(row.text, row.width)), row.lines) << row.text;
 }
 
+// The game's own strings, as a native reader of each language expects them to break: Korean only
+// between words, Japanese and Chinese between characters but with closing punctuation, small kana
+// and the prolonged sound mark never starting a line and opening brackets never ending one.
+TEST(TextLayout, TheFiveLanguagesBreakAsTheirReadersExpect) {
+    using L = std::vector<std::string>;
+    struct Row {
+        const char* language;
+        const char* text;
+        float width;
+        L lines;
+    } rows[] = {
+        {"en", "An update of 0.26 MB is available. Download it now?", 200, L{"An update of 0.26 MB", "is available.", "Download it now?"}},
+        {"en", "Logged in as Demo Player (user 10001).", 150, L{"Logged in as", "Demo Player", "(user 10001)."}},
+        {"ko", "0.26 MB 크기의 업데이트가 있습니다. 지금 다운로드할까요?", 160, L{"0.26 MB 크기의", "업데이트가 있습니다. 지금", "다운로드할까요?"}},
+        {"ko", "Demo Player(사용자 10001) 계정으로 로그인했습니다.", 200, L{"Demo Player(사용자", "10001) 계정으로 로그인했습니다."}},
+        // "キ" goes down with "ャ", which may not start a line.
+        {"ja", "このダイアログはダイアログテンプレートキャッシュから来ました。", 100,
+         L{"このダイアログはダイ", "アログテンプレート", "キャッシュから来まし", "た。"}},
+        {"ja", "ダウンロードしますか？", 100, L{"ダウンロードします", "か？"}},
+        {"ja", "Demo Player（ユーザー 10001）としてログインしました。", 140, L{"Demo Player（ユー", "ザー 10001）としてログ", "インしました。"}},
+        // "（" stays with what it opens.
+        {"zh-Hans", "发现新的资源更新（0.26 MB），是否立即下载？", 80, L{"发现新的资源更新", "（0.26", "MB），是否立即", "下载？"}},
+        {"zh-Hant", "此對話框來自對話框範本快取。", 60, L{"此對話框來自", "對話框範本快", "取。"}},
+    };
+    for (auto& row : rows) EXPECT_EQ(Lines(Layout(row.text, row.width)), row.lines) << row.language << ": " << row.text;
+}
+
 TEST(TextLayout, SizeAlignmentAndLimits) {
     TextBlock two = Layout("ab\ncdef", 0);
     EXPECT_FLOAT_EQ(two.width, 40);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "toolkit/text/LineBreaks.h"
+
 namespace prelude {
 
 const Glyph* FontStack::Find(char32_t codepoint, int pixelSize) const {
@@ -18,23 +20,7 @@ FontMetrics FontStack::Metrics(int pixelSize) const {
     return {float(pixelSize) * 0.8f, float(pixelSize) * 1.2f};
 }
 
-bool IsCjk(char32_t c) {
-    return (c >= 0x1100 && c <= 0x11ff) ||   // Hangul jamo
-           (c >= 0x2e80 && c <= 0x9fff) ||   // CJK radicals, punctuation, kana, ideographs
-           (c >= 0xa960 && c <= 0xa97f) ||   // Hangul jamo extended
-           (c >= 0xac00 && c <= 0xd7ff) ||   // Hangul syllables
-           (c >= 0xf900 && c <= 0xfaff) ||   // compatibility ideographs
-           (c >= 0xfe30 && c <= 0xfe4f) ||   // CJK compatibility forms
-           (c >= 0xff00 && c <= 0xffef) ||   // full-width forms
-           (c >= 0x20000 && c <= 0x3ffff);   // ideograph extensions
-}
-
 namespace {
-
-bool ClosingPunctuation(char32_t c) {
-    static constexpr std::u32string_view kClosing = U",.!?;:)]}%，。、！？：；）」』】》〉｝．・ー～";
-    return kClosing.find(c) != std::u32string_view::npos;
-}
 
 bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
@@ -72,7 +58,7 @@ TextBlock LayoutText(const StyledText& text, const FontStack& fonts, const Layou
     float width = 0;       // of the current line, with spacing between items
     std::size_t lastBreak = 0;  // index in the current line where a wrapped line may start; 0 = none
     bool wrappedStart = false;  // the current line began at a wrap, so its leading spaces go
-    char32_t previous = 0;
+    const std::vector<bool> mayBreak = LineBreakOpportunities(text.chars);
 
     for (std::size_t i = 0; i < text.chars.size(); ++i) {
         char32_t c = text.chars[i];
@@ -82,7 +68,6 @@ TextBlock LayoutText(const StyledText& text, const FontStack& fonts, const Layou
             width = 0;
             lastBreak = 0;
             wrappedStart = false;
-            previous = 0;
             continue;
         }
         Item item{nullptr, 0, text.colors[i], IsSpace(c), false};
@@ -91,14 +76,10 @@ TextBlock LayoutText(const StyledText& text, const FontStack& fonts, const Layou
         } else {
             item.glyph = fonts.Find(c, size);
             if (!item.glyph) item.glyph = fonts.Find(0xfffd, size);
-            if (!item.glyph) {
-                previous = c;
-                continue;  // a character no font has takes no room
-            }
+            if (!item.glyph) continue;  // a character no font has takes no room
             item.advance = item.glyph->advance;
-            item.breakBefore = (IsCjk(c) || IsCjk(previous)) && !ClosingPunctuation(c);
+            item.breakBefore = mayBreak[i];
         }
-        previous = c;
         Line* line = &lines.back();
         if (line->empty() && item.space && wrappedStart) continue;
         float added = (line->empty() ? 0 : o.spacingX) + item.advance;
@@ -115,13 +96,12 @@ TextBlock LayoutText(const StyledText& text, const FontStack& fonts, const Layou
             width = Width(*line, o.spacingX);
             lastBreak = 0;
             for (std::size_t k = 1; k < line->size(); ++k)
-                if ((*line)[k].breakBefore || (*line)[k - 1].space) lastBreak = k;
+                if ((*line)[k].breakBefore) lastBreak = k;
             added = (line->empty() ? 0 : o.spacingX) + item.advance;
         }
         if (item.breakBefore && !line->empty()) lastBreak = line->size();
         line->push_back(item);
         width += added;
-        if (item.space) lastBreak = line->size();
     }
 
     // Lines beyond the limits are dropped from the bottom.

@@ -42,11 +42,8 @@ struct TextBlock {
     bool fits = true;  // false when lines were dropped for the height or line limit
 };
 
-// Lays styled text out in lines. Latin text breaks at spaces; Chinese, Japanese and Korean text
-// may break between any two characters, but never before closing punctuation. A word longer
+// Lays styled text out in lines, breaking where LineBreakOpportunities allows. A word longer
 // than the line is split where it overflows.
 TextBlock LayoutText(const StyledText& text, const FontStack& fonts, const LayoutOptions& options);
-
-bool IsCjk(char32_t c);
 
 }  // namespace prelude

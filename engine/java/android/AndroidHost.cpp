@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -178,11 +179,56 @@ std::string ProcessorTypeOfThisMachine() {
     return "unknown";
 }
 
+std::string Trimmed(std::string text) {
+    auto end = text.find_last_not_of(" \t\r\n");
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text.substr(std::min(text.size(), text.find_first_not_of(" \t")));
+}
+
+std::string FirstLineOf(const char* path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return Trimmed(line);
+}
+
+// The highest clock the first core reaches, else the clock /proc/cpuinfo shows now.
+int ProcessorFrequencyOfThisMachine() {
+    if (std::string khz = FirstLineOf("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq"); !khz.empty())
+        try {
+            return static_cast<int>(std::stol(khz) / 1000);
+        } catch (const std::exception&) {
+        }
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line))
+        if (line.starts_with("cpu MHz"))
+            if (auto colon = line.find(':'); colon != std::string::npos) try {
+                    return static_cast<int>(std::stod(line.substr(colon + 1)) + 0.5);
+                } catch (const std::exception&) {
+                }
+    return 0;
+}
+
+// The firmware's maker and product names; machines without them (containers, boards without
+// DMI) answer what uname calls the machine.
+std::string DeviceModelOfThisMachine() {
+    std::string vendor = FirstLineOf("/sys/class/dmi/id/sys_vendor");
+    std::string product = FirstLineOf("/sys/class/dmi/id/product_name");
+    std::string model = Trimmed(vendor + " " + product);
+    if (!model.empty()) return model;
+    utsname name{};
+    return uname(&name) == 0 ? std::string(name.machine) : "unknown";
+}
+
 }  // namespace
 
 DeviceProfile DeviceProfile::OfThisMachine() {
     DeviceProfile profile;
     profile.processorType = ProcessorTypeOfThisMachine();
+    profile.processorCount = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    profile.processorFrequency = ProcessorFrequencyOfThisMachine();
+    profile.deviceModel = DeviceModelOfThisMachine();
     profile.graphicsDeviceName = GraphicsDeviceNameOfThisMachine();
     long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
     if (pages > 0 && pageSize > 0) profile.systemMemorySize = static_cast<int>(static_cast<long long>(pages) * pageSize / (1024 * 1024));

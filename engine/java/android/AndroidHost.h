@@ -16,7 +16,11 @@ class World;
 // sensors. On the desktop these are this machine's, with no gyroscope and no vibration.
 struct DeviceProfile {
     std::string processorType;
-    int systemMemorySize = 0;  // megabytes
+    int processorCount = 0;
+    int processorFrequency = 0;  // MHz; 0 when the machine does not tell
+    int systemMemorySize = 0;    // megabytes
+    // The maker's name of the device ("Xiaomi MI 8"; a desktop's board as its firmware names it).
+    std::string deviceModel;
     bool supportsGyroscope = false;
     bool supportsVibration = false;
     bool isEditor = false;

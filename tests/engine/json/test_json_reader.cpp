@@ -108,6 +108,9 @@ TEST(JsonReader, ErrorsPointIntoTheCallersText) {
         {"[1,2,]", 5, 1, 6},
         {"{\"a\":1} extra", 8, 1, 9},
         {"[1e400]", 5, 1, 6},  // no double holds it
+        // The parser underneath takes a NUL byte for the end of the text.
+        {std::string("{\"a\":1}\0junk", 12), 7, 1, 8},
+        {std::string("{\"a\":\"x\0y\"}", 11), 7, 1, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

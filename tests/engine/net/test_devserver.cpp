@@ -4,6 +4,7 @@
 
 #include "apps/prelude-devserver/StaticCache.h"
 #include "tests/engine/net/NetFixture.h"
+#include "tests/support/RawHttp.h"
 
 using namespace prelude;
 using prelude::devserver::DevServer;
@@ -148,6 +149,42 @@ TEST(DevServer, ConfigurationErrorsNameTheMember) {
             EXPECT_EQ(std::string(e.what()).rfind(row.message, 0), 0u) << e.what();
         }
     }
+}
+
+// A client that is slow, silent or oversized is cut off by the gate, never by a worker's wait.
+TEST(DevServer, SlowSilentAndOversizedRequestsAreCutOff) {
+    devserver::Options options;
+    options.config = {{"version", {{"error_code", "ok"}}}};
+    options.limits.requestSeconds = 0.5;
+    options.limits.maxBodyBytes = 1000;
+    DevServer server(options);
+    struct Row {
+        const char* what;
+        std::string sent;
+        std::string answer;  // how the answer begins; "": closed without one
+        bool endSending = false;
+    };
+    const std::string head = "POST /app/version HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    std::vector<Row> rows = {
+        {"nothing at all", "", ""},
+        {"half a head", head, ""},
+        {"half a body", head + "Content-Length: 20\r\n\r\nos=android", ""},
+        {"a body over the cap", head + "Content-Length: 1001\r\n\r\n", "HTTP/1.1 413 Payload Too Large"},
+        {"a head of 20 KiB", head + "X-Filler: " + std::string(20 * 1024, 'x'), "HTTP/1.1 431"},
+        {"a whole request", head + "Content-Length: 10\r\n\r\nos=android", "HTTP/1.1 200 OK"},
+        {"a whole request, then the end of sending", head + "Content-Length: 10\r\n\r\nos=android", "HTTP/1.1 200 OK", true},
+        {"half a request, then the end of sending", head, "", true},
+    };
+    for (auto& row : rows) {
+        auto start = std::chrono::steady_clock::now();
+        std::string answer = test::Exchange(server.port(), row.sent, 5, row.endSending);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(answer.substr(0, row.answer.size()), row.answer) << row.what << ": " << answer.substr(0, 100);
+        if (row.answer.empty()) EXPECT_TRUE(answer.empty()) << row.what;
+        EXPECT_LT(seconds, 4) << row.what << ": the connection stayed open";
+    }
+    auto log = server.Requests();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](auto& r) { return r.status == 413 && r.path == "/app/version"; }));
 }
 
 // The static files' cache rules and validators, as the production nginx configuration has them

@@ -77,6 +77,7 @@ TEST(HttpRequest, FaultsGiveTheDocumentedErrorTexts) {
         double timeoutSeconds = 0;
         std::size_t maxBytes = 0;
         std::vector<std::string> contains;
+        double stallSeconds = HttpRequestSpec::kDefaultStallSeconds;
     };
     std::vector<Row> rows = {
         {"refused", nullptr, "", 0, 0, {"Cannot connect to destination host", "Connection refused"}},
@@ -88,6 +89,8 @@ TEST(HttpRequest, FaultsGiveTheDocumentedErrorTexts) {
         {"truncated", {{"kind", "truncate"}}, "/app/version", 0, 0, {"transfer closed"}},
         {"no answer in time", {{"kind", "never"}}, "/app/version", 0.2, 0, {"Timed out"}},
         {"too large", nullptr, "/app/version", 0, 4, {"Answer too large"}},
+        {"headers, then nothing", {{"kind", "stall"}}, "/app/version", 0, 0, {"Timed out"}, 1},
+        {"a byte every 0.1 s", {{"kind", "trickle"}, {"seconds", 0.1}}, "/app/version", 0, 0, {"Timed out"}, 1},
     };
     for (auto& row : rows) {
         Json config = {{"version", {{"error_code", "ok"}, {"server_status", "normal"}}}};
@@ -96,6 +99,7 @@ TEST(HttpRequest, FaultsGiveTheDocumentedErrorTexts) {
         HttpRequestSpec spec;
         spec.timeoutSeconds = row.timeoutSeconds;
         spec.maxBytes = row.maxBytes;
+        spec.stallSeconds = row.stallSeconds;
         spec.url = row.path.empty() ? "http://127.0.0.1:" + std::to_string(devserver::DevServer::UnusedPort()) + "/app/version"
                                     : f.Url(row.path);
         auto request = HttpRequest::Send(spec);
@@ -103,6 +107,16 @@ TEST(HttpRequest, FaultsGiveTheDocumentedErrorTexts) {
         ASSERT_TRUE(request.error()) << row.what;
         for (auto& part : row.contains) EXPECT_NE(request.error()->find(part), std::string::npos) << row.what << ": " << *request.error();
     }
+}
+
+TEST(HttpRequest, AnAnswerOverTheSizeLimitKeepsNoMoreThanTheLimit) {
+    NetFixture f;
+    f.files.Write("huge.bin", std::string(8u << 20, 'x'));
+    // Its declared length ends it before the body; the bytes that came, if any, stay within it.
+    auto request = HttpRequest::Send({.url = f.Url("/huge.bin"), .maxBytes = 1u << 20});
+    ASSERT_TRUE(f.Finish(request));
+    EXPECT_EQ(request.error(), std::optional<std::string>("Answer too large (more than 1048576 bytes)"));
+    EXPECT_LE(request.text().size(), 1u << 20);
 }
 
 TEST(HttpRequest, StatusErrorsKeepTheAnswer) {

@@ -1,0 +1,17 @@
+#pragma once
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace prelude {
+
+// The most a document the program reads (a setting, a table, a scene, a snapshot) may hold.
+inline constexpr std::size_t kMaxDocumentBytes = std::size_t(64) << 20;
+
+// The bytes of `file` when it is a regular file of at most `maxBytes`. Anything else (missing, a
+// folder, a FIFO or a device, which could block for ever or never end, or a larger file) gives
+// none, with `error` naming the file and the reason. Never blocks on what the path names.
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& error);
+
+}  // namespace prelude
