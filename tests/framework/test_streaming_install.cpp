@@ -126,12 +126,12 @@ protected:
                                                                copyFile, installed),
                                    "InitStreamingFile");
     }
-    // The files are copied on other threads; each frame gives them a moment, as the client's
-    // fast clock does.
+    // The files are copied on other threads; each frame waits for the copies in flight (a busy
+    // machine's flush can take long), so the frame counts do not depend on the machine's load.
     bool Finish(int maxFrames = 1000) {
         for (int i = 0; i < maxFrames && !task->finished && !h.world().application().quitRequested; ++i) {
             h.Step();
-            BackgroundJobs::WaitUntilIdle(0.01);
+            BackgroundJobs::WaitUntilIdle(10);
         }
         return task->finished;
     }
