@@ -37,9 +37,13 @@ endfunction()
 
 # prelude_game_module_metadata(<target> NAME <interface name> OUTPUT <file>): the interface
 # metadata of a module (engine/module/README.md): the host's ABI version and every symbol of the
-# prelude namespace the module takes from the host, read from its dynamic symbol table.
+# prelude namespace the module takes from the host, read from its dynamic symbol table. It is
+# written with the module by the default build (target <target>_interface); a relative OUTPUT is
+# in the build folder.
 function(prelude_game_module_metadata target)
   cmake_parse_arguments(ARG "" "NAME;OUTPUT" "" ${ARGN})
+  cmake_path(ABSOLUTE_PATH ARG_OUTPUT BASE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  add_custom_target(${target}_interface ALL DEPENDS ${ARG_OUTPUT})
   add_custom_command(OUTPUT ${ARG_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${target}> -DNAME=${ARG_NAME}
             -DABI_HEADER=${PRELUDE_MODULE_ABI_HEADER} -DOUTPUT=${ARG_OUTPUT}

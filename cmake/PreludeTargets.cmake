@@ -28,7 +28,9 @@ function(prelude_tests dir)
     get_filename_component(name ${file} NAME_WE)
     add_executable(${name} ${file})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} prelude_testsupport GTest::gtest_main GTest::gmock)
+    # One variable per property: the discovery splits a list value into separate arguments.
     gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_BINARY_DIR} DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "PRELUDE_SOURCE_DIR=${PROJECT_SOURCE_DIR};PRELUDE_BINARY_DIR=${PROJECT_BINARY_DIR}")
+                         PROPERTIES ENVIRONMENT "PRELUDE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                                    ENVIRONMENT_MODIFICATION "PRELUDE_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
   endforeach()
 endfunction()

@@ -6,6 +6,7 @@
 #include "engine/image/Png.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StableOrder.h"
 #include "engine/window/Input.h"
 #include "engine/window/Window.h"
 #include "toolkit/core/UIRoot.h"
@@ -43,17 +44,17 @@ void UISystem::Hook(UISystemOptions options) {
     }));
     hooks_.push_back(w.AddFrameHook(FramePhase::Render, [self, &w] {
         if (!self) return;
-        self->drawList_ = DrawList::Build(w);
+        self->drawLists_.Get(w);
         Window* window = self->options_.window;
         const bool shown = window && window->isOpen();
         // Headless, pixels are drawn only for a screenshot.
-        if (!shown && self->pendingCaptures_.empty()) return;
+        if (!shown && !self->CaptureDue()) return;
         const std::vector<PixelRect>& changed = self->Draw();
         if (shown && (!changed.empty() || window->needsFrame())) window->Present(self->framebuffer_, changed);
         self->TakePendingCaptures();
     }));
     w.OnSceneLoaded([self](const std::string& scene) {
-        if (self && self->recorder_) self->CaptureNextFrame("scene-" + scene);
+        if (self && self->recorder_) self->pendingCaptures_.push_back({"scene-" + scene, true});
     });
 }
 
@@ -71,34 +72,45 @@ const std::vector<PixelRect>& UISystem::Draw() {
     cameras_.clear();
     for (const Ref<Camera>& camera : Camera::enabledCameras())
         if (&camera->world() == &world()) cameras_.push_back(camera.Get());
-    std::stable_sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    StableSortInPlace(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     underlays_.clear();
     for (Camera* camera : cameras_) {
         camera->Render(screen.width, screen.height, onStage);
         if (const RenderTexture* picture = camera->output())
             underlays_.push_back({&picture->image(), camera->PixelRectOn(screen.width, screen.height), camera->outputVersion()});
     }
-    return renderer_.Render(drawList_, framebuffer_, options_.background, underlays_);
+    return renderer_.Render(drawLists_.last(), framebuffer_, options_.background, underlays_);
 }
 
 const Image& UISystem::Render() {
-    drawList_ = DrawList::Build(world());
+    drawLists_.Get(world());
     Draw();
     return framebuffer_;
 }
 
-void UISystem::TakePendingCaptures() {
+bool UISystem::MayCapture(const PendingCapture& capture) const {
+    const float covered = coverOpacity_ ? coverOpacity_() : 0.0f;
+    return capture.afterCover ? covered <= 0 : covered < 1;
+}
+
+bool UISystem::CaptureDue() const {
+    return std::any_of(pendingCaptures_.begin(), pendingCaptures_.end(), [this](const PendingCapture& c) { return MayCapture(c); });
+}
+
+void UISystem::TakePendingCaptures(bool all) {
     if (pendingCaptures_.empty()) return;
-    auto reasons = std::move(pendingCaptures_);
+    auto pending = std::move(pendingCaptures_);
     pendingCaptures_.clear();
-    for (auto& reason : reasons)
-        if (recorder_) recorder_->Capture(reason, framebuffer_);
+    for (auto& capture : pending) {
+        if (!all && !MayCapture(capture)) pendingCaptures_.push_back(std::move(capture));
+        else if (recorder_) recorder_->Capture(capture.reason, framebuffer_);
+    }
 }
 
 void UISystem::FinishCaptures() {
     if (pendingCaptures_.empty()) return;
     Render();
-    TakePendingCaptures();
+    TakePendingCaptures(true);
 }
 
 bool UISystem::WriteScreenshot(const std::filesystem::path& file) { return WritePng(file, Render()); }
@@ -114,7 +126,7 @@ std::optional<std::filesystem::path> UISystem::CaptureScreenshot(const std::stri
 }
 
 void UISystem::CaptureNextFrame(const std::string& reason) {
-    if (recorder_) pendingCaptures_.push_back(reason);
+    if (recorder_) pendingCaptures_.push_back({reason});
 }
 
 bool WriteScreenshot(const std::filesystem::path& file) { return UISystem::Install(World::Current()).WriteScreenshot(file); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,7 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/image/Image.h"
 #include "toolkit/events/UIInputRouter.h"
-#include "toolkit/render/DrawList.h"
+#include "toolkit/render/DrawListCache.h"
 #include "toolkit/render/ScreenshotRecorder.h"
 #include "toolkit/render/UIRenderer.h"
 #include "tween/Tween.h"
@@ -28,7 +29,8 @@ struct UISystemOptions {
 //   messages     the window's events (if any) become Input's, then pointer events become widget
 //                events (UIInputRouter);
 //   after update the world's tweens advance by the frame's scaled time;
-//   render       draw order and draw calls are rebuilt; with a window, the cameras bring their
+//   render       draw order and draw calls are brought up to date (built again only when a
+//                widget, panel, root or the scene graph changed); with a window, the cameras bring their
 //                pictures of the stage up to date (by depth, under the UI), what changed is drawn
 //                and shown (a still screen is neither drawn nor presented); screenshots asked for
 //                since the last render are written from this frame.
@@ -42,7 +44,7 @@ public:
     TweenRunner& tweens() { return tweens_; }
     UIInputRouter& input() { return router_; }
     // The draw calls of the last frame, in draw order.
-    const std::vector<std::shared_ptr<UIDrawCall>>& drawCalls() const { return drawList_.drawCalls(); }
+    const std::vector<std::shared_ptr<UIDrawCall>>& drawCalls() const { return drawLists_.last().drawCalls(); }
 
     // Draws every UI root into the framebuffer now, at the screen's size (only what changed since
     // the last frame drawn).
@@ -61,6 +63,10 @@ public:
     // changed after drawing and before the next frame's layout (a panel switched on at the end
     // of a frame, before its anchors have been applied).
     void CaptureNextFrame(const std::string& reason);
+    // How much of the screen a cover hides (a full-screen fade between scenes), from 0 to 1. No
+    // screenshot is taken of a frame that it hides wholly; a scene's own picture waits until it
+    // has lifted. Without one nothing is covered.
+    void SetCoverOpacity(std::function<float()> opacity) { coverOpacity_ = std::move(opacity); }
 
 protected:
     void OnDestroy() override;
@@ -69,7 +75,14 @@ private:
     void Hook(UISystemOptions options);
     // Brings the framebuffer up to date with the draw list; the parts that changed.
     const std::vector<PixelRect>& Draw();
-    void TakePendingCaptures();
+    struct PendingCapture {
+        std::string reason;
+        bool afterCover = false;  // waits until the cover has lifted, not only until it shows something
+    };
+    bool MayCapture(const PendingCapture& capture) const;
+    bool CaptureDue() const;
+    // Takes the captures the cover allows (all of them when `all`) and keeps the others asked for.
+    void TakePendingCaptures(bool all = false);
     // Writes the screenshots still asked for, of the UI as it is now (when the run ends).
     void FinishCaptures();
 
@@ -77,10 +90,11 @@ private:
     TweenRunner tweens_;
     UIInputRouter router_;
     UIRenderer renderer_;
-    DrawList drawList_;
+    DrawListCache drawLists_;
     Image framebuffer_;
     std::unique_ptr<ScreenshotRecorder> recorder_;
-    std::vector<std::string> pendingCaptures_;
+    std::vector<PendingCapture> pendingCaptures_;
+    std::function<float()> coverOpacity_;
     std::vector<Camera*> cameras_;  // of the frame being drawn
     std::vector<UIRenderer::Underlay> underlays_;
     std::vector<int> hooks_;

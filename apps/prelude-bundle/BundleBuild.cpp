@@ -125,6 +125,30 @@ void CopyTree(const fs::path& from, const fs::path& to) {
     for (auto& f : files) Copy(f, to / fs::relative(f, from));
 }
 
+// Whether no other version folder beside this build's (named by a whole number) is newer.
+bool IsNewestVersion(const fs::path& platformFolder, std::int64_t version) {
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(platformFolder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || name.size() > 18 || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (std::stoll(name) > version) return false;
+    }
+    return true;
+}
+
+// Replaces `to` with a copy of `from`, made beside it first so that a failed copy leaves the
+// previous tree in place.
+void ReplaceTree(const fs::path& from, const fs::path& to) {
+    auto partial = to;
+    partial += ".partial";
+    std::error_code ec;
+    fs::remove_all(partial, ec);
+    CopyTree(from, partial);
+    fs::remove_all(to, ec);
+    fs::rename(partial, to, ec);
+    if (ec) throw std::runtime_error(fmt::format("{}: {}", to.string(), ec.message()));
+}
+
 std::vector<fs::path> Inputs(const ContentSource& source, const BuildOptions& options) {
     std::vector<fs::path> inputs = source.descriptions;
     for (auto& bundle : source.bundles)
@@ -196,11 +220,20 @@ BuildResult Build(const BuildOptions& options) {
     if (options.progress) options.progress(fmt::format("[{}/{}] {} (manifest)", steps, steps, kBundleFolder));
     AssetBundleWriter manifestBundle(kBundleFolder);
     std::string error;
+    if (auto cycle = BundleManifest::FindCycle(manifestEntries); !cycle.empty()) {
+        auto first = std::find_if(source.bundles.begin(), source.bundles.end(), [&](const SourceBundle& b) { return b.name == cycle.front(); });
+        throw ContentError(first->file, first->line, fmt::format("bundles need each other in a cycle: {}", fmt::join(cycle, " -> ")));
+    }
     auto manifestJson = BundleManifest::Create(manifestEntries, variants)->ToJson();
     manifestBundle.Add(BundleManifest::kAssetName, AssetType::Manifest, std::vector<std::uint8_t>(manifestJson.begin(), manifestJson.end()), error);
     if (!manifestBundle.Write(result.serverFolder / kBundleFolder, error)) throw std::runtime_error(error);
     record(kBundleFolder);
     WriteText(result.serverFolder / kSnapshotName, result.snapshot.ToJson());
+    const fs::path platformFolder = result.serverFolder.parent_path().parent_path();
+    if (IsNewestVersion(platformFolder, source.version)) {
+        result.newestFolder = platformFolder / kBundleFolder;
+        ReplaceTree(result.serverFolder, result.newestFolder);
+    }
 
     for (auto& folder : source.fileFolders) CopyTree(folder, result.packageRoot);
     auto streaming = result.packageSnapshot().parent_path();

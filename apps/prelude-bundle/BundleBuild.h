@@ -29,9 +29,12 @@ struct BuildOptions {
 //   <server>/<platform>/<version>/bundle_1/       the same bundles for the content server
 //                                                 (<server> is <out>/server unless given), so
 //                                                 several versions can share one tree
+//   <server>/<platform>/bundle_1/                 a copy of the newest version's folder there,
+//                                                 replaced when this build is that version
 struct BuildResult {
     std::filesystem::path packageRoot;
     std::filesystem::path serverFolder;
+    std::filesystem::path newestFolder;  // empty when the tree holds a newer version than this build's
     AssetBundleHashDataWrapper snapshot;
     // Every file and folder the build read: the descriptions, the assets, the "files" folders
     // with everything in them, the signing key. Content is up to date while none of them changed.

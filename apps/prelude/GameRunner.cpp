@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -31,6 +32,7 @@
 #include "framework/services/CrashReportUpload.h"
 #include "framework/services/Telvo.h"
 #include "framework/ui/DialogAutomation.h"
+#include "framework/ui/TUILoadingEffect.h"
 #include "framework/sdk/standin/SdkStandIn.h"
 #include "toolkit/UISystem.h"
 
@@ -87,6 +89,15 @@ struct CrashCapture {
     CrashCapture(const CrashCapture&) = delete;
     CrashCapture& operator=(const CrashCapture&) = delete;
 };
+
+// How much of the screen the loading effect's fade covers while one scene gives way to another.
+float SceneChangeCover() {
+    TUIFade* fade = TUILoadingEffect::CheckInstance() ? TUILoadingEffect::current()->uiFade.Get() : nullptr;
+    UITexture* cover = fade ? fade->fadeTexture.Get() : nullptr;
+    return cover && cover->sceneObject()->activeInHierarchy() ? cover->alpha() : 0.0f;
+}
+
+double RealMilliseconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 }  // namespace
 
@@ -165,6 +176,7 @@ int RunGame(const ClientOptions& options) {
     UISystem& ui = UISystem::Install(world, {.window = window.isOpen() ? &window : nullptr});
     if (!options.screenshots.empty()) {
         ui.RecordScreenshots(options.screenshots);
+        ui.SetCoverOpacity(SceneChangeCover);
         // Moments a person reviewing a run wants to see, besides scene loads and the end.
         world.events().Listen([&ui](const Json& event) {
             static const std::set<std::string> worthAPicture = {"splash", "dialog", "status", "game"};
@@ -221,6 +233,14 @@ int RunGame(const ClientOptions& options) {
         return kExitPackage;
     }
 
+    // A later scene that cannot be loaded (a module that lacks one of its component types) leaves
+    // nothing to play: a headless run ends as a bad package does; a window stays for the person.
+    world.events().Listen([&world, &window](const Json& event) {
+        if (event.value("event", std::string()) != "scene-failed") return;
+        std::cerr << "prelude: " << event.value("error", std::string()) << "\n";
+        if (!window.isOpen()) world.Quit(kExitPackage);
+    });
+
     // Ctrl-C, or a TERM from whoever started the client, ends the run between two frames, so the
     // last screenshot and the quit event are still written.
     static volatile std::sig_atomic_t stopSignal = 0;
@@ -239,12 +259,15 @@ int RunGame(const ClientOptions& options) {
             code = kExitStopped;
             break;
         }
+        const auto stepStart = std::chrono::steady_clock::now();
         world.Step();
         if (frameTimes.is_open()) {
-            // The frame began when the clock let it; what is after that is the frame's own work.
+            // The frame began when the clock let it; what is after that is the frame's own work,
+            // on the real clock. The fast clock does not wait, so there the whole step is work.
             const Time& t = world.time();
-            frameTimes << t.frameCount << ' ' << t.time << ' ' << t.unscaledDeltaTime * 1000 << ' '
-                       << (clock.Realtime() - t.realtimeSinceStartup) * 1000 << '\n';
+            const double work = options.fast ? RealMilliseconds(std::chrono::steady_clock::now() - stepStart)
+                                             : (clock.Realtime() - t.realtimeSinceStartup) * 1000;
+            frameTimes << t.frameCount << ' ' << t.time << ' ' << t.unscaledDeltaTime * 1000 << ' ' << work << '\n';
             // A run stopped from outside keeps every frame it had.
             frameTimes.flush();
         }

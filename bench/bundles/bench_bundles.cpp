@@ -2,7 +2,10 @@
 //  - an asset read from an open bundle (seek, inflate, CRC) vs the same bytes read from a file;
 //  - opening a bundle (archive plus header) vs opening the same archive with libzip alone;
 //  - the change list of snapshots of 1k/10k/100k entries vs one pass copying the entries,
-//    which shows it grows linearly.
+//    which shows it grows linearly;
+//  - checking a manifest of 500/2k/20k bundles (safe names, needs listed, no cycle) vs copying its
+//    entries and indexing their names, and the walk of every need of its first bundle vs copying
+//    every name: both stay linear however deep the needs go.
 #include <benchmark/benchmark.h>
 
 #include <zip.h>
@@ -11,11 +14,14 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <unordered_map>
 
 #include "engine/bundles/AssetBundle.h"
 #include "engine/bundles/AssetBundleWriter.h"
+#include "engine/bundles/BundleManifest.h"
 #include "engine/core/Log.h"
 #include "framework/assets/AssetBundleHashData.h"
+#include "bench/engine/core/Compare.h"
 
 namespace {
 
@@ -113,6 +119,41 @@ void CopyEveryEntry(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// n bundles, each needing the next two: every bundle is reached from the first, as deep as n.
+std::vector<BundleManifest::Entry> NeedsWeb(std::size_t n) {
+    std::vector<BundleManifest::Entry> entries;
+    for (std::size_t i = 0; i < n; ++i) {
+        entries.push_back({"category.bundle" + std::to_string(i), std::string(64, 'a'), {}});
+        for (std::size_t d = i + 1; d < n && d <= i + 2; ++d) entries.back().dependencies.push_back("category.bundle" + std::to_string(d));
+    }
+    return entries;
+}
+
+void CheckManifest(benchmark::State& state) {
+    auto entries = NeedsWeb(static_cast<std::size_t>(state.range(0)));
+    bench::Compare(
+        state, [&] { benchmark::DoNotOptimize(BundleManifest::Create(entries, {})); },
+        [&] {
+            auto copy = entries;
+            std::unordered_map<std::string, std::size_t> index;
+            for (std::size_t i = 0; i < copy.size(); ++i) index.emplace(copy[i].name, i);
+            benchmark::DoNotOptimize(index);
+        });
+    state.SetComplexityN(state.range(0));
+}
+
+void WalkAllDependencies(benchmark::State& state) {
+    auto manifest = BundleManifest::Create(NeedsWeb(static_cast<std::size_t>(state.range(0))), {});
+    const auto names = manifest->GetAllAssetBundles();
+    bench::Compare(
+        state, [&] { benchmark::DoNotOptimize(manifest->GetAllDependencies(names.front())); },
+        [&] {
+            std::vector<std::string> copy(names.begin() + 1, names.end());
+            benchmark::DoNotOptimize(copy);
+        });
+    state.SetComplexityN(state.range(0));
+}
+
 const bool quiet = (Log::SetConsole(false), true);
 
 BENCHMARK(AssetFromBundle)->Arg(4 << 10)->Arg(4 << 20);
@@ -121,6 +162,8 @@ BENCHMARK(OpenBundle)->Arg(10)->Arg(10000);
 BENCHMARK(OpenArchiveWithLibzip)->Arg(10)->Arg(10000);
 BENCHMARK(GetChangeBundleList)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity();
 BENCHMARK(CopyEveryEntry)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity();
+BENCHMARK(CheckManifest)->Arg(500)->Arg(2000)->Arg(20000)->UseManualTime()->Complexity();
+BENCHMARK(WalkAllDependencies)->Arg(500)->Arg(2000)->Arg(20000)->UseManualTime()->Complexity();
 
 }  // namespace
 

@@ -1,9 +1,14 @@
-// Bloom over a 1280 × 720 picture with 4 iterations, on one core, against one plain copy of an
-// 8-bit frame of that size; and a frame of a camera whose stage is still.
+// Bloom with the iteration count the login stage ships (5), over a 1280 × 720 and a 2400 × 1080
+// picture, float and 8-bit, against the memory traffic of the same passes (BloomTraffic: every
+// pass reads what it reads and writes what it writes as plain copies, with no arithmetic); a
+// camera drawing a whole stage again; and a still camera's frame, a cache hit, against one copy of
+// an 8-bit frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "bench/engine/core/Compare.h"
 #include "engine/core/World.h"
@@ -16,9 +21,86 @@
 namespace prelude {
 namespace {
 
+constexpr int kShippedIterations = 5;
+
+// The bytes each bloom pass moves, moved by memcpy: the prefilter reads the picture and writes the
+// first half-size level; each step down reads a level and writes the next; each step up reads the
+// level below and reads and writes its own; the last pass reads the first level and the picture and
+// writes the 8-bit result.
+class BloomTraffic {
+public:
+    BloomTraffic(int width, int height, int bytesPerPixel, int iterations)
+        : picture_(std::size_t(width) * std::size_t(height) * std::size_t(bytesPerPixel)),
+          result_(std::size_t(width) * std::size_t(height) * 4) {
+        for (int i = 1, w = width / 2, h = height / 2; i <= iterations && w >= 1 && h >= 1; ++i, w /= 2, h /= 2)
+            levels_.emplace_back(std::size_t(w) * std::size_t(h) * std::size_t(bytesPerPixel));
+    }
+
+    void operator()() {
+        Read(picture_), Write(levels_[0]);
+        for (std::size_t i = 1; i < levels_.size(); ++i) Read(levels_[i - 1]), Write(levels_[i]);
+        for (std::size_t i = levels_.size() - 1; i-- > 0;) Read(levels_[i + 1]), Read(levels_[i]), Write(levels_[i]);
+        Read(levels_[0]), Read(picture_), Write(result_);
+        benchmark::DoNotOptimize(result_.data());
+    }
+
+private:
+    static constexpr std::size_t kChunk = 32 * 1024;  // stays in the first-level cache
+    void Read(const std::vector<std::uint8_t>& from) {
+        for (std::size_t at = 0; at < from.size(); at += kChunk) std::memcpy(chunk_, from.data() + at, std::min(kChunk, from.size() - at));
+        benchmark::DoNotOptimize(chunk_);
+    }
+    void Write(std::vector<std::uint8_t>& to) {
+        for (std::size_t at = 0; at < to.size(); at += kChunk) std::memcpy(to.data() + at, chunk_, std::min(kChunk, to.size() - at));
+        benchmark::DoNotOptimize(to.data());
+    }
+
+    std::vector<std::uint8_t> picture_, result_;
+    std::vector<std::vector<std::uint8_t>> levels_;
+    std::uint8_t chunk_[kChunk] = {};
+};
+
+// A dark picture with a bright patch, as the stage camera draws it.
+RenderTexture Picture(int width, int height, RenderTextureFormat format) {
+    RenderTexture t(width, height, RenderTextureFormat::ARGBFloat);
+    t.Clear({0.1f, 0.1f, 0.2f, 1});
+    for (int y = height / 7; y < height / 7 + height / 6; ++y)
+        for (int x = width * 3 / 4; x < width * 3 / 4 + height / 6; ++x)
+            for (int c = 0; c < 3; ++c) t.FloatRow(y)[4 * x + c] = 2.5f;
+    if (format == RenderTextureFormat::ARGBFloat) return t;
+    RenderTexture bytes(width, height, format);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) bytes.image().SetPixel(x, y, PackColor(t.GetPixel(x, y)));
+    return bytes;
+}
+
+void BM_Bloom(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const bool floats = state.range(2) != 0;
+    const auto format = floats ? RenderTextureFormat::ARGBFloat : RenderTextureFormat::ARGB32;
+    World world;
+    auto* bloom = world.CreateObject("Camera")->AddComponent<BloomEffect>();
+    bloom->bloomShader = BloomShader();
+    bloom->iterations = kShippedIterations;
+    bloom->intensity = 1.2f;
+    const RenderTexture source = Picture(width, height, format);
+    RenderTexture destination(width, height);
+    bench::Compare(
+        state, [&] { bloom->OnRenderImage(source, destination); }, BloomTraffic(width, height, floats ? 16 : 4, kShippedIterations));
+    state.SetLabel(floats ? "float picture" : "8-bit picture");
+}
+BENCHMARK(BM_Bloom)
+    ->ArgNames({"w", "h", "float"})
+    ->Args({1280, 720, 1})
+    ->Args({1280, 720, 0})
+    ->Args({2400, 1080, 1})
+    ->Args({2400, 1080, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 constexpr int kWidth = 1280, kHeight = 720;
 
-// The baseline of every figure here: one plain copy of an 8-bit frame of that size.
+// The baseline of the camera figures: one plain copy of an 8-bit frame of that size.
 struct FrameCopy {
     Image frame{kWidth, kHeight}, copy{kWidth, kHeight};
     void operator()() {
@@ -27,39 +109,9 @@ struct FrameCopy {
     }
 };
 
-// A dark picture with bright patches, as the stage camera draws it.
-RenderTexture Picture(RenderTextureFormat format) {
-    RenderTexture t(kWidth, kHeight, RenderTextureFormat::ARGBFloat);
-    t.Clear({0.1f, 0.1f, 0.2f, 1});
-    for (int y = 100; y < 220; ++y)
-        for (int x = 960; x < 1080; ++x)
-            for (int c = 0; c < 3; ++c) t.FloatRow(y)[4 * x + c] = 2.5f;
-    if (format == RenderTextureFormat::ARGBFloat) return t;
-    RenderTexture bytes(kWidth, kHeight, format);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) bytes.image().SetPixel(x, y, PackColor(t.GetPixel(x, y)));
-    return bytes;
-}
-
-void Bloom(benchmark::State& state, RenderTextureFormat format) {
-    World world;
-    auto* bloom = world.CreateObject("Camera")->AddComponent<BloomEffect>();
-    bloom->bloomShader = BloomShader();
-    bloom->threshold = 0.8f;
-    const RenderTexture source = Picture(format);
-    RenderTexture destination(kWidth, kHeight);
-    bench::Compare(
-        state, [&] { bloom->OnRenderImage(source, destination); },
-        FrameCopy{});
-}
-
-void BM_Bloom1280x720Float(benchmark::State& state) { Bloom(state, RenderTextureFormat::ARGBFloat); }
-void BM_Bloom1280x720Bytes(benchmark::State& state) { Bloom(state, RenderTextureFormat::ARGB32); }
-BENCHMARK(BM_Bloom1280x720Float)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bloom1280x720Bytes)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// A camera with bloom over a still stage of 50 sprites: each frame only finds that nothing changed.
-void BM_StillStageCameraFrame(benchmark::State& state) {
+// A camera with bloom over a still stage of 50 sprites: each frame only finds that nothing
+// changed. It times a cache hit, and says so; a frame that drew would end the benchmark.
+void BM_StillStageCameraFrameCacheHit(benchmark::State& state) {
     World world;
     auto* camera = world.CreateObject("Camera")->AddComponent<Camera>();
     camera->sceneObject()->AddComponent<BloomEffect>()->bloomShader = BloomShader();
@@ -70,11 +122,13 @@ void BM_StillStageCameraFrame(benchmark::State& state) {
         s->sceneObject()->set_localPosition({float(i * 20 - 500), 0, 0});
     }
     camera->Render(kWidth, kHeight);
+    bool drew = false;
     bench::Compare(
-        state, [&] { benchmark::DoNotOptimize(camera->Render(kWidth, kHeight)); },
-        FrameCopy{});
+        state, [&] { drew |= camera->Render(kWidth, kHeight); }, FrameCopy{});
+    if (drew) state.SkipWithError("the still camera drew: this is no longer a cache hit");
+    state.SetLabel("cache hit: nothing drawn");
 }
-BENCHMARK(BM_StillStageCameraFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StillStageCameraFrameCacheHit)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A camera drawing a whole 1280 × 720 stage again: a sky stretched over the view, a dozen sprites,
 // bloom; the key light changes every frame.

@@ -1,7 +1,7 @@
 // The demo's real loading screen, as a headless run of the client leaves it after 30 s of game
 // time (its "end" screenshot), drawn whole, against the floor of any software frame at the same
-// size (AgainstFloor.h). BM_LoadingScreenStill is the same screen drawn again with nothing
-// changed, what a still frame costs the renderer.
+// size (AgainstFloor.h). BM_LoadingScreenStillCacheHit is the same screen drawn again with nothing
+// changed, what a still frame costs: a cache hit, the draw list kept and nothing drawn.
 // Run from the source folder after a build (./run bench does), or set PRELUDE_BINARY_DIR, so
 // that the built package is found.
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 #include "framework/sdk/standin/SdkStandIn.h"
 #include "framework/ui/DialogAutomation.h"
 #include "toolkit/UISystem.h"
+#include "toolkit/render/DrawListCache.h"
 #include "toolkit/render/UIRenderer.h"
 #include "bench/toolkit/AgainstFloor.h"
 
@@ -75,15 +76,19 @@ void BM_LoadingScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadingScreen)->Args({1280, 720})->Args({2400, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_LoadingScreenStill(benchmark::State& state) {
+void BM_LoadingScreenStillCacheHit(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
     LoadingScreen screen(w, h);
+    DrawListCache lists;
     Image target(w, h);
     UIRenderer renderer;
-    renderer.Render(screen.list, target, {0, 0, 0, 1});
-    bench::StillAgainstFloor(state, w, h, [&] { benchmark::DoNotOptimize(renderer.Render(screen.list, target, {0, 0, 0, 1}).size()); });
+    renderer.Render(lists.Get(*screen.world), target, {0, 0, 0, 1});
+    bool drew = false;
+    bench::StillAgainstFloor(state, w, h, [&] { drew |= !renderer.Render(lists.Get(*screen.world), target, {0, 0, 0, 1}).empty(); });
+    if (drew) state.SkipWithError("the still screen drew: this is no longer a cache hit");
+    state.SetLabel("cache hit: list kept, nothing drawn");
 }
-BENCHMARK(BM_LoadingScreenStill)->Args({1280, 720})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadingScreenStillCacheHit)->Args({1280, 720})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

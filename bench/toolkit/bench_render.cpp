@@ -1,6 +1,7 @@
 // Drawing a loading-screen-like UI in software, against the floor of any renderer (filling the
 // framebuffer and copying a full-screen picture into it, AgainstFloor.h): the whole screen drawn,
-// a still frame (nothing changed, nothing drawn) and a frame where one label changes.
+// a still frame (a cache hit: the draw list kept, nothing changed, nothing drawn) and a frame where
+// one label changes.
 //
 // Frame cost against the number of widgets and of panels: one headless frame (layout, anchors,
 // draw order and draw calls) of N widgets, against the same frame of N plain objects whose
@@ -17,6 +18,7 @@
 #include "toolkit/UISystem.h"
 #include "toolkit/core/UIPanel.h"
 #include "toolkit/core/UIRoot.h"
+#include "toolkit/render/DrawListCache.h"
 #include "toolkit/render/UIRenderer.h"
 #include "bench/toolkit/AgainstFloor.h"
 #include "toolkit/widgets/UILabel.h"
@@ -104,11 +106,18 @@ void BM_RenderScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_RenderStillScreen(benchmark::State& state) {
+void BM_RenderStillScreenCacheHit(benchmark::State& state) {
     Screen screen;
-    bench::StillAgainstFloor(state, kWidth, kHeight, [&] { benchmark::DoNotOptimize(screen.ui->Render().data()); });
+    DrawListCache lists;
+    Image target(kWidth, kHeight);
+    UIRenderer renderer;
+    renderer.Render(lists.Get(screen.world), target, {0, 0, 0, 1});
+    bool drew = false;
+    bench::StillAgainstFloor(state, kWidth, kHeight, [&] { drew |= !renderer.Render(lists.Get(screen.world), target, {0, 0, 0, 1}).empty(); });
+    if (drew) state.SkipWithError("the still screen drew: this is no longer a cache hit");
+    state.SetLabel("cache hit: list kept, nothing drawn");
 }
-BENCHMARK(BM_RenderStillScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderStillScreenCacheHit)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderOneLabelChanging(benchmark::State& state) {
     Screen screen;

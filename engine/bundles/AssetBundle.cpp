@@ -110,6 +110,7 @@ bool AssetBundle::ReadHeader(std::string& error) {
             auto type = ParseAssetType(a["type"].get<std::string>());
             if (!type) throw std::runtime_error(fmt::format("{}: unknown asset type '{}'", where, a["type"].get<std::string>()));
             AssetInfo info{a["name"].get<std::string>(), *type, a["entry"].get<std::string>()};
+            if (!IsSafeBundleName(info.name)) throw std::runtime_error(fmt::format("{}: asset name '{}' is not a safe file name", where, info.name));
             if (info.entry == kHeaderEntry || !archive_->Contains(info.entry))
                 throw std::runtime_error(fmt::format("{}: the archive has no entry '{}'", where, info.entry));
             if (!entries.insert(info.entry).second) throw std::runtime_error(fmt::format("{}: entry '{}' is used twice", where, info.entry));
@@ -138,11 +139,28 @@ const AssetBundle::AssetInfo* AssetBundle::Find(const std::string& assetName) co
 
 bool AssetBundle::Contains(const std::string& assetName) const { return Find(assetName) != nullptr; }
 
+bool AssetBundle::WithinDecodeBudget(const AssetInfo& info, std::string& error) {
+    const std::size_t index = static_cast<std::size_t>(&info - assets_.data());
+    // An entry inflates to no more than it declares (Read checks), and one over the per-asset cap
+    // is refused by the read itself: the declared sizes, each counted once, bound what is decoded.
+    const std::uint64_t size = archive_->EntrySize(info.entry).value_or(0);
+    if (size > BundleBudget::kMaxAssetBytes || budgeted_.count(index)) return true;
+    if (size > BundleBudget::kMaxDecodedBytes - decodedBytes_) {
+        error = fmt::format("its {} bytes would take the bundle past the {} bytes one bundle may decode ({} taken)", size,
+                            BundleBudget::kMaxDecodedBytes, decodedBytes_);
+        return false;
+    }
+    decodedBytes_ += size;
+    budgeted_.insert(index);
+    return true;
+}
+
 std::optional<std::vector<std::uint8_t>> AssetBundle::ReadBytes(const std::string& assetName) {
     const AssetInfo* info = Find(assetName);
     if (!info || !archive_) return std::nullopt;
     std::string error;
-    auto bytes = archive_->Read(info->entry, BundleBudget::kMaxAssetBytes, error);
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (WithinDecodeBudget(*info, error)) bytes = archive_->Read(info->entry, BundleBudget::kMaxAssetBytes, error);
     if (!bytes) Log::Error(fmt::format("Asset '{}' of bundle '{}' cannot be read: {}", info->name, origin_, error));
     return bytes;
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct BundleBudget {
     static constexpr std::size_t kMaxAssets = 100'000;
     static constexpr std::uint64_t kMaxHeaderBytes = 16ull << 20;
     static constexpr std::uint64_t kMaxAssetBytes = 256ull << 20;
+    // All the assets one bundle decodes, as their entries declare them: an asset that would take
+    // the bundle past it is refused before it is inflated, and the bundle stays usable.
+    static constexpr std::uint64_t kMaxDecodedBytes = 512ull << 20;
 };
 
 class AssetBundle;
@@ -51,8 +55,9 @@ private:
 // each with its type and the entry that holds its bytes:
 //   {"format": 1, "name": "ui.common",
 //    "assets": [{"name": "ui_common_dialog", "type": "template", "entry": "assets/ui_common_dialog.json"}, ...]}
-// Asset names are matched without regard to letter case. Each asset is read and decoded when it
-// is first asked for and kept until the bundle is closed.
+// Asset names are matched without regard to letter case and must be safe file names (a movie's
+// is written to the disk). Each asset is read and decoded when it is first asked for and kept
+// until the bundle is closed.
 class AssetBundle : public std::enable_shared_from_this<AssetBundle> {
 public:
     static constexpr const char* kHeaderEntry = "bundle.json";
@@ -106,6 +111,9 @@ private:
     AssetBundle() = default;
     static std::shared_ptr<AssetBundle> Open(std::unique_ptr<ZipArchive> archive, const std::string& origin);
     bool ReadHeader(std::string& error);
+    // Counts the asset against the bundle's decode budget, once; false (with `error`) when it
+    // would take the bundle past it.
+    bool WithinDecodeBudget(const AssetInfo& info, std::string& error);
     std::shared_ptr<Resource> Load(const AssetInfo* info, const std::string& requested, std::optional<AssetType> type);
     AssetBundleRequest StartAsync(const std::string& assetName, std::optional<AssetType> type);
 
@@ -115,6 +123,8 @@ private:
     std::vector<AssetInfo> assets_;
     std::map<std::string, std::size_t> byLowerName_;
     std::map<std::size_t, std::shared_ptr<Resource>> loaded_;
+    std::set<std::size_t> budgeted_;  // assets counted against the decode budget
+    std::uint64_t decodedBytes_ = 0;
 };
 
 }  // namespace prelude

@@ -10,6 +10,11 @@
 namespace prelude {
 
 bool AssetBundleWriter::Add(const std::string& assetName, AssetType type, std::vector<std::uint8_t> bytes, std::string& error) {
+    // A name the reader would refuse is refused here, where the content's author sees it.
+    if (!IsSafeBundleName(assetName)) {
+        error = "asset name '" + assetName + "' is not a safe file name";
+        return false;
+    }
     if (!lowerNames_.insert(ToLowerAscii(assetName)).second) {
         error = "asset '" + assetName + "' is already in bundle '" + name_ + "'";
         return false;

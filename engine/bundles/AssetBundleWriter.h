@@ -15,7 +15,7 @@ class AssetBundleWriter {
 public:
     explicit AssetBundleWriter(std::string bundleName) : name_(std::move(bundleName)) {}
 
-    // False (with `error`) for a name already added, in any letter case.
+    // False (with `error`) for a name already added (in any letter case) or not a safe file name.
     bool Add(const std::string& assetName, AssetType type, std::vector<std::uint8_t> bytes, std::string& error);
     bool Write(const std::filesystem::path& file, std::string& error) const;
     std::size_t assetCount() const { return assets_.size(); }

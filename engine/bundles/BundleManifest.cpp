@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
+#include <fmt/format.h>
+
+#include "engine/bundles/BundleNames.h"
 #include "engine/json/Json.h"
 
 namespace prelude {
@@ -23,6 +28,48 @@ std::string Text(const OrderedJson& object, const char* key, const std::string& 
     auto it = object.find(key);
     if (it == object.end() || !it->is_string()) throw std::runtime_error(where + ": \"" + key + "\" must be a string");
     return it->get<std::string>();
+}
+
+// The positions of a cycle of needs (bundle positions, each bundle's needs by position), the first
+// repeated at the end; empty when there is none. The walk keeps its own stack.
+std::vector<std::size_t> CycleAmong(const std::vector<std::vector<std::size_t>>& needs) {
+    // Open: on the walk's stack now; a need that leads back to an open bundle closes a cycle.
+    enum class Mark : unsigned char { New, Open, Done };
+    std::vector<Mark> mark(needs.size(), Mark::New);
+    std::vector<std::pair<std::size_t, std::size_t>> stack;  // bundle, its next need
+    for (std::size_t start = 0; start < needs.size(); ++start) {
+        if (mark[start] != Mark::New) continue;
+        mark[start] = Mark::Open;
+        stack.assign(1, {start, 0});
+        while (!stack.empty()) {
+            auto [at, next] = stack.back();
+            if (next == needs[at].size()) {
+                mark[at] = Mark::Done;
+                stack.pop_back();
+                continue;
+            }
+            ++stack.back().second;
+            const std::size_t d = needs[at][next];
+            if (mark[d] == Mark::Open) {
+                auto from = std::find_if(stack.begin(), stack.end(), [d](const auto& frame) { return frame.first == d; });
+                std::vector<std::size_t> cycle;
+                for (; from != stack.end(); ++from) cycle.push_back(from->first);
+                cycle.push_back(d);
+                return cycle;
+            }
+            if (mark[d] == Mark::New) {
+                mark[d] = Mark::Open;
+                stack.emplace_back(d, 0);
+            }
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> Names(const std::vector<BundleManifest::Entry>& bundles, const std::vector<std::size_t>& positions) {
+    std::vector<std::string> names;
+    for (std::size_t p : positions) names.push_back(bundles[p].name);
+    return names;
 }
 
 }  // namespace
@@ -55,11 +102,34 @@ std::shared_ptr<BundleManifest> BundleManifest::Create(std::vector<Entry> bundle
 }
 
 void BundleManifest::Index() {
+    byName_.reserve(bundles_.size());
+    for (std::size_t i = 0; i < bundles_.size(); ++i) {
+        const std::string& name = bundles_[i].name;
+        // Listed names become file names in the bundle folder and in the download cache.
+        if (!IsSafeBundleName(name)) throw std::runtime_error(fmt::format("bundles[{}]: bundle name '{}' is not a safe file name", i, name));
+        if (!byName_.emplace(name, i).second) throw std::runtime_error("bundle '" + name + "' is listed twice");
+    }
+    for (std::size_t i = 0; i < variants_.size(); ++i)
+        if (!IsSafeBundleName(variants_[i])) throw std::runtime_error(fmt::format("variants[{}]: bundle name '{}' is not a safe file name", i, variants_[i]));
+    needs_.assign(bundles_.size(), {});
     for (std::size_t i = 0; i < bundles_.size(); ++i)
-        if (!byName_.emplace(bundles_[i].name, i).second) throw std::runtime_error("bundle '" + bundles_[i].name + "' is listed twice");
-    for (auto& b : bundles_)
-        for (auto& d : b.dependencies)
-            if (!byName_.count(d)) throw std::runtime_error("bundle '" + b.name + "' depends on '" + d + "', which is not listed");
+        for (auto& d : bundles_[i].dependencies) {
+            auto it = byName_.find(d);
+            if (it == byName_.end()) throw std::runtime_error("bundle '" + bundles_[i].name + "' depends on '" + d + "', which is not listed");
+            needs_[i].push_back(it->second);
+        }
+    if (auto cycle = Names(bundles_, CycleAmong(needs_)); !cycle.empty())
+        throw std::runtime_error(fmt::format("bundles need each other in a cycle: {}", fmt::join(cycle, " -> ")));
+}
+
+std::vector<std::string> BundleManifest::FindCycle(const std::vector<Entry>& bundles) {
+    std::unordered_map<std::string, std::size_t> index;
+    for (std::size_t i = 0; i < bundles.size(); ++i) index.emplace(bundles[i].name, i);
+    std::vector<std::vector<std::size_t>> needs(bundles.size());
+    for (std::size_t i = 0; i < bundles.size(); ++i)
+        for (auto& d : bundles[i].dependencies)
+            if (auto it = index.find(d); it != index.end()) needs[i].push_back(it->second);
+    return Names(bundles, CycleAmong(needs));
 }
 
 std::string BundleManifest::ToJson() const {
@@ -94,19 +164,25 @@ std::vector<std::string> BundleManifest::GetDirectDependencies(const std::string
 }
 
 std::vector<std::string> BundleManifest::GetAllDependencies(const std::string& bundle) const {
-    std::vector<std::string> out, path{bundle};
-    Collect(bundle, out, path);
-    return out;
-}
-
-void BundleManifest::Collect(const std::string& bundle, std::vector<std::string>& out, std::vector<std::string>& path) const {
-    for (auto& d : GetDirectDependencies(bundle)) {
-        if (std::find(path.begin(), path.end(), d) != path.end() || std::find(out.begin(), out.end(), d) != out.end()) continue;
-        path.push_back(d);
-        Collect(d, out, path);
-        path.pop_back();
-        out.push_back(d);
+    std::vector<std::string> out;
+    auto root = byName_.find(bundle);
+    if (root == byName_.end()) return out;
+    // A bundle is marked when first reached, so a need met again (or one leading back along the
+    // walk) is not followed twice.
+    std::unordered_set<std::size_t> reached{root->second};
+    std::vector<std::pair<std::size_t, std::size_t>> stack{{root->second, 0}};  // bundle, its next dependency
+    while (!stack.empty()) {
+        auto [at, next] = stack.back();
+        if (next == needs_[at].size()) {
+            if (stack.size() > 1) out.push_back(bundles_[at].name);
+            stack.pop_back();
+            continue;
+        }
+        ++stack.back().second;
+        const std::size_t d = needs_[at][next];
+        if (reached.insert(d).second) stack.emplace_back(d, 0);
     }
+    return out;
 }
 
 }  // namespace prelude

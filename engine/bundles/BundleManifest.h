@@ -1,7 +1,7 @@
 #pragma once
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Resources.h"
@@ -23,9 +23,14 @@ public:
     };
 
     // std::runtime_error naming the problem when the text is not a manifest: not JSON, a member of
-    // the wrong kind, a bundle listed twice, a dependency on a bundle that is not listed.
+    // the wrong kind, a bundle listed twice, a name that could not be a file name in the bundle
+    // folder, a dependency on a bundle that is not listed, bundles that need each other in a cycle.
     static std::shared_ptr<BundleManifest> Parse(const std::string& text);
+    // The same errors for entries that do not make a manifest.
     static std::shared_ptr<BundleManifest> Create(std::vector<Entry> bundles, std::vector<std::string> variants);
+    // The bundles of a dependency cycle in order, the first repeated at the end ("a.a", "b.b",
+    // "a.a"); empty when the needs form none. Dependencies that are not listed are left out.
+    static std::vector<std::string> FindCycle(const std::vector<Entry>& bundles);
     std::string ToJson() const;
 
     std::vector<std::string> GetAllAssetBundles() const;
@@ -34,15 +39,16 @@ public:
     std::string GetAssetBundleHash(const std::string& bundle) const;
     std::vector<std::string> GetDirectDependencies(const std::string& bundle) const;
     // Every bundle needed directly or through others, each once, a bundle's own needs before it
-    // (so they can be opened in this order); a cycle is cut where it closes.
+    // (so they can be opened in this order). The walk keeps its own stack, so its cost is linear
+    // in the manifest whatever the depth.
     std::vector<std::string> GetAllDependencies(const std::string& bundle) const;
 
 private:
     void Index();
-    void Collect(const std::string& bundle, std::vector<std::string>& out, std::vector<std::string>& path) const;
     std::vector<Entry> bundles_;
     std::vector<std::string> variants_;
-    std::map<std::string, std::size_t> byName_;
+    std::unordered_map<std::string, std::size_t> byName_;
+    std::vector<std::vector<std::size_t>> needs_;  // each bundle's direct dependencies, by position
 };
 
 }  // namespace prelude

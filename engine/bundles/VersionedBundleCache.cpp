@@ -17,10 +17,17 @@ bool IsHexDigest(const std::string& hash) {
     return hash.size() == 64 && hash.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+std::string NotAKey(const std::string& bundle, const std::string& hash) {
+    return fmt::format("'{}' with hash '{}' cannot be a cached file name", bundle, hash);
+}
+
 }  // namespace
 
 FrameTask BundleDownloadRequest::State::Fetch(std::shared_ptr<State> self, VersionedBundleCache cache, std::string bundleName, std::string hash) {
-    if (!cache.IsCached(bundleName, hash)) {
+    if (!VersionedBundleCache::IsKey(bundleName, hash)) {
+        self->error = NotAKey(bundleName, hash);
+        co_await WaitNextFrame{};
+    } else if (!cache.IsCached(bundleName, hash)) {
         ContentFetch fetch = ContentFetch::Get(self->url);
         co_await fetch;
         std::string stored;
@@ -44,8 +51,10 @@ BundleDownloadRequest VersionedBundleCache::Download(const std::string& url, con
     return request;
 }
 
+bool VersionedBundleCache::IsKey(const std::string& bundle, const std::string& hash) { return IsSafeBundleName(bundle) && IsHexDigest(hash); }
+
 std::filesystem::path VersionedBundleCache::Path(const std::string& bundle, const std::string& hash) const {
-    if (!IsSafeBundleName(bundle) || !IsHexDigest(hash)) return {};
+    if (!IsKey(bundle, hash)) return {};
     return root_ / bundle / hash;
 }
 
@@ -58,7 +67,7 @@ bool VersionedBundleCache::IsCached(const std::string& bundle, const std::string
 bool VersionedBundleCache::Store(const std::string& bundle, const std::string& hash, std::span<const std::uint8_t> bytes, std::string& error) {
     auto path = Path(bundle, hash);
     if (path.empty()) {
-        error = fmt::format("'{}' with hash '{}' cannot be a cached file name", bundle, hash);
+        error = NotAKey(bundle, hash);
         return false;
     }
     if (Sha256Hex(bytes) != hash) {

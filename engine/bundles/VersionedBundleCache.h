@@ -42,12 +42,15 @@ public:
     explicit VersionedBundleCache(std::filesystem::path root) : root_(std::move(root)) {}
 
     const std::filesystem::path& root() const { return root_; }
+    // Whether a bundle name and hash can name a cached file: a safe bundle name and a lower-case
+    // hex SHA-256. Anything else is refused before it is fetched or looked for.
+    static bool IsKey(const std::string& bundle, const std::string& hash);
     bool IsCached(const std::string& bundle, const std::string& hash) const;
     // False (with `error`) for an unsafe name or hash, bytes of another hash, or a failed write.
     // Older versions of the bundle are removed once the new one is in place.
     bool Store(const std::string& bundle, const std::string& hash, std::span<const std::uint8_t> bytes, std::string& error);
     // The bundle of this hash: from the cache when it is there, else fetched from `url`, checked
-    // against the hash and stored. The address may be an http(s):// address, a file:// address or
+    // against the hash and stored; a name or hash that is not a key fails without a fetch. The address may be an http(s):// address, a file:// address or
     // a path.
     BundleDownloadRequest Download(const std::string& url, const std::string& bundle, const std::string& hash);
     // None (logged) when it is not cached or does not open.

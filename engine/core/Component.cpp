@@ -17,6 +17,7 @@ const std::string& Component::typeName() const { return ComponentRegistry::NameO
 void Component::set_enabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    if (owner_) ++world().sceneVersion_;
     if (!owner_ || destroying_ || !owner_->activeInHierarchy() || !awoken_) return;
     if (value) {
         enableCalled_ = true;

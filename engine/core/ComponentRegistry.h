@@ -25,6 +25,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A document names a component type that nothing registered (a game module that lacks it).
+class UnknownComponentTypeError : public DocumentError {
+public:
+    UnknownComponentTypeError(const std::string& message, std::string type) : DocumentError(message), type_(std::move(type)) {}
+    const std::string& type() const { return type_; }
+
+private:
+    std::string type_;
+};
+
 // What a field needs while a document is being instantiated.
 struct LoadContext {
     std::string origin;      // file the document came from

@@ -102,7 +102,8 @@ const ComponentType& ReadComponentType(const Json& comp, const std::string& path
     if (!comp.is_object() || type == comp.end() || !type->is_string())
         throw DocumentError(Describe(origin, path, "a component needs a \"type\""));
     const ComponentType* registered = ComponentRegistry::Find(type->get<std::string>());
-    if (!registered) throw DocumentError(Describe(origin, path, "unknown component type '" + type->get<std::string>() + "'"));
+    if (!registered)
+        throw UnknownComponentTypeError(Describe(origin, path, "unknown component type '" + type->get<std::string>() + "'"), type->get<std::string>());
     if (auto en = comp.find("enabled"); en != comp.end() && !en->is_boolean())
         throw DocumentError(Describe(origin, path + " " + registered->name + ".enabled", "expected true or false, found " + JsonExcerpt(*en)));
     return *registered;

@@ -12,8 +12,11 @@ SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::NoteChange() { ++world_->sceneVersion_; }
+
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active || !IsAlive()) return;
+    NoteChange();
     bool parentActive = !parent_ || parent_->activeInHierarchy();
     if (!active && parentActive) world_->Deactivate(this);
     activeSelf_ = active;
@@ -54,6 +57,7 @@ void SceneObject::SetParent(SceneObject* parent) {
     if (parent == parent_ || parent == this) return;
     for (SceneObject* p = parent; p; p = p->parent_)
         if (p == this) return;  // would make a cycle
+    NoteChange();
     bool wasActive = activeInHierarchy();
     int scene = sceneId();
     if (parent_) std::erase(parent_->children_, this);
@@ -152,7 +156,7 @@ Vec3 SceneObject::position() const { return parent_ ? parent_->TransformPoint(lo
 
 void SceneObject::set_position(Vec3 world) {
     if (!parent_) {
-        localPosition_ = world;
+        set_localPosition(world);
         return;
     }
     // Invert the parent's transform: undo its position, rotation, then scale.
@@ -161,7 +165,7 @@ void SceneObject::set_position(Vec3 world) {
     Quat inv{-r.x, -r.y, -r.z, r.w};
     Vec3 local = inv.Rotate(rel);
     Vec3 s = parent_->lossyScale();
-    localPosition_ = {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
+    set_localPosition({s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0});
 }
 
 Component* SceneObject::Attach(std::unique_ptr<Component> component) {

@@ -45,11 +45,11 @@ public:
     std::string path() const;
 
     Vec3 localPosition() const { return localPosition_; }
-    void set_localPosition(Vec3 p) { localPosition_ = p; }
+    void set_localPosition(Vec3 p) { Set(localPosition_, p); }
     Quat localRotation() const { return localRotation_; }
-    void set_localRotation(Quat q) { localRotation_ = q; }
+    void set_localRotation(Quat q) { Set(localRotation_, q); }
     Vec3 localScale() const { return localScale_; }
-    void set_localScale(Vec3 s) { localScale_ = s; }
+    void set_localScale(Vec3 s) { Set(localScale_, s); }
     Vec3 position() const;
     void set_position(Vec3 world);
     Quat rotation() const;
@@ -116,6 +116,14 @@ private:
     SceneObject(World& world, std::string name);
 
     Component* Attach(std::unique_ptr<Component> component);
+    // A transform field set; a new value is a change of the scene graph.
+    template <class T>
+    void Set(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        NoteChange();
+    }
+    void NoteChange();
     // Recomputes the cached activity of this subtree after its active flag or its parent changed.
     void RefreshActivity();
     // This object and its ancestors, the root first.

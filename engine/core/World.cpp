@@ -170,6 +170,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
     objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name))));
     SceneObject* o = objects_.back().get();
     o->sceneId_ = activeSceneId_;
+    ++sceneVersion_;
     if (parent) {
         o->parent_ = parent;
         o->activeInHierarchy_ = parent->activeInHierarchy_;
@@ -180,6 +181,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
 
 void World::ComponentAdded(Component* c) {
     componentsDirty_ = true;
+    ++sceneVersion_;
     if (!c->owner_->activeInHierarchy()) return;
     if (batchDepth_ > 0) {
         batchAwake_.push_back(c);
@@ -287,6 +289,7 @@ void World::DestroyNow(Component* c) {
     c->StopAllTasks();
     c->MarkDead();
     componentsDirty_ = true;
+    ++sceneVersion_;
     auto& list = c->owner_->components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
     if (it != list.end()) {
@@ -335,6 +338,7 @@ void World::DestroyNow(SceneObject* top) {
         if (!object->IsAlive()) continue;  // a hook of its own destroyed it meanwhile
         object->Kill();
         ++deadObjects_;
+        ++sceneVersion_;
         // A parent that is going too drops all its children at once, which keeps teardown linear.
         SceneObject* parent = object->parent_;
         if (parent && !(parent->destroying_ && parent->IsAlive())) std::erase(parent->children_, object);
@@ -440,18 +444,23 @@ bool World::InstantiateScene(const std::string& sceneName, LoadSceneMode mode, c
         origin.clear();
         text = sceneSources_[i](sceneName, origin);
     }
-    if (!text) {
-        error = "Scene '" + sceneName + "' couldn't be loaded because it is not in the package or in a loaded bundle";
+    // A scene that fails says so in the log and in the event stream, with the type it lacked.
+    auto failed = [&](const std::string& why, const std::string& unknownType) {
+        error = why;
         Log::Error(error);
+        Json event{{"event", "scene-failed"}, {"name", sceneName}, {"error", error}};
+        if (!unknownType.empty()) event["type"] = unknownType;
+        events_->Emit(event);
         return false;
-    }
+    };
+    if (!text) return failed("Scene '" + sceneName + "' couldn't be loaded because it is not in the package or in a loaded bundle", "");
     SceneDocument document;
     try {
         document = SceneDocument::Parse(*text, origin);
+    } catch (const UnknownComponentTypeError& e) {
+        return failed(e.what(), e.type());
     } catch (const DocumentError& e) {
-        error = e.what();
-        Log::Error(error);
-        return false;
+        return failed(e.what(), "");
     }
     if (mode == LoadSceneMode::Single) {
         // Replace every loaded scene; the persistent set stays.
@@ -462,10 +471,10 @@ bool World::InstantiateScene(const std::string& sceneName, LoadSceneMode mode, c
     }
     try {
         document.Instantiate(*this, nullptr);
+    } catch (const UnknownComponentTypeError& e) {
+        return failed(e.what(), e.type());
     } catch (const DocumentError& e) {
-        error = e.what();
-        Log::Error(error);
-        return false;
+        return failed(e.what(), "");
     }
     events_->Emit({{"event", "scene"}, {"name", sceneName}});
     auto callbacks = sceneLoaded_;

@@ -136,6 +136,10 @@ public:
     void Quit(int exitCode = 0);
 
     // ---- scene graph ----
+    // Changes whenever the scene graph does: an object made, moved, turned, scaled, reparented,
+    // activated, deactivated or destroyed; a component added, enabled, disabled or destroyed. What
+    // keeps the result of a walk of the graph compares it instead of walking again.
+    std::uint64_t sceneVersion() const { return sceneVersion_; }
     SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
     // Destroyed at the end of the frame; until then it still exists but is marked.
     void Destroy(SceneObject* object);
@@ -229,6 +233,7 @@ private:
     std::vector<Component*> batchAwake_;
     std::vector<Component*> componentOrder_;  // every component, in creation order, for the per-frame calls
     bool componentsDirty_ = true;
+    std::uint64_t sceneVersion_ = 0;
     int batchDepth_ = 0;
 
     std::vector<SceneSource> sceneSources_;

@@ -94,6 +94,11 @@ void JavaRuntime::Attach(World& world) {
 
 void JavaRuntime::DeliverQueued(World& world) {
     auto& s = State();
+    {
+        // Even an empty deque takes memory: a frame with no message makes none.
+        std::lock_guard lock(s.messagesMutex);
+        if (s.messages.empty()) return;
+    }
     std::deque<JavaMessage> batch;
     {
         std::lock_guard lock(s.messagesMutex);

@@ -96,12 +96,15 @@ public:
         curl_multi_wakeup(multi_);
     }
 
-    std::deque<std::pair<std::shared_ptr<HttpRequestState>, Result>> TakeFinished() {
+    using Finished = std::deque<std::pair<std::shared_ptr<HttpRequestState>, Result>>;
+    // Swapped with `out` (emptied first): a moved-from deque would allocate its map again every
+    // frame, with nothing finished or not.
+    void TakeFinished(Finished& out) {
+        out.clear();
         std::lock_guard lock(mutex_);
-        auto out = std::move(finished_);
-        finished_.clear();
+        if (finished_.empty()) return;
+        out.swap(finished_);
         inFlight_ -= out.size();
-        return out;
     }
 
     std::size_t InFlight() {
@@ -259,13 +262,16 @@ std::size_t NetworkThread::InFlight() { return Engine::Get().InFlight(); }
 bool NetworkThread::WaitUntilIdle(double seconds) { return Engine::Get().WaitUntilIdle(seconds); }
 
 void NetworkThread::DeliverFinished() {
-    for (auto& [request, result] : Engine::Get().TakeFinished()) {
+    static Engine::Finished finished;
+    Engine::Get().TakeFinished(finished);
+    for (auto& [request, result] : finished) {
         if (request->op.isDone()) continue;  // disposed on the main thread already
         request->error = std::move(result.error);
         request->status = result.status;
         request->body = std::move(result.body);
         request->op.Complete(request->error.value_or(""));
     }
+    finished.clear();  // the requests go now, not a frame later
 }
 
 void NetworkThread::AttachTo(World& world) {

@@ -7,10 +7,10 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
-#include "engine/render/Graphics.h"
 #include "engine/render/ImageEffect.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
+#include "engine/render/StableOrder.h"
 #include "engine/render/StageRaster.h"
 
 namespace prelude {
@@ -57,57 +57,70 @@ PixelRect Camera::PixelRectOn(int screenWidth, int screenHeight) const {
     return {x0, top, x1, bottom};
 }
 
-std::vector<Renderer*> Camera::StageRenderers(const StageFilter& onStage) const {
-    std::vector<Renderer*> out;
-    for (Renderer* r : world().FindObjectsOfType<Renderer>())
-        if (r->enabled() && r->hasContent() && (!onStage || onStage(*r))) out.push_back(r);
-    std::stable_sort(out.begin(), out.end(), [](const Renderer* a, const Renderer* b) {
-        if (a->renderQueue() != b->renderQueue()) return a->renderQueue() < b->renderQueue();
-        return a->sortingOrder() < b->sortingOrder();
+void Camera::FindStageRenderers(const StageFilter& onStage) {
+    // The renderers and their places change only with the scene graph; content, with every frame.
+    if (!found_ || foundVersion_ != world().sceneVersion()) {
+        candidates_.clear();
+        for (Renderer* r : world().FindObjectsOfType<Renderer>()) candidates_.push_back({r, WorldMap(*r->sceneObject())});
+        found_ = true;
+        foundVersion_ = world().sceneVersion();
+    }
+    stage_.clear();
+    for (const Placed& p : candidates_)
+        if (p.renderer->enabled() && p.renderer->hasContent() && (!onStage || onStage(*p.renderer))) stage_.push_back(p);
+    // By queue, then sorting order, hierarchy order kept among equals.
+    StableSortInPlace(stage_.begin(), stage_.end(), [](const Placed& a, const Placed& b) {
+        const int qa = a.renderer->renderQueue(), qb = b.renderer->renderQueue();
+        return qa != qb ? qa < qb : a.renderer->sortingOrder() < b.renderer->sortingOrder();
     });
-    return out;
 }
 
-std::uint64_t Camera::StateKey(const std::vector<Renderer*>& renderers, const PixelRect& rect) const {
+void Camera::FindEffects() {
+    effects_.clear();
+    for (auto& c : sceneObject()->components())
+        if (auto* e = c->IsAlive() ? dynamic_cast<ImageEffect*>(c.get()) : nullptr; e && e->enabled()) effects_.push_back(e);
+}
+
+std::uint64_t Camera::StateKey(const PixelRect& rect) const {
     std::uint64_t key = MixKey(0xcbf29ce484222325ull, Shader::globalsVersion());
     for (int v : {rect.x0, rect.y0, rect.x1, rect.y1, int(allowHDR)}) key = MixKey(key, std::uint64_t(v));
     key = MixColor(key, backgroundColor);
     const Vec3 eye = sceneObject()->position();
     for (float f : {orthographicSize, eye.x, eye.y}) key = MixKey(key, Bits(f));
-    for (const Renderer* r : renderers) {
-        key = MixKey(MixKey(key, std::uint64_t(reinterpret_cast<std::uintptr_t>(r))), r->drawVersion());
-        const PointMap m = WorldMap(*r->sceneObject());
-        for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty}) key = MixKey(key, Bits(f));
+    for (const Placed& p : stage_) {
+        key = MixKey(MixKey(key, std::uint64_t(reinterpret_cast<std::uintptr_t>(p.renderer))), p.renderer->drawVersion());
+        for (float f : {p.map.a, p.map.b, p.map.c, p.map.d, p.map.tx, p.map.ty}) key = MixKey(key, Bits(f));
     }
-    for (const ImageEffect* e : sceneObject()->GetComponents<ImageEffect>())
-        if (e->enabled()) key = MixKey(MixKey(key, std::uint64_t(reinterpret_cast<std::uintptr_t>(e))), e->settingsKey());
+    for (const ImageEffect* e : effects_) key = MixKey(MixKey(key, std::uint64_t(reinterpret_cast<std::uintptr_t>(e))), e->settingsKey());
     return key;
 }
 
 bool Camera::Render(int screenWidth, int screenHeight, const StageFilter& onStage) {
     const PixelRect rect = PixelRectOn(screenWidth, screenHeight);
     if (rect.empty()) return false;
-    const std::vector<Renderer*> renderers = StageRenderers(onStage);
-    const std::uint64_t key = StateKey(renderers, rect);
+    FindStageRenderers(onStage);
+    FindEffects();
+    const std::uint64_t key = StateKey(rect);
     if (output_ && key == drawnKey_) return false;
-    Draw(renderers, rect.x1 - rect.x0, rect.y1 - rect.y0);
+    Draw(rect.x1 - rect.x0, rect.y1 - rect.y0);
     drawnKey_ = key;
     ++outputVersion_;
     return true;
 }
 
-void Camera::Draw(const std::vector<Renderer*>& renderers, int width, int height) {
+void Camera::Draw(int width, int height) {
     if (!output_ || output_->width() != width || output_->height() != height) output_ = std::make_unique<RenderTexture>(width, height);
+    // Brightness above white matters only to effects: without any, the stage is drawn straight
+    // into the 8-bit output.
     const auto format = allowHDR ? RenderTextureFormat::ARGBFloat : RenderTextureFormat::ARGB32;
-    RenderTexture* picture = RenderTexture::GetTemporary(width, height, 0, format);
+    RenderTexture* picture = effects_.empty() ? output_.get() : RenderTexture::GetTemporary(width, height, 0, format);
     picture->Clear(backgroundColor);
 
     // World space to the picture's pixels (y down), the camera's position at the centre.
     const Vec3 eye = sceneObject()->position();
     const float scale = float(height) / 2 / std::max(orthographicSize, 1e-6f);
     const PointMap toPixels{scale, 0, 0, -scale, float(width) / 2 - eye.x * scale, float(height) / 2 + eye.y * scale};
-    for (const Renderer* r : renderers) {
-        const PointMap w = WorldMap(*r->sceneObject());
+    for (const auto& [r, w] : stage_) {
         const PointMap m{toPixels.a * w.a + toPixels.c * w.b, toPixels.b * w.a + toPixels.d * w.b,
                          toPixels.a * w.c + toPixels.c * w.d, toPixels.b * w.c + toPixels.d * w.d,
                          toPixels.a * w.tx + toPixels.c * w.ty + toPixels.tx, toPixels.b * w.tx + toPixels.d * w.ty + toPixels.ty};
@@ -120,19 +133,16 @@ void Camera::Draw(const std::vector<Renderer*>& renderers, int width, int height
         r->FillTriangles(triangles_);
         for (const RenderTriangle& t : triangles_) DrawStageTriangle(*picture, m, t, tint);
     }
+    if (effects_.empty()) return;
 
-    std::vector<ImageEffect*> effects;
-    for (ImageEffect* e : sceneObject()->GetComponents<ImageEffect>())
-        if (e->enabled()) effects.push_back(e);
     RenderTexture* source = picture;
-    for (std::size_t i = 0; i < effects.size(); ++i) {
-        const bool last = i + 1 == effects.size();
+    for (std::size_t i = 0; i < effects_.size(); ++i) {
+        const bool last = i + 1 == effects_.size();
         RenderTexture* destination = last ? output_.get() : RenderTexture::GetTemporary(width, height, 0, format);
-        effects[i]->OnRenderImage(*source, *destination);
+        effects_[i]->OnRenderImage(*source, *destination);
         if (source != picture) RenderTexture::ReleaseTemporary(source);
         source = destination;
     }
-    if (effects.empty()) Graphics::Blit(*picture, *output_);
     RenderTexture::ReleaseTemporary(picture);
 }
 

@@ -10,14 +10,17 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StageRaster.h"
 
 namespace prelude {
+
+class ImageEffect;
 
 // Looks at the stage orthographically from its object's position: `orthographicSize` world units
 // from the centre of its view to the top. It draws the stage's sprites, particles and meshes (by
 // render queue, then sorting order, then hierarchy order) into a render texture (floating point with allowHDR, so
-// that bright parts keep their brightness for the effects), runs the image effects on its object
-// over it, and keeps the result as its output for the screen, within its viewport (fractions of
+// that bright parts keep their brightness for the effects; 8-bit, its output itself, when it has
+// no effect to feed), runs the image effects on its object over it, and keeps the result as its output for the screen, within its viewport (fractions of
 // the screen, from the bottom left).
 //
 // It draws only when what it shows changed: its renderers (content, place, order), the global
@@ -58,13 +61,26 @@ protected:
     void OnDisable() override;
 
 private:
-    std::vector<Renderer*> StageRenderers(const StageFilter& onStage) const;
-    std::uint64_t StateKey(const std::vector<Renderer*>& renderers, const PixelRect& rect) const;
-    void Draw(const std::vector<Renderer*>& renderers, int width, int height);
+    // A renderer with its local space's map to world space.
+    struct Placed {
+        Renderer* renderer;
+        PointMap map;
+    };
+    // The renderers this frame draws, in order, into stage_.
+    void FindStageRenderers(const StageFilter& onStage);
+    void FindEffects();
+    std::uint64_t StateKey(const PixelRect& rect) const;
+    void Draw(int width, int height);
 
     std::unique_ptr<RenderTexture> output_;
     std::vector<RenderQuad> quads_;  // reused from picture to picture
     std::vector<RenderTriangle> triangles_;
+    // Every renderer of the world as the scene graph of foundVersion_ placed it; those of the
+    // frame; the enabled effects. Kept from frame to frame, so a still frame allocates nothing.
+    std::vector<Placed> candidates_, stage_;
+    bool found_ = false;
+    std::uint64_t foundVersion_ = 0;
+    std::vector<ImageEffect*> effects_;
     std::uint64_t outputVersion_ = 0;
     std::uint64_t drawnKey_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/StaticState.h"
+#include "engine/render/StageKernels.h"
 
 namespace prelude {
 
@@ -27,9 +28,8 @@ void RenderTexture::Clear(Color color) {
         image_.Fill(color);
         return;
     }
-    for (std::size_t i = 0; i < floats_.size(); i += 4) {
-        floats_[i] = color.r, floats_[i + 1] = color.g, floats_[i + 2] = color.b, floats_[i + 3] = color.a;
-    }
+    const float c[4] = {color.r, color.g, color.b, color.a};
+    stagekernels::Best().fill(floats_.data(), int(floats_.size() / 4), c);
 }
 
 namespace {

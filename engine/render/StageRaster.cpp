@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/Float4.h"
+#include "engine/render/StageKernels.h"
 
 namespace prelude {
 namespace {
@@ -45,61 +46,70 @@ inline void Blend(RenderTexture& target, int x, int y, Float4 src) {
     }
 }
 
-// Where a picture drawn without rotation samples along one axis: for each pixel of the span, the
-// two source pixels it lies between and the weight of the second, or none outside the quad.
+// Where a picture drawn without rotation samples along one axis: the span of pixels inside the
+// quad (one run, as the quad is convex) and for each of them the two source pixels it lies
+// between and the weight of the second.
 struct Taps {
-    std::vector<int> first;  // −1: outside the quad
+    int begin = 0, end = 0;  // the span, as pixels
+    std::vector<int> first, second;
     std::vector<float> weight;
     int lowest = 0, highest = -1;  // the source pixels any tap reads
+
+    bool empty() const { return end <= begin; }
 
     // Pixel p (from `from`) has local coordinate scale·(p + 0.5) + offset; the quad covers local
     // [lo, hi) (or (lo, hi] when `upper`), mapped to source [s0, s0 + sLength) from `s0Edge`.
     void Make(int from, int to, float scale, float offset, float lo, float hi, bool upper, float s0, float perLocal, int clampLo,
               int clampHi) {
-        first.assign(std::size_t(to - from), -1);
-        weight.assign(std::size_t(to - from), 0);
+        first.clear(), second.clear(), weight.clear();
+        begin = end = from;
         lowest = clampHi, highest = clampLo - 1;
         for (int p = from; p < to; ++p) {
             const float local = scale * (float(p) + 0.5f) + offset;
             const bool inside = upper ? (local > lo && local <= hi) : (local >= lo && local < hi);
-            if (!inside) continue;
+            if (!inside) {
+                if (!first.empty()) break;
+                begin = end = p + 1;
+                continue;
+            }
             const float source = s0 + (upper ? hi - local : local - lo) * perLocal - 0.5f;
             const float f = std::floor(source);
             const int i = std::clamp(int(f), clampLo, clampHi);
-            first[std::size_t(p - from)] = i;
-            weight[std::size_t(p - from)] = int(f) < clampLo || int(f) >= clampHi ? 0 : source - f;
+            first.push_back(i);
+            second.push_back(std::min(i + 1, clampHi));
+            weight.push_back(int(f) < clampLo || int(f) >= clampHi ? 0 : source - f);
             lowest = std::min(lowest, i);
-            highest = std::max(highest, std::min(i + 1, clampHi));
+            highest = std::max(highest, second.back());
+            end = p + 1;
         }
     }
 };
 
 // A picture drawn without rotation (backgrounds, most of a stage): the two source rows of an
-// output row are blended once per source column, then each pixel only across.
+// output row are blended once per source column, then each pixel only across, a row at a time.
 void DrawUpright(RenderTexture& target, const PointMap& m, const RenderQuad& q, Float4 color, const Sampler& sampler, const PixelRect& area) {
     thread_local Taps columns, rows;
     thread_local std::vector<float> mixed;
     const float ku = (q.u1 - q.u0) / (q.xMax - q.xMin), kv = (q.v1 - q.v0) / (q.yMax - q.yMin);
     columns.Make(area.x0, area.x1, 1 / m.a, -m.tx / m.a, q.xMin, q.xMax, false, q.u0, ku, sampler.x0, sampler.x1);
     rows.Make(area.y0, area.y1, 1 / m.d, -m.ty / m.d, q.yMin, q.yMax, true, q.v0, kv, sampler.y0, sampler.y1);
-    if (columns.highest < columns.lowest) return;
+    if (columns.empty() || rows.empty()) return;
     mixed.resize(std::size_t(columns.highest + 1) * 4);
+    float k[4];
+    color.Store(k);
+    const stagekernels::Table& kernels = stagekernels::Best();
     const Image& image = *sampler.image;
-    for (int y = area.y0; y < area.y1; ++y) {
-        const int iy = rows.first[std::size_t(y - area.y0)];
-        if (iy < 0) continue;
-        const Float4 wy(rows.weight[std::size_t(y - area.y0)]);
-        const int iy1 = std::min(iy + 1, sampler.y1);
-        for (int c = columns.lowest; c <= columns.highest; ++c) {
-            const Float4 a = Float4::FromBytes(image.At(c, iy)), b = Float4::FromBytes(image.At(c, iy1));
-            (a + (b - a) * wy).Store(mixed.data() + 4 * c);
-        }
-        for (int x = area.x0; x < area.x1; ++x) {
-            const int ix = columns.first[std::size_t(x - area.x0)];
-            if (ix < 0) continue;
-            const Float4 a = Float4::Load(mixed.data() + 4 * ix), b = Float4::Load(mixed.data() + 4 * std::min(ix + 1, columns.highest));
-            Blend(target, x, y, (a + (b - a) * Float4(columns.weight[std::size_t(x - area.x0)])) * color);
-        }
+    const int n = columns.end - columns.begin, lowest = columns.lowest, reads = columns.highest - lowest + 1;
+    for (int y = rows.begin; y < rows.end; ++y) {
+        const std::size_t r = std::size_t(y - rows.begin);
+        kernels.mixRows(mixed.data() + 4 * lowest, image.At(lowest, rows.first[r]), image.At(lowest, rows.second[r]), reads,
+                        rows.weight[r]);
+        if (target.isFloat())
+            kernels.overFloat(target.FloatRow(y) + 4 * columns.begin, mixed.data(), columns.first.data(), columns.second.data(),
+                              columns.weight.data(), n, k);
+        else
+            kernels.overBytes(target.image().At(columns.begin, y), mixed.data(), columns.first.data(), columns.second.data(),
+                              columns.weight.data(), n, k);
     }
 }
 

@@ -96,26 +96,40 @@ std::shared_ptr<AssetBundle> AssetBundleCache::Open(const std::string& bundleVer
     return opened;
 }
 
+std::shared_ptr<AssetBundle> AssetBundleCache::OpenWithDependencies(const std::string& bundleVersion, const std::string& name, CacheList* cacheList) {
+    if (!BundleHub::manifest) return nullptr;
+    const bool logged = !cacheList;
+    // A key's bundle part may come from a downloaded document; it names a file only when safe.
+    if (!IsSafeBundleName(name)) {
+        Log::Error(fmt::format("Bundle name '{}' is not a safe file name; nothing is opened", name));
+        return nullptr;
+    }
+    // Every bundle needed, directly or not, its own needs before it: each is opened here once,
+    // without walking further, so no manifest can make this recurse.
+    for (auto& needed : BundleHub::manifest->GetAllDependencies(name)) {
+        std::string dependency = ToLowerAscii(needed);
+        if (logged) Log::Info(fmt::format("准备读取AB包依赖:{0}<--{1}", name, dependency));
+        if (bundleCaches.count(dependency)) continue;
+        auto opened = Open(bundleVersion, dependency, logged);
+        if (!opened) continue;
+        if (cacheList) cacheList->push_back(opened);
+        else bundleCaches[dependency] = opened;
+    }
+    return Open(bundleVersion, name, logged);
+}
+
 std::shared_ptr<AssetBundle> AssetBundleCache::LoadBundle(const std::string& bundleVersion, const std::string& bundle, bool isCaching) {
     std::string name = ToLowerAscii(bundle);
     if (auto it = bundleCaches.find(name); it != bundleCaches.end()) return it->second;
-    if (!BundleHub::manifest) return nullptr;
-    for (auto& dependency : BundleHub::manifest->GetAllDependencies(name)) {
-        Log::Info(fmt::format("准备读取AB包依赖:{0}<--{1}", name, dependency));
-        LoadBundle(bundleVersion, dependency, true);
-    }
-    auto opened = Open(bundleVersion, name, true);
-    if (!opened) return nullptr;
-    if (isCaching) bundleCaches[name] = opened;
+    auto opened = OpenWithDependencies(bundleVersion, name, nullptr);
+    if (opened && isCaching) bundleCaches[name] = opened;
     return opened;
 }
 
 std::shared_ptr<AssetBundle> AssetBundleCache::LoadBundle(const std::string& bundleVersion, const std::string& bundle, CacheList& cacheList) {
     std::string name = ToLowerAscii(bundle);
     if (auto it = bundleCaches.find(name); it != bundleCaches.end()) return it->second;
-    if (!BundleHub::manifest) return nullptr;
-    for (auto& dependency : BundleHub::manifest->GetAllDependencies(name)) LoadBundle(bundleVersion, dependency, cacheList);
-    auto opened = Open(bundleVersion, name, false);
+    auto opened = OpenWithDependencies(bundleVersion, name, &cacheList);
     if (opened) cacheList.push_back(opened);
     return opened;
 }

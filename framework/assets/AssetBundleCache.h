@@ -60,6 +60,10 @@ private:
     FrameTask FinishCaching(std::string key, AssetBundleRequest request);
     // The installed file, else the shipped copy; none with the log lines when neither opens.
     std::shared_ptr<AssetBundle> Open(const std::string& bundleVersion, const std::string& bundle, bool logged);
+    // Opens the bundles that `name` needs and then `name` itself (none when it does not open).
+    // The dependencies are kept in `bundleCaches`, or handed to `cacheList` when one is given
+    // (and then nothing is logged).
+    std::shared_ptr<AssetBundle> OpenWithDependencies(const std::string& bundleVersion, const std::string& name, CacheList* cacheList);
 };
 
 }  // namespace prelude

@@ -5,7 +5,6 @@
 
 #include "engine/core/Document.h"
 #include "engine/core/World.h"
-#include "framework/assets/AssetBundleDownload.h"
 #include "framework/assets/AssetBundleLoader.h"
 #include "framework/assets/BundleHub.h"
 #include "framework/assets/PrefabLoader.h"
@@ -14,6 +13,10 @@
 namespace prelude {
 namespace {
 
+// Templates come from the content server's folder without a resource version, which holds its
+// newest one: the version the patch flow has brought the installed manifest to.
+constexpr const char* kBundleFolder = "bundle_1";
+
 // The bundle and template parts of a key "folder/bundle/template"; none for another form.
 std::optional<std::pair<std::string, std::string>> SplitKey(const std::string& key) {
     auto first = key.find('/');
@@ -21,14 +24,6 @@ std::optional<std::pair<std::string, std::string>> SplitKey(const std::string& k
     auto second = key.find('/', first + 1);
     if (second == std::string::npos || key.find('/', second + 1) != std::string::npos) return std::nullopt;
     return std::make_pair(key.substr(first + 1, second - first - 1), key.substr(second + 1));
-}
-
-// The folder whose bundles the loads fetch: the content server keeps them under the resource
-// version the patch flow installed, whose manifest the bundle manager holds. Before any version is
-// known (nothing patched in this run) it is the bare "bundle_1".
-std::string BundleFolder() {
-    const std::string& version = AssetBundleDownload::_downloadVersion;
-    return version.empty() ? std::string("bundle_1") : version + "/bundle_1";
 }
 
 }  // namespace
@@ -47,7 +42,7 @@ FrameTask AssetBundleDialogCache::Loading(std::vector<std::string> assetList) {
 }
 
 FrameTask AssetBundleDialogCache::LoadInto(std::vector<std::string> assetList, DialogMap& into) {
-    co_await TService::Run(AssetBundleLoader::Instance()->InitBundle(BundleFolder()));
+    co_await TService::Run(AssetBundleLoader::Instance()->InitBundle(kBundleFolder));
     std::vector<std::pair<std::string, std::shared_ptr<BundleAssetLoadOperation>>> loads;
     for (const std::string& key : assetList) {
         if (commonDialog.contains(key)) continue;

@@ -13,10 +13,9 @@ namespace prelude {
 // Dialog templates preloaded from bundles, one inactive instance each, handed out by asset key
 // ("bundle_1/ui.common/ui_common_dialog", used exactly as given). Common dialogs are loaded once
 // and kept; ordinary dialogs are replaced as a whole by every Loading. The bundles come through
-// the bundle manager from the installed resource version's folder on the content server, and are
-// released as soon as their templates are instantiated. The
-// instances survive scene loads until they are cleared; one destroyed by other code reads as
-// none.
+// the bundle manager from the content server's "<content>/bundle_1/" folder (its newest resource
+// version), and are released as soon as their templates are instantiated. The instances survive
+// scene loads until they are cleared; one destroyed by other code reads as none.
 class AssetBundleDialogCache : public SingletonN<AssetBundleDialogCache> {
 public:
     using DialogMap = std::map<std::string, Ref<SceneObject>>;

@@ -99,6 +99,13 @@ bool BundleManifestLoadOperation::Update() {
     if (!m_DownloadingError.empty()) return false;
     if (m_Request && m_Request->isDone()) {
         BundleHub::manifest = std::dynamic_pointer_cast<BundleManifest>(m_Request->asset());
+        // A refused manifest (its decoder logged why) is not kept open: the next Initialize
+        // reads the file again, which may have been repaired meanwhile.
+        if (!BundleHub::manifest)
+            if (auto it = BundleHub::loadedBundles.find(m_AssetBundleName); it != BundleHub::loadedBundles.end()) {
+                it->second.m_AssetBundle->Unload(false);
+                BundleHub::loadedBundles.erase(it);
+            }
         return false;
     }
     return true;
@@ -133,11 +140,14 @@ void BundleHub::LoadAssetBundle(const std::string& name, bool isManifest) {
         Error(kNeedsManifest);
         return;
     }
-    bool present = LoadAssetBundleInternal(name, isManifest);
-    if (!present && !isManifest) LoadDependencies(name);
+    LoadAssetBundleInternal(name, isManifest);
+    // Every request holds the dependencies as it holds the bundle, also one made while the bundle
+    // downloads or after it has loaded, so that one holder's unload never closes a dependency
+    // under another.
+    if (!isManifest) LoadDependencies(name);
 }
 
-bool BundleHub::LoadAssetBundleInternal(const std::string& name, bool isManifest) {
+void BundleHub::LoadAssetBundleInternal(const std::string& name, bool isManifest) {
     if (isManifest) {
         // A retry after a failed start tries the file again.
         downloadErrors.erase(name);
@@ -147,22 +157,21 @@ bool BundleHub::LoadAssetBundleInternal(const std::string& name, bool isManifest
             if (bundle) loadedBundles[name] = LoadedBundle{bundle, 1};
             else downloadErrors[name] = fmt::format("The manifest bundle {} cannot be opened from {}", name, path);
         }
-        return true;
+        return;
     }
     if (auto it = loadedBundles.find(name); it != loadedBundles.end()) {
         ++it->second.m_ReferencedCount;
-        return true;
+        return;
     }
     // Each request while the download runs is a reference too, so that one holder's unload does
     // not close the bundle under another.
     if (downloads.count(name)) {
         ++pendingReferences[name];
-        return true;
+        return;
     }
     // A failed download is not tried again; its error answers every later load.
-    if (downloadErrors.count(name)) return true;
+    if (downloadErrors.count(name)) return;
     downloads.emplace(name, Cache().Download(baseDownloadingURL + name, name, manifest->GetAssetBundleHash(name)));
-    return false;
 }
 
 void BundleHub::LoadDependencies(const std::string& name) {
@@ -235,23 +244,23 @@ std::shared_ptr<BundleSceneLoadOperation> BundleHub::LoadLevelAsync(const std::s
 }
 
 void BundleHub::UnloadAssetBundle(const std::string& assetBundleName) {
-    UnloadAssetBundleInternal(assetBundleName);
+    const bool closed = UnloadAssetBundleInternal(assetBundleName);
     if (auto it = dependencies.find(assetBundleName); it != dependencies.end()) {
         auto deps = it->second;
-        dependencies.erase(it);
+        // The other holders of the bundle still release its dependencies through the record.
+        if (closed) dependencies.erase(it);
         for (auto& d : deps) UnloadAssetBundleInternal(d);
     }
 }
 
-void BundleHub::UnloadAssetBundleInternal(const std::string& name) {
+bool BundleHub::UnloadAssetBundleInternal(const std::string& name) {
     std::string error;
     LoadedBundle* bundle = GetLoadedAssetBundle(name, error);
-    if (!bundle) return;
-    if (--bundle->m_ReferencedCount == 0) {
-        bundle->m_AssetBundle->Unload(false);
-        loadedBundles.erase(name);
-        Info(name + " has been unloaded successfully");
-    }
+    if (!bundle || --bundle->m_ReferencedCount > 0) return false;
+    bundle->m_AssetBundle->Unload(false);
+    loadedBundles.erase(name);
+    Info(name + " has been unloaded successfully");
+    return true;
 }
 
 void BundleHub::Update() {

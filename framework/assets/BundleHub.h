@@ -128,10 +128,11 @@ private:
     static void LoadAssetBundle(const std::string& name, bool isManifest);
     // Logs the load, then loads the bundle's chosen variant with its dependencies; its name.
     static std::string StartBundleLoad(const std::string& assetBundleName, const std::string& what);
-    static bool LoadAssetBundleInternal(const std::string& name, bool isManifest);
+    static void LoadAssetBundleInternal(const std::string& name, bool isManifest);
     static void LoadDependencies(const std::string& name);
     static std::string RemapVariantName(const std::string& name);
-    static void UnloadAssetBundleInternal(const std::string& name);
+    // True when this release closed the bundle.
+    static bool UnloadAssetBundleInternal(const std::string& name);
     static void Info(const std::string& text);
     static void Warning(const std::string& text);
     static void Error(const std::string& text);

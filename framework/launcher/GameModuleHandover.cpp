@@ -13,6 +13,7 @@
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/net/TService.h"
 #include "framework/services/BuildSettings.h"
+#include "framework/ui/TUILoading.h"
 #include "framework/ui/TUILoadingEffect.h"
 
 namespace prelude {
@@ -77,8 +78,14 @@ bool ScenePreLoading::LoadDlls() {
     if (!image) {
         // A module the bundle holds but that cannot be read (over the asset cap, say) is refused
         // like any other; with no module at all the cache has said so in the log, and the road
-        // stops here without a dialog.
-        if (ModuleBundleHolds(kHotUpdateModule)) RefuseModule("unreadable");
+        // stops here without a dialog, on the loading screen rather than on the nothing the
+        // string table's stage left.
+        if (ModuleBundleHolds(kHotUpdateModule)) {
+            RefuseModule("unreadable");
+        } else {
+            TUILoading::ShowUI(true, TUILoading::Type::PreLoading, "");
+            if (TUILoading* loading = TUILoading::current()) loading->UpdateProgress(1, 1);
+        }
         return false;
     }
 

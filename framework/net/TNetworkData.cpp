@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
+#include "framework/assets/AssetBundleDownload.h"
 #include "framework/net/SaveData_Main.h"
 
 namespace prelude {
@@ -183,6 +184,8 @@ void TNetworkData::setServerIpAddress() {
     _loginAddress = read("loginAddress", 8700);
     _clientLogURL = read("clientLogURL", 8500);
     _cdnURL = read("cdnURL", 20000);
+    // Bundles are fetched from the chosen server's content server (or the forced one) from now on.
+    AssetBundleDownload::_downloadURL = cdnURL();
     _matchServerPVPURL = read("matchServerPVPURL", 37500);
     _matchServerPVEURL = read("matchServerPVEURL", 37500);
     _pvpInfoURL = read("pvpInfoURL", 10500);

@@ -40,8 +40,9 @@ public:
     static std::string matchServerPVEURL();
     static std::string pvpInfoURL();
 
-    // Fills the endpoints from the server list record chosen by the stored server type and index.
-    // A list that does not parse, or an index it does not have, is logged and changes nothing.
+    // Fills the endpoints from the server list record chosen by the stored server type and index,
+    // and points the patch downloader at its content server. A list that does not parse, or an
+    // index it does not have, is logged and changes nothing.
     static void setServerIpAddress();
 
     // Stores the version answer's "adrs_list": the setting's scheme before the service

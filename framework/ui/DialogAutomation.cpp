@@ -58,6 +58,7 @@ void DialogAutomation::Awake() {
         const std::int64_t frame = self->world().time().frameCount;
         // Filled again: announced again, as the dialog it has become.
         Watched fresh{dialog, frame};
+        fresh.shown = Describe(*dialog);
         Settled(fresh);
         for (Watched& w : self->watched_)
             if (w.dialog.Get() == dialog) {
@@ -79,7 +80,19 @@ void DialogAutomation::OnDestroy() {
 
 // ---- each frame ----
 
+bool DialogAutomation::Asked() const { return !answers.empty() || world().events().wanted(); }
+
+bool DialogAutomation::LabelText::Changed(const UILabel* label) {
+    const std::uint64_t version = label ? label->drawVersion() : 0;
+    if (label == seen && version == seenVersion) return false;
+    seen = label;
+    seenVersion = version;
+    text = label ? label->processedText() : std::string();
+    return true;
+}
+
 void DialogAutomation::Update() {
+    if (answers.empty()) return;
     const std::int64_t frame = world().time().frameCount;
     // Pressing may fill or open another dialog, which lands in the list: walk a copy.
     std::vector<Watched> due;
@@ -92,11 +105,23 @@ void DialogAutomation::Update() {
 }
 
 void DialogAutomation::LateUpdate() {
+    if (!Asked()) {
+        watched_.clear();
+        screen_ = nullptr;
+        return;
+    }
     ObserveLoadingScreen();
     const std::int64_t frame = world().time().frameCount;
+    // A dialog closed while it still opened (the network dialog, closed by the next download that
+    // comes in) was shown all the same: its event comes as it last looked.
+    for (const Watched& w : watched_)
+        if (!w.dialog && w.pressFrame < 0) world().events().Emit(w.shown);
     std::erase_if(watched_, [](const Watched& w) { return !w.dialog; });
-    for (Watched& w : watched_)
-        if (w.pressFrame < 0 && Settled(w) && w.filledFrame < frame) Announce(w);
+    for (Watched& w : watched_) {
+        if (w.pressFrame >= 0) continue;
+        w.shown = Describe(*w.dialog);
+        if (Settled(w) && w.filledFrame < frame) Announce(w);
+    }
 }
 
 bool DialogAutomation::Settled(Watched& watched) {
@@ -109,20 +134,24 @@ bool DialogAutomation::Settled(Watched& watched) {
     return same;
 }
 
-void DialogAutomation::Announce(Watched& watched) {
-    CommonDialog* dialog = watched.dialog.Get();
+Json DialogAutomation::Describe(CommonDialog& dialog) {
     auto shown = [](const Ref<TUILabelLocalization>& label) {
         return label && label->uiLabel ? label->uiLabel->processedText() : std::string();
     };
     auto visible = [](const Ref<UISprite>& button) { return button && button->sceneObject()->activeInHierarchy(); };
     Json buttons = Json::array();
-    if (visible(dialog->button01)) buttons.push_back(shown(dialog->buttonText01));
-    if (visible(dialog->button02)) buttons.push_back(shown(dialog->buttonText02));
-    world().events().Emit({{"event", "dialog"},
-                           {"id", dialog->contentsID()},
-                           {"type", CommonDialogTypeName(dialog->type())},
-                           {"text", shown(dialog->contents)},
-                           {"buttons", buttons}});
+    if (visible(dialog.button01)) buttons.push_back(shown(dialog.buttonText01));
+    if (visible(dialog.button02)) buttons.push_back(shown(dialog.buttonText02));
+    return {{"event", "dialog"},
+            {"id", dialog.contentsID()},
+            {"type", CommonDialogTypeName(dialog.type())},
+            {"text", shown(dialog.contents)},
+            {"buttons", buttons}};
+}
+
+void DialogAutomation::Announce(Watched& watched) {
+    CommonDialog* dialog = watched.dialog.Get();
+    world().events().Emit(watched.shown);
     watched.pressFrame = world().time().frameCount + 1;
     watched.button = AnswerFor(dialog->contentsID()).value_or(0);
 }
@@ -156,29 +185,33 @@ void DialogAutomation::ObserveLoadingScreen() {
         statusText_.clear();
         percent_.reset();
         size_.clear();
+        statusLabel_ = percentLabel_ = sizeLabel_ = {};
     }
     if (!screen) return;
     EventLog& events = world().events();
 
+    // Labels are read again only when they changed: parsing their markup every frame would cost
+    // a still screen its text's worth of allocations.
     if (TUILabelLocalization* status = screen->downloadStatusUILabel.Get()) {
-        std::string text = status->uiLabel ? status->uiLabel->processedText() : std::string();
-        if (!status->stringID.empty() && (status->stringID != statusId_ || text != statusText_)) {
+        statusLabel_.Changed(status->uiLabel.Get());
+        if (!status->stringID.empty() && (status->stringID != statusId_ || statusLabel_.text != statusText_)) {
             statusId_ = status->stringID;
-            statusText_ = text;
+            statusText_ = statusLabel_.text;
             events.Emit({{"event", "status"}, {"id", statusId_}, {"text", statusText_}});
         }
     }
 
     std::optional<long> percent;
     if (TUILabelLocalization* label = screen->percentLabel.Get(); label && label->uiLabel) {
-        const std::string text = label->uiLabel->processedText();
+        percentLabel_.Changed(label->uiLabel.Get());
+        const std::string& text = percentLabel_.text;
         long value = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (ec == std::errc() && end != text.data()) percent = value;
     }
-    std::string size;
-    if (UILabel* line = screen->loadingStatusLabel.Get(); line && line->sceneObject()->activeInHierarchy())
-        size = line->processedText();
+    UILabel* line = screen->loadingStatusLabel.Get();
+    sizeLabel_.Changed(line && line->sceneObject()->activeInHierarchy() ? line : nullptr);
+    const std::string& size = sizeLabel_.text;
     // A hidden percentage (store review) is not progress to report.
     if (percent && (percent != percent_ || size != size_)) {
         percent_ = percent;

@@ -10,6 +10,7 @@
 #include "engine/core/Object.h"
 #include "framework/ui/CallbackEvent.h"
 #include "framework/ui/CommonDialog.h"
+#include "toolkit/widgets/UILabel.h"
 
 namespace prelude {
 
@@ -67,8 +68,21 @@ private:
         // How it looked when last seen: a dialog still changing is still opening.
         Vec3 scale{};
         float alpha = 0;
+        Json shown;  // the dialog event as it last looked, for one that goes before it came to rest
     };
+    static Json Describe(CommonDialog& dialog);
     static bool Settled(Watched& watched);
+    // Events are wanted or answers were given: otherwise there is nothing to watch for.
+    bool Asked() const;
+
+    // A label's text without markup, parsed again only when the label changed.
+    struct LabelText {
+        const UILabel* seen = nullptr;
+        std::uint64_t seenVersion = 0;
+        std::string text;
+        // Reads the label (none: no text); true when it is another label or has changed since.
+        bool Changed(const UILabel* label);
+    };
 
     void ObserveLoadingScreen();
     void Announce(Watched& watched);
@@ -82,6 +96,7 @@ private:
     std::string statusId_, statusText_;
     std::optional<long> percent_;
     std::string size_;
+    LabelText statusLabel_, percentLabel_, sizeLabel_;
 };
 
 // Raises boot-road dialogs through the launcher, the way a failing step of the boot road does, so

@@ -229,6 +229,14 @@ SceneObject* TUILoading::GetStoryObject(const std::string& fileName) {
 
 // ---- progress ----
 
+bool TUILoading::ShownValues::Still(const UILabel* label, float a, float b) {
+    const bool same = label && label->drawVersion() == labelVersion && a == first && b == second;
+    first = a, second = b;
+    return same;
+}
+
+void TUILoading::ShownValues::Remember(const UILabel* label) { labelVersion = label ? label->drawVersion() : 0; }
+
 void TUILoading::UpdateProgress(float value, int mark) {
     if (mark == 1 && CommonCode::IosCheck()) {
         if (loadingBar) loadingBar->set_value(0);
@@ -246,7 +254,10 @@ void TUILoading::UpdateProgress(float value, int mark) {
     if (percentLabel) {
         // Single precision, as the value arrives: 0.999 shows 99%, and only a full 1 shows 100%.
         const long shown = static_cast<long>(std::floor(value * 100.0f));
-        percentLabel->SetStaticString(std::to_string(shown) + "%");
+        if (!percentShown_.Still(percentLabel->uiLabel.Get(), float(shown), 0)) {
+            percentLabel->SetStaticString(std::to_string(shown) + "%");
+            percentShown_.Remember(percentLabel->uiLabel.Get());
+        }
     }
 }
 
@@ -255,7 +266,10 @@ void TUILoading::UpdateDownloadProgress(float downloadedMB, float totalMB) {
     UpdateProgress(totalMB > 0 ? downloadedMB / totalMB : 0.0f, 0);
     if (UILabel* label = loadingStatusLabel.Get()) {
         label->sceneObject()->SetActive(true);
-        label->set_text(FormatComposite("{0:0.0} MB / {1:0.0} MB", {downloadedMB, totalMB}));
+        if (!sizeShown_.Still(label, downloadedMB, totalMB)) {
+            label->set_text(FormatComposite("{0:0.0} MB / {1:0.0} MB", {downloadedMB, totalMB}));
+            sizeShown_.Remember(label);
+        }
     }
 }
 

@@ -147,7 +147,18 @@ private:
     void AdvanceStory();
     static int Random(int minInclusive, int maxExclusive);
 
+    // The values a progress label was last given and the label's version then: the text is
+    // formatted again only when the values change or something else wrote the label.
+    struct ShownValues {
+        std::uint64_t labelVersion = 0;
+        float first = 0, second = 0;
+        // Whether the label still shows these values; they are remembered either way.
+        bool Still(const UILabel* label, float a, float b);
+        void Remember(const UILabel* label);
+    };
+
     std::string backgroundKey_;
+    ShownValues percentShown_, sizeShown_;
     static const StaticReset resetClassState;
 };
 

@@ -135,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"ClimbsOut", "bundle x.y\n  text a ../src/hd.txt\n", "20: '../src/hd.txt' leaves the content folder"},
         Mistake{"Absolute", "bundle x.y\n  text a /etc/hostname\n", "20: '/etc/hostname' is absolute; files are named relative to the description"},
         Mistake{"WrongArity", "bundle x.y\n  text a\n", "20: expected \"TYPE NAME FILE\""},
+        Mistake{"DependencyCycle", "bundle x.y\n  depends y.z\nbundle y.z\n  depends x.y\n", "19: bundles need each other in a cycle: x.y -> y.z -> x.y"},
+        Mistake{"UnsafeAssetName", "bundle x.y\n  text a..b hd.txt\n", "20: asset name 'a..b' is not a safe file name"},
         Mistake{"UnknownDependency", "bundle x.y\n  depends ghost.bundle\n", "19: bundle 'x.y' depends on 'ghost.bundle', which is not built"},
         Mistake{"SecondVersion", "version 2\n", "19: a second \"version\" (the first is on line 2)"},
         Mistake{"BadJson", "bundle x.y\n  template t broken.json\n", "20: 'broken.json' is not valid JSON: JSON parse error at line 1, column 10 (offset 9): syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
@@ -173,6 +175,34 @@ TEST(BundleBuild, IncludedDescriptionsAndPatchesMakeASecondVersion) {
         bundletool::ContentError);
     content.temp.Write("src/v2.bundles", "version 2\npatch art.hd\n");
     EXPECT_THROW(bundletool::Build(options), bundletool::ContentError);
+}
+
+// The content server also serves its newest version without a version folder:
+// <server>/android/bundle_1/. An older version built later leaves it alone.
+TEST(BundleBuild, TheNewestVersionIsAlsoPublishedWithoutItsVersion) {
+    ContentFolder content;
+    bundletool::BuildOptions options;
+    options.description = content.description();
+    options.out = content.temp / "v1";
+    options.serverRoot = content.temp / "server";
+    const fs::path newest = content.temp / "server/android/bundle_1";
+    auto v1 = bundletool::Build(options);
+    EXPECT_EQ(v1.newestFolder, newest);
+    EXPECT_TRUE(Tree(newest) == Tree(v1.serverFolder));
+
+    content.temp.Write("src/hd.txt", "sharper");
+    content.Describe(2, "");
+    options.out = content.temp / "v2";
+    auto v2 = bundletool::Build(options);
+    EXPECT_EQ(v2.newestFolder, newest);
+    EXPECT_TRUE(Tree(newest) == Tree(v2.serverFolder));
+    EXPECT_EQ(AssetBundleHashDataWrapper::Parse(*ReadTextFile(newest / "assetHashSnapshot")).version, 2);
+
+    content.Describe(1, "");
+    options.out = content.temp / "v1-again";
+    EXPECT_TRUE(bundletool::Build(options).newestFolder.empty());
+    EXPECT_TRUE(Tree(newest) == Tree(v2.serverFolder));
+    EXPECT_FALSE(fs::exists(content.temp / "server/android/bundle_1.partial"));
 }
 
 // Make's depfile form read back: the target, then every prerequisite with its escapes undone.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -75,7 +76,8 @@ inline std::filesystem::path DemoPackage() { return std::filesystem::path(PRELUD
 // The demo's content-server tree (android/<version>/bundle_1/...), for a dev server's --static.
 inline std::filesystem::path DemoContentTree() { return std::filesystem::path(PRELUDE_BUILD_DIR) / "server"; }
 // What the demo game's login scene loads through the bundle manager: fetched from the content
-// server into the versioned bundle cache beside the patch, once per hash.
-inline std::vector<std::string> DemoGameFetches() { return {"sound.ui", "ui.demo_dialogs"}; }
+// server's folder without a version (<content>/bundle_1/, its newest version) into the versioned
+// bundle cache beside the patch, once per hash.
+inline std::multiset<std::string> DemoGameFetches() { return {"sound.ui", "ui.demo_dialogs"}; }
 
 }  // namespace prelude::test

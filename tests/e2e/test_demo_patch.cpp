@@ -103,10 +103,11 @@ TEST(DemoPatch, FirstStartInstallsAndPatchesAndTheNextFindsNothingToDownload) {
     EXPECT_GT(shown, 0) << "no download progress was shown";
 
     auto fetched = RequestedBundles(log, "/android/2/bundle_1/");
-    std::multiset<std::string> expected(patch.begin(), patch.end());
-    for (auto& name : DemoGameFetches()) expected.insert(name);
-    EXPECT_EQ(std::multiset<std::string>(fetched.begin(), fetched.end()), expected)
-        << "only the patch and the game's own loads are downloaded, each bundle once";
+    EXPECT_EQ(std::multiset<std::string>(fetched.begin(), fetched.end()), std::multiset<std::string>(patch.begin(), patch.end()))
+        << "only the patch is downloaded, each bundle once";
+    auto gameFetched = RequestedBundles(log, "/android/bundle_1/");
+    EXPECT_EQ(std::multiset<std::string>(gameFetched.begin(), gameFetched.end()), DemoGameFetches())
+        << "the game's own loads come from the newest version's folder, each bundle once";
     for (auto& e : fs::directory_iterator(served))
         EXPECT_EQ(ReadAll(data / "bundle_1" / e.path().filename()), ReadAll(e.path())) << e.path().filename();
 
@@ -117,4 +118,5 @@ TEST(DemoPatch, FirstStartInstallsAndPatchesAndTheNextFindsNothingToDownload) {
     EXPECT_TRUE(Stage(second, "download").is_null());
     EXPECT_TRUE(Dialogs(second, "UI_UPDATE_FILE").empty());
     EXPECT_EQ(RequestedBundles(log, "/android/2/bundle_1/").size(), fetched.size()) << "the second start downloads nothing";
+    EXPECT_EQ(RequestedBundles(log, "/android/bundle_1/").size(), gameFetched.size()) << "the game's bundles are cached";
 }

@@ -18,7 +18,7 @@ TEST(FrameTimes, EveryFrameHasALineInOrder) {
     ASSERT_EQ(run.exitCode, 4) << run.output;
     std::ifstream in(dir / "frames.txt");
     long expected = 1;
-    double lastTime = 0;
+    double lastTime = 0, totalWork = 0;
     for (std::string line; std::getline(in, line); ++expected) {
         std::istringstream fields(line);
         long frame = 0;
@@ -26,12 +26,15 @@ TEST(FrameTimes, EveryFrameHasALineInOrder) {
         ASSERT_TRUE(fields >> frame >> time >> period >> work) << line;
         EXPECT_EQ(frame, expected) << line;
         EXPECT_GT(time, lastTime) << line;
-        // The fast clock steps 1/60 s a frame and does not count the frame's work as time.
+        // The fast clock steps 1/60 s of game time a frame; the frame's work is on the real clock.
         EXPECT_NEAR(period, 1000.0 / 60, 1e-3) << line;
-        EXPECT_EQ(work, 0) << line;
+        EXPECT_GE(work, 0) << line;
+        totalWork += work;
         lastTime = time;
     }
     EXPECT_EQ(expected - 1, 60) << "one second at 60 frames a second";
+    // Loading the boot scene's pictures and running its road takes real time, however fast the clock.
+    EXPECT_GT(totalWork, 0.01) << "the frames' own work was not measured";
 }
 
 TEST(FrameTimes, AFileThatCannotBeWrittenIsAUsageError) {

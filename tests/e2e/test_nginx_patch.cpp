@@ -56,9 +56,10 @@ TEST(NginxPatch, ThePatchServedByNginxEndsWithTheServersBundlesInstalled) {
     const auto patch = NotShipped(served, DemoPackage() / "streaming/bundle_1");
     ASSERT_FALSE(patch.empty()) << "the demo's version 2 changes no bundle";
     auto fetched = RequestedBundles(nginx.accessLog(), "/android/2/bundle_1/");
-    auto expected = patch;
-    for (auto& name : DemoGameFetches()) expected.insert(name);
-    EXPECT_EQ(std::multiset<std::string>(fetched.begin(), fetched.end()), expected) << run.output;
+    EXPECT_EQ(std::multiset<std::string>(fetched.begin(), fetched.end()), std::multiset<std::string>(patch.begin(), patch.end())) << run.output;
+    auto gameFetched = RequestedBundles(nginx.accessLog(), "/android/bundle_1/");
+    EXPECT_EQ(std::multiset<std::string>(gameFetched.begin(), gameFetched.end()), DemoGameFetches())
+        << run.output;
     std::ifstream access(nginx.accessLog());
     for (std::string line; std::getline(access, line);) EXPECT_EQ(Json::parse(line).value("status", 0), 200) << line;
     EXPECT_TRUE(RequestedBundles(versionLog, "/android/").empty()) << "the content comes from nginx alone";

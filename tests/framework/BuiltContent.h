@@ -1,7 +1,9 @@
 #pragma once
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
+#include "engine/bundles/AssetBundleWriter.h"
 #include "engine/bundles/BundleManifest.h"
 #include "framework/assets/BundleHub.h"
 #include "tests/apps/ContentFixture.h"
@@ -15,9 +17,20 @@ inline HarnessOptions PackageAt(const std::filesystem::path& package) {
     return options;
 }
 
+// The manifest bundle in this bundle folder as a damaged install or a hostile server leaves it:
+// these bytes as its manifest.
+inline void InstallManifest(const std::filesystem::path& bundleFolder, const std::string& text) {
+    AssetBundleWriter writer("bundle_1");
+    std::string error;
+    std::filesystem::create_directories(bundleFolder);
+    if (!writer.Add(BundleManifest::kAssetName, AssetType::Manifest, {text.begin(), text.end()}, error) || !writer.Write(bundleFolder / "bundle_1", error))
+        throw std::runtime_error(error);
+}
+
 // Content built by the content tool, and a world running the package it made. `Install` copies
 // the streaming bundles into the data folder as the first run does; `LoadManifest` gives the
-// bundle manager the manifest without running its frames.
+// bundle manager the manifest without running its frames; `InstallManifest` writes a manifest
+// bundle of any text into the data folder.
 struct BuiltContent {
     ContentFolder content;
     bundletool::BuildResult built = content.Build("out");
@@ -30,6 +43,8 @@ struct BuiltContent {
         for (auto& e : std::filesystem::directory_iterator(built.packageRoot / "streaming/bundle_1"))
             std::filesystem::copy_file(e.path(), h.dataPath() / "bundle_1" / e.path().filename(), std::filesystem::copy_options::overwrite_existing);
     }
+
+    void InstallManifest(const std::string& text) const { prelude::test::InstallManifest(h.dataPath() / "bundle_1", text); }
 
     void LoadManifest() const {
         auto bundle = AssetBundle::LoadFromFile(built.serverFolder / "bundle_1");

@@ -62,6 +62,30 @@ TEST_F(AssetBundleCacheTest, ABundleThatDoesNotOpenOrLacksTheAssetIsNone) {
     EXPECT_TRUE(Log::Contains("LoadBundle Fail bundle_1/no.such/x", LogLevel::Error));
 }
 
+// Names in an installed manifest become file names: one leading out of the data folder makes the
+// manifest refused, and nothing outside the folder is opened. A key's bundle part is checked too.
+TEST_F(AssetBundleCacheTest, NamesThatLeadOutOfTheDataFolderOpenNothing) {
+    c.Install();
+    const std::string outside = "../../outside.bundle";
+    std::filesystem::copy_file(c.Installed("font.font"), c.Installed(outside));
+    c.InstallManifest(R"({"bundles": [{"name": "ui.common", "hash": "1", "dependencies": ["../../outside.bundle"]},
+                                      {"name": "../../outside.bundle", "hash": "2"}]})");
+    BundleHub::manifest.reset();
+    auto op = BundleHub::Initialize("bundle_1");
+    ASSERT_TRUE(c.h.RunUntil([&] { return op->IsDone(); }, 20));
+    c.h.Step();
+    EXPECT_FALSE(BundleHub::manifest);
+    EXPECT_TRUE(LoggedLine("bundles[1]: bundle name '../../outside.bundle' is not a safe file name", LogLevel::Error));
+    EXPECT_FALSE(cache.Get(kDialog));
+    EXPECT_TRUE(cache.bundleCaches.empty());
+    EXPECT_FALSE(Log::Contains("outside.bundle__"));
+
+    c.LoadManifest();
+    EXPECT_FALSE(cache.Get("bundle_1/../ui_common_dialog"));
+    EXPECT_TRUE(LoggedLine("Bundle name '..' is not a safe file name; nothing is opened", LogLevel::Error));
+    EXPECT_TRUE(cache.bundleCaches.empty());
+}
+
 TEST_F(AssetBundleCacheTest, KeysOfAnotherShapeOpenNothing) {
     c.Install();
     for (std::string key : {"bundle_1/ui.common", "bundle_1/ui.common/ui_common_dialog/extra", "", "ui_common_dialog"}) {

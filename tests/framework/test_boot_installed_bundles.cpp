@@ -68,7 +68,9 @@ TEST_F(BootInstall, AFirstStartInstallsTheShippedBundlesAndUsesThem) {
     ASSERT_TRUE(TTable::stringTableBundle);
     EXPECT_EQ(fs::path(TTable::stringTableBundle->origin()), Installed(TTable::stringTableBundleName));
     EXPECT_EQ(TTable::StringFind("UI_CONFIRM"), "确定");
-    EXPECT_FALSE(TUILoading::CheckInstance()) << "the road takes the loading screen away after the string table";
+    // The road takes the loading screen away after the string table; this package has no game
+    // module to take over, so the road ends on it again rather than on a black screen.
+    EXPECT_TRUE(TUILoading::CheckInstance());
     auto font = AssetBundleCache::Instance()->Get<Font>(TUIStringTable::fontKey);
     ASSERT_TRUE(font);
     EXPECT_EQ(fs::path(AssetBundleCache::Instance()->bundleCaches.at("font.font")->origin()), Installed("font.font"));

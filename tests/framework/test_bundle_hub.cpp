@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include "apps/prelude-devserver/DevServer.h"
@@ -27,6 +28,11 @@ protected:
     }
 
     bool Finish(const std::shared_ptr<BundleLoadOperation>& op) { return c.h.RunUntil([&] { return op->IsDone(); }); }
+
+    static std::size_t OpenDescriptors() {
+        auto fds = std::filesystem::directory_iterator("/proc/self/fd");
+        return static_cast<std::size_t>(std::distance(begin(fds), end(fds)));
+    }
 };
 
 // With a scene bundle whose scene refers to the font bundle, so it depends on it.
@@ -81,6 +87,53 @@ TEST_F(BundleHubTest, TwoLoadsShareOneDownloadAndTwoUnloadsCloseIt) {
     EXPECT_TRUE(Log::Contains("[BundleHub] table.strings has been unloaded successfully"));
 }
 
+// Bundles that need each other are a refused manifest: every try ends at once with the error
+// (naming them), keeps nothing open, and the repaired file loads on the next one.
+TEST_F(BundleHubTest, AManifestWithACycleIsRefusedOnEveryTryUntilRepaired) {
+    c.Install();
+    c.InstallManifest(R"({"bundles": [{"name": "ui.common", "hash": "1", "dependencies": ["font.font"]},
+                                    {"name": "font.font", "hash": "2", "dependencies": ["ui.common"]}]})");
+    const std::size_t descriptors = OpenDescriptors();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto op = BundleHub::Initialize("bundle_1");
+        ASSERT_TRUE(c.h.RunUntil([&] { return op->IsDone(); }, 20));
+        c.h.Step();
+        EXPECT_FALSE(BundleHub::manifest);
+        EXPECT_FALSE(op->GetAsset());
+        EXPECT_FALSE(BundleHub::loadedBundles.count("bundle_1"));
+    }
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_TRUE(LoggedLine("bundles need each other in a cycle: ui.common -> font.font -> ui.common", LogLevel::Error));
+    Initialize();
+    EXPECT_EQ(BundleHub::manifest->GetAllDependencies("ui.common"), (std::vector<std::string>{"font.font"}));
+}
+
+// Another holder's request, made while the bundle downloads or once it has loaded, holds the
+// bundle's dependencies as well: one holder's unload leaves them open for the rest.
+TEST_F(BundleHubTest, EveryRequestOfABundleHoldsItsDependencies) {
+    Initialize();
+    auto first = BundleHub::LoadAssetAsync("ui.common", "ui_common_dialog");
+    auto whileDownloading = BundleHub::LoadAssetAsync("ui.common", "bg");
+    EXPECT_EQ(BundleHub::downloads.size(), 2u);
+    ASSERT_TRUE(Finish(first) && Finish(whileDownloading));
+    EXPECT_EQ(BundleHub::loadedBundles.at("ui.common").m_ReferencedCount, 2);
+    EXPECT_EQ(BundleHub::loadedBundles.at("font.font").m_ReferencedCount, 2);
+    auto afterLoading = BundleHub::LoadAssetAsync("ui.common", "bg");
+    ASSERT_TRUE(Finish(afterLoading));
+    EXPECT_EQ(BundleHub::loadedBundles.at("font.font").m_ReferencedCount, 3);
+
+    for (int holdersLeft : {2, 1}) {
+        BundleHub::UnloadAssetBundle("ui.common");
+        ASSERT_TRUE(BundleHub::loadedBundles.count("font.font")) << holdersLeft << " holders still use it";
+        EXPECT_EQ(BundleHub::loadedBundles.at("font.font").m_ReferencedCount, holdersLeft);
+        EXPECT_EQ(BundleHub::loadedBundles.at("ui.common").m_ReferencedCount, holdersLeft);
+    }
+    BundleHub::UnloadAssetBundle("ui.common");
+    EXPECT_FALSE(BundleHub::loadedBundles.count("ui.common"));
+    EXPECT_FALSE(BundleHub::loadedBundles.count("font.font"));
+    EXPECT_FALSE(BundleHub::dependencies.count("ui.common"));
+}
+
 TEST_F(BundleHubTest, AnAssetWaitsForItsDependenciesAndReleasesThemWithIt) {
     Initialize();
     auto op = BundleHub::LoadAssetAsync("ui.common", "ui_common_dialog");
@@ -115,6 +168,25 @@ TEST_F(BundleHubTest, BundlesComeFromAContentServerOverHttp) {
     ASSERT_TRUE(settle(missing));
     EXPECT_FALSE(missing->GetAsset());
     EXPECT_TRUE(LoggedLine("Failed downloading bundle ui.common from " + BundleHub::baseDownloadingURL + "ui.common: HTTP/1.1 404", LogLevel::Error));
+}
+
+// A bundle name that could not be a file (from a downloaded key), or one the manifest does not
+// list (so it has no hash), fails at once: nothing is asked of the content server.
+TEST_F(BundleHubTest, ANameThatIsNoCacheKeyIsNeverFetched) {
+    Initialize();
+    devserver::Options options;
+    options.staticRoot = c.built.serverFolder;
+    devserver::DevServer server(options);
+    BundleHub::baseDownloadingURL = server.url() + "/";
+    for (std::string name : {"..", "no.such"}) {
+        auto op = BundleHub::LoadAssetAsync(name, "x");
+        ASSERT_TRUE(Finish(op)) << name;
+        EXPECT_FALSE(op->GetAsset());
+        EXPECT_TRUE(LoggedLine("Failed downloading bundle " + name + " from " + BundleHub::baseDownloadingURL + name + ": '" + name +
+                                   "' with hash '' cannot be a cached file name",
+                               LogLevel::Error));
+    }
+    EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(BundleHubTest, ADownloadErrorIsKeptAndEveryLaterLoadEndsWithIt) {

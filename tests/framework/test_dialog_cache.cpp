@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "apps/prelude-devserver/DevServer.h"
+
 #include "framework/assets/AssetBundleDialogCache.h"
 #include "framework/assets/AssetBundleDownload.h"
 #include "framework/assets/BundleHub.h"
@@ -33,18 +38,20 @@ protected:
         auto op = BundleHub::Initialize("bundle_1");
         ASSERT_TRUE(c.h.RunUntil([&] { return op->IsDone(); }, 20));
         c.h.Step();
-        // The content server of resource version 1, as the version server would name it.
-        UseContentServer(c.built.serverFolder.parent_path());
+        // The content server's platform folder, as the version server names it.
+        UseContentServer("file://" + ServerRoot().string() + "/android");
     }
 
-    static void UseContentServer(const std::filesystem::path& folder) {
-        std::string cdn = "file://" + folder.string();
+    fs::path ServerRoot() const { return c.built.serverFolder.parent_path().parent_path().parent_path(); }
+
+    static void UseContentServer(const std::string& cdn) {
         TNetworkData::UseNetworkSetting(TNetworkSetting::FromJson(R"({"forceUseURL": true, "forceCDNURL": ")" + cdn + R"("})", "test"));
     }
 
+    // Frames pause a little, so that a wait for the network thread is measured in wall time.
     void Run(FrameTask task) {
         auto handle = TService::Run(std::move(task));
-        ASSERT_TRUE(c.h.RunUntil([&] { return handle->finished; }, 1000));
+        ASSERT_TRUE(c.h.RunUntil([&] { std::this_thread::sleep_for(std::chrono::microseconds(100)); return handle->finished; }, 20000));
     }
 
     static int LoadsOf(const std::string& asset) {
@@ -104,17 +111,21 @@ TEST_F(DialogCacheTest, AHeldCommonKeyStartsNoLoadButItsBundleIsStillReleased) {
     EXPECT_EQ(BundleHub::loadedBundles.at("ui.common").m_ReferencedCount, 1);
 }
 
-// After a patch the bundles come from the installed resource version's folder, as the patch's own
-// did, and the bundle manager keeps that address.
-TEST_F(DialogCacheTest, AfterAPatchTheLoadsUseTheInstalledResourceVersion) {
-    fs::path android = c.built.serverFolder.parent_path().parent_path();
-    UseContentServer(android);
-    AssetBundleDownload::_downloadURL = TNetworkData::cdnURL();
+// Whichever version a patch installed, the templates come from the content server's folder
+// without a version, <content>/bundle_1/, and the bundle manager keeps that address.
+TEST_F(DialogCacheTest, TheLoadsFetchFromTheContentServersBundleFolder) {
+    devserver::Options options;
+    options.staticRoot = ServerRoot();
+    devserver::DevServer server(options);
+    const std::string cdn = server.url() + "/android";
+    UseContentServer(cdn);
     AssetBundleDownload::_downloadVersion = "1";
-    BundleHub::baseDownloadingURL = AssetBundleDownload::downloadURL();
     Run(cache.Loading({kShop}));
     EXPECT_NE(cache.FindDialog(kShop), nullptr);
-    EXPECT_EQ(BundleHub::baseDownloadingURL, "file://" + android.string() + "/1/bundle_1/");
+    EXPECT_EQ(BundleHub::baseDownloadingURL, cdn + "/bundle_1/");
+    std::vector<std::string> paths;
+    for (auto& request : server.Requests()) paths.push_back(request.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"/android/bundle_1/assetHashSnapshot", "/android/bundle_1/ui.dialogs"}));
 }
 
 TEST_F(DialogCacheTest, ClearsDestroyEachSetAtOnce) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "framework/assets/AssetBundleDownload.h"
 #include "framework/net/SaveData_Main.h"
 #include "framework/net/TNetworkData.h"
 #include "framework/net/TNetworkSetting.h"
@@ -233,6 +234,21 @@ TEST(TNetworkData, ServerTypeZeroAlwaysTakesTheFirstRecord) {
     SaveData_Main::SaveServerIndex(5);
     TNetworkData::setServerIpAddress();
     EXPECT_EQ(TNetworkData::gatewayAddress(), "http://review.example:8400");
+}
+
+// Game code that switches servers downloads from the new content server, or the forced one.
+TEST(TNetworkData, SwitchingServersPointsThePatchDownloaderAtTheirContentServer) {
+    for (const std::string forced : {"", "http://forced.example/android"}) {
+        SCOPED_TRACE(forced);
+        Fixture f;
+        f.WriteSetting(Setting(forced.empty() ? "" : R"("forceUseURL": true, "forceCDNURL": ")" + forced + "\""));
+        AssetBundleDownload::_downloadURL = "http://stale.example/android";
+        SaveData_Main::SetServerType(1);
+        SaveData_Main::SaveServerIndex(4);
+        TNetworkData::setServerIpAddress();
+        EXPECT_EQ(AssetBundleDownload::_downloadURL, forced.empty() ? "http://devcdn.example:20000" : forced);
+        EXPECT_EQ(AssetBundleDownload::_downloadURL, TNetworkData::cdnURL());
+    }
 }
 
 TEST(TNetworkData, ServerListRecordsFallBackToTheDefaultsOfThePublicHost) {

@@ -7,7 +7,7 @@
 
 namespace prelude {
 
-void UIPanel::set_alpha(float alpha) { alpha_ = std::clamp(alpha, 0.0f, 1.0f); }
+void UIPanel::set_alpha(float alpha) { Change(alpha_, std::clamp(alpha, 0.0f, 1.0f)); }
 
 std::vector<std::shared_ptr<UIDrawCall>> UIPanel::drawCalls() const {
     if (drawCallGeneration_ != DrawList::latestGeneration()) return {};

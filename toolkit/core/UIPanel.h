@@ -30,12 +30,12 @@ public:
     static void DescribeFields(FieldList<UIPanel>& f);
 
     int depth() const { return depth_; }
-    void set_depth(int depth) { depth_ = depth; }
+    void set_depth(int depth) { Change(depth_, depth); }
     float alpha() const override { return alpha_; }
     void set_alpha(float alpha) override;
     bool isWidget() const override { return false; }
     int sortingOrder() const { return sortingOrder_; }
-    void set_sortingOrder(int order) { sortingOrder_ = order; }
+    void set_sortingOrder(int order) { Change(sortingOrder_, order); }
 
     // The calls of the last frame drawn (or laid out), in draw order.
     std::vector<std::shared_ptr<UIDrawCall>> drawCalls() const;
@@ -45,6 +45,13 @@ public:
 
 private:
     friend class DrawList;
+    template <class T>
+    void Change(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        NoteChange();
+    }
+
     int depth_ = 0;
     float alpha_ = 1;
     int sortingOrder_ = 0;

@@ -3,6 +3,12 @@
 #include "engine/core/SceneObject.h"
 
 namespace prelude {
+namespace {
+std::uint64_t changes = 0;
+}  // namespace
+
+std::uint64_t UIRect::changeCount() { return changes; }
+void UIRect::NoteChange() { ++changes; }
 
 UIRect* UIRect::RectOf(const SceneObject& object) {
     UIRect* panel = nullptr;

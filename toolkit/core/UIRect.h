@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "toolkit/core/Geometry.h"
 
@@ -27,6 +29,13 @@ public:
     // A widget rather than a panel: found without a failing cast, which costs a string compare
     // per base class and would be paid for every widget every frame.
     virtual bool isWidget() const = 0;
+
+    // Changes whenever a widget or a panel changes what it draws or how it is ordered, so that
+    // what is built from them (the draw list) is built again only then.
+    static std::uint64_t changeCount();
+
+protected:
+    static void NoteChange();
 };
 
 }  // namespace prelude

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 #include "toolkit/core/Geometry.h"
@@ -39,6 +42,17 @@ public:
 
     // The nearest root at or above the object.
     static UIRoot* Find(const SceneObject* object);
+    // Every root of the world enabled on an active object, in the order the roots were made,
+    // into `out`: kept as roots are enabled and disabled, so no frame scans the objects for them.
+    static void EnabledRoots(const World& world, std::vector<UIRoot*>& out);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    std::uint64_t made_ = NextMade();
+    static std::uint64_t NextMade();
 };
 
 }  // namespace prelude

@@ -29,7 +29,10 @@ Affine2 ToSpace(const SceneObject& object, const SceneObject* space) {
 
 }  // namespace
 
-void UIWidget::MarkChanged() { version_ = NewContentVersion(); }
+void UIWidget::MarkChanged() {
+    version_ = NewContentVersion();
+    NoteChange();
+}
 
 void UIWidget::set_alpha(float alpha) {
     Color c = color_;

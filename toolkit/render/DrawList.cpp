@@ -144,7 +144,6 @@ DrawItem RendererItem(const FoundRenderer& f) {
     item.root = f.root;
     item.toScreen = f.root->RootToScreen() * f.toRoot;
     item.pixelScale = f.root->pixelScale();
-    item.version = f.renderer->drawVersion();
     item.renderQueue = f.renderer->renderQueue();
     return item;
 }
@@ -181,8 +180,9 @@ std::vector<DrawItem> Interleave(std::vector<DrawItem> widgets, std::vector<Foun
 
 DrawList DrawList::Build(World& world, bool recordDrawCalls) {
     Collector c;
-    for (auto* root : world.FindObjectsOfType<UIRoot>())
-        if (root->enabled()) c.Walk(root->sceneObject(), root);
+    std::vector<UIRoot*> roots;
+    UIRoot::EnabledRoots(world, roots);
+    for (UIRoot* root : roots) c.Walk(root->sceneObject(), root);
     std::stable_sort(c.groups.begin(), c.groups.end(), [](const PanelGroup& a, const PanelGroup& b) {
         return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
     });
@@ -207,7 +207,6 @@ DrawList DrawList::Build(World& world, bool recordDrawCalls) {
             item.parentAlpha = found.parentAlpha;
             item.finalAlpha = w->alpha() * item.parentAlpha;
             item.pixelScale = pixelScale;
-            item.version = w->drawVersion();
             list.items_.push_back(item);
             if (!recordDrawCalls || !w->hasContent()) continue;
             if (calls.empty() || calls.back()->materialKey != w->materialKey()) {

@@ -34,12 +34,11 @@ struct DrawItem {
     Affine2 toScreen;  // widget-local space to screen pixels
     float finalAlpha = 1;
     float parentAlpha = 1;
-    float pixelScale = 1;       // of the widget's root
-    std::uint64_t version = 0;  // the widget's drawVersion() when the list was built
-    int renderQueue = 3000;     // of its draw call (widgets without one: of the call before)
+    float pixelScale = 1;    // of the widget's root
+    int renderQueue = 3000;  // of its draw call (widgets without one: of the call before)
 };
 
-// Every active widget under every active UI root, in the order they are drawn: panels by depth
+// Every active widget under every enabled UI root (in the order the roots were made), in the order they are drawn: panels by depth
 // (ties in hierarchy order, the root's panel-less widgets counting as depth 0), and within a
 // panel widgets by depth (ties in hierarchy order). Building it also numbers the draw calls and
 // tells each panel and widget theirs.

@@ -36,6 +36,9 @@ const void* Drawable(const DrawItem& item) {
     return item.widget ? static_cast<const void*>(item.widget) : static_cast<const void*>(item.renderer);
 }
 
+// What the item draws now, in its own space.
+std::uint64_t VersionOf(const DrawItem& item) { return item.widget ? item.widget->drawVersion() : item.renderer->drawVersion(); }
+
 bool SameUnderlay(const UIRenderer::Underlay& a, const UIRenderer::Underlay& b) {
     return a.image == b.image && a.rect == b.rect && a.version == b.version;
 }
@@ -43,7 +46,7 @@ bool SameUnderlay(const UIRenderer::Underlay& a, const UIRenderer::Underlay& b) 
 }  // namespace
 
 bool UIRenderer::Drawn::SameAs(const DrawItem& item) const {
-    return drawable == Drawable(item) && version == item.version && SameMap(toScreen, item.toScreen) && finalAlpha == item.finalAlpha &&
+    return drawable == Drawable(item) && version == VersionOf(item) && SameMap(toScreen, item.toScreen) && finalAlpha == item.finalAlpha &&
            parentAlpha == item.parentAlpha && pixelScale == item.pixelScale;
 }
 
@@ -72,7 +75,7 @@ void UIRenderer::Fill(const DrawItem& item) {
 }
 
 UIRenderer::Drawn UIRenderer::Remember(const DrawItem& item, PixelRect bounds) const {
-    return {Drawable(item), item.version, item.toScreen, item.finalAlpha, item.parentAlpha, item.pixelScale, bounds};
+    return {Drawable(item), VersionOf(item), item.toScreen, item.finalAlpha, item.parentAlpha, item.pixelScale, bounds};
 }
 
 PixelRect UIRenderer::DrawItemIn(const DrawItem& item, Image& target, const PixelRect& clip) {

@@ -25,8 +25,10 @@ const void* UILabel::materialKey() const {
     return Font::Default().get();
 }
 
-UILabel::Key UILabel::MakeKey(float pixelScale) const {
-    Key k;
+const UILabel::Key& UILabel::MakeKey(float pixelScale) const {
+    // Filled in place: the text is copied into the capacity the last key left, so asking every
+    // frame whether anything changed allocates nothing.
+    Key& k = scratchKey_;
     k.text = text_;
     k.font = materialKey();
     k.fontSize = fontSize_;
@@ -50,8 +52,7 @@ TextAlignment UILabel::EffectiveAlignment() const {
 }
 
 void UILabel::ProcessText() {
-    Key key = MakeKey(1);
-    if (processed_ && key == processedKey_) return;
+    if (processed_ && MakeKey(1) == processedKey_) return;
     styled_ = ParseMarkup(text_, {1, 1, 1, 1}, supportEncoding_);
     FontStack fonts = Fonts();
     LayoutOptions o;
@@ -120,8 +121,7 @@ void UILabel::LateUpdate() {
 void UILabel::FillGeometry(UIGeometry& out, const GeometryContext& ctx) {
     ProcessText();
     const float ps = ctx.pixelScale > 0 ? ctx.pixelScale : 1;
-    Key key = MakeKey(ps);
-    if (!drawn_ || !(key == drawnKey_)) {
+    if (!drawn_ || !(MakeKey(ps) == drawnKey_)) {
         LayoutOptions o;
         o.pixelSize = std::max(1, int(std::lround(float(finalFontSize_) * ps)));
         o.spacingX = float(spacingX_) * ps;
@@ -133,7 +133,7 @@ void UILabel::FillGeometry(UIGeometry& out, const GeometryContext& ctx) {
         if (overflow_ != Overflow::ResizeFreely) o.maxWidth = float(width()) * ps + 1;
         if (overflow_ == Overflow::ClampContent) o.maxHeight = float(height()) * ps + 1;
         drawnBlock_ = LayoutText(styled_, Fonts(), o);
-        drawnKey_ = key;
+        drawnKey_ = MakeKey(ps);
         drawn_ = true;
     }
     const TextBlock& block = drawnBlock_;

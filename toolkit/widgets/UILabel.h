@@ -82,7 +82,7 @@ private:
         float pixelScale = 1;
         bool operator==(const Key&) const = default;
     };
-    Key MakeKey(float pixelScale) const;
+    const Key& MakeKey(float pixelScale) const;
     TextAlignment EffectiveAlignment() const;
 
     std::string text_;
@@ -99,6 +99,7 @@ private:
 
     // Layout in UI units, which sizes the widget.
     Key processedKey_;
+    mutable Key scratchKey_;
     bool processed_ = false;
     int finalFontSize_ = 16;
     Vec2 printedSize_{};

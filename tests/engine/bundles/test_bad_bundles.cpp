@@ -3,6 +3,8 @@
 #include <cstring>
 #include <functional>
 
+#include <fmt/format.h>
+
 #include "engine/bundles/AssetBundle.h"
 #include "tests/engine/bundles/BundleFixture.h"
 #include "tests/support/ZipDeclaredSize.h"
@@ -76,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"assets/0", "x"}});
                   },
                   "entry 'assets/0' is used twice"},
+        // Asset names are checked as bundle names are: a movie's becomes a file name.
+        BadBundle{"UnsafeAssetName",
+                  [](const TempDir& t) {
+                      return Zip(t, {{"bundle.json", Header(R"([{"name": "../../movie", "type": "bytes", "entry": "assets/0"}])")}, {"assets/0", "x"}});
+                  },
+                  "assets[0]: asset name '../../movie' is not a safe file name"},
         BadBundle{"AssetWithoutEntry",
                   [](const TempDir& t) { return Zip(t, {{"bundle.json", Header(R"([{"name": "a", "type": "text"}])")}}); },
                   "needs the strings"}),
@@ -102,6 +110,36 @@ TEST(ZipArchiveBudget, AnEntryInflatingPastItsDeclaredSizeIsRefused) {
     ASSERT_TRUE(archive) << error;
     EXPECT_EQ(archive->EntrySize("bomb"), 100u);
     EXPECT_FALSE(archive->Read("bomb", 1 << 20, error));
+}
+
+// A small archive whose assets each stay under the per-asset cap but together declare more than
+// one bundle may decode: the asset that would pass the budget is refused before it is inflated,
+// and the bundle stays usable for those already counted.
+TEST(ZipArchiveBudget, AnAssetPastTheBundlesDecodeBudgetIsRefusedBeforeInflating) {
+    Harness h;
+    constexpr std::uint32_t kEach = 1u << 20;
+    constexpr std::size_t kFitting = BundleBudget::kMaxDecodedBytes / kEach;
+    std::string assets = "[";
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (std::size_t i = 0; i <= kFitting; ++i) {
+        assets += (i ? ", " : "") + fmt::format(R"({{"name": "a{0}", "type": "bytes", "entry": "assets/{0}"}})", i);
+        entries.emplace_back(fmt::format("assets/{}", i), "x");
+    }
+    entries.emplace_back("bundle.json", Header(assets + "]"));
+    auto bytes = Zip(h.temp(), entries);
+    for (std::size_t i = 0; i <= kFitting; ++i) DeclareSize(bytes, fmt::format("assets/{}", i), kEach);
+    auto bundle = AssetBundle::LoadFromMemory(bytes, "bomb");
+    ASSERT_TRUE(bundle);
+    for (std::size_t i = 0; i < kFitting; ++i) EXPECT_FALSE(bundle->ReadBytes(fmt::format("a{}", i))) << "each lies about its size";
+    EXPECT_FALSE(Logged("one bundle may decode"));
+    Log::ClearCapture();
+    EXPECT_FALSE(bundle->ReadBytes(fmt::format("a{}", kFitting)));
+    EXPECT_TRUE(Logged(fmt::format("Asset 'a{}' of bundle 'bomb' cannot be read: its 1048576 bytes would take the bundle past the 536870912 bytes "
+                                   "one bundle may decode (536870912 taken)",
+                                   kFitting)));
+    EXPECT_FALSE(Logged("inflates to")) << "refused before inflating";
+    EXPECT_FALSE(bundle->ReadBytes("a0")) << "a counted asset is read again (and fails again for its own reason)";
+    EXPECT_TRUE(Logged("Asset 'a0' of bundle 'bomb' cannot be read: entry 'assets/0' inflates to"));
 }
 
 TEST(ZipArchiveBudget, AnAssetNotInflatingToItsSizeIsNoneAndTheBundleStaysUsable) {

@@ -1,0 +1,119 @@
+#include "engine/render/StageKernels.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#include <cstdint>
+
+// Compiled for AVX2 here alone (no FMA, so every product and sum rounds as the portable loop's
+// do) and used only where the processor has it. Two pixels a register.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace prelude::stagekernels {
+namespace {
+
+inline __m256 Load2(const float* p) { return _mm256_loadu_ps(p); }
+inline void Store2(float* p, __m256 v) { _mm256_storeu_ps(p, v); }
+
+// Two 8-bit pixels as 0..1 floats, and back (clamped, rounded to nearest).
+inline __m256 FromBytes2(const std::uint8_t* p) {
+    const __m256i w = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(w), _mm256_set1_ps(1.0f / 255));
+}
+inline void StoreBytes2(std::uint8_t* p, __m256 v) {
+    const __m256i w = _mm256_cvtps_epi32(_mm256_mul_ps(v, _mm256_set1_ps(255.0f)));
+    const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(words, words));
+}
+
+inline __m256 Over2(__m256 dst, __m256 src) {
+    const __m256 a = _mm256_permute_ps(src, 0xff);
+    const __m256 rgb = _mm256_add_ps(dst, _mm256_mul_ps(_mm256_sub_ps(src, dst), a));
+    const __m256 alpha = _mm256_add_ps(a, _mm256_mul_ps(_mm256_permute_ps(dst, 0xff), _mm256_sub_ps(_mm256_set1_ps(1.0f), a)));
+    return _mm256_blend_ps(rgb, alpha, 0x88);
+}
+
+inline __m256 Tap2(const float* mixed, const int* first, const int* second, const float* weight) {
+    const __m256 a = _mm256_set_m128(_mm_loadu_ps(mixed + 4 * first[1]), _mm_loadu_ps(mixed + 4 * first[0]));
+    const __m256 b = _mm256_set_m128(_mm_loadu_ps(mixed + 4 * second[1]), _mm_loadu_ps(mixed + 4 * second[0]));
+    const __m256 w = _mm256_set_m128(_mm_set1_ps(weight[1]), _mm_set1_ps(weight[0]));
+    return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), w));
+}
+
+inline __m256 Color2(const float* color) {
+    const __m128 c = _mm_loadu_ps(color);
+    return _mm256_set_m128(c, c);
+}
+
+void MixRows(float* out, const std::uint8_t* a, const std::uint8_t* b, int n, float w) {
+    const __m256 weight = _mm256_set1_ps(w);
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const __m256 top = FromBytes2(a + 4 * i), bottom = FromBytes2(b + 4 * i);
+        Store2(out + 4 * i, _mm256_add_ps(top, _mm256_mul_ps(_mm256_sub_ps(bottom, top), weight)));
+    }
+    kPortable.mixRows(out + 4 * i, a + 4 * i, b + 4 * i, n - i, w);
+}
+
+void OverFloat(float* dst, const float* mixed, const int* first, const int* second, const float* weight, int n, const float* color) {
+    const __m256 k = Color2(color);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+        Store2(dst + 4 * i, Over2(Load2(dst + 4 * i), _mm256_mul_ps(Tap2(mixed, first + i, second + i, weight + i), k)));
+    kPortable.overFloat(dst + 4 * i, mixed, first + i, second + i, weight + i, n - i, color);
+}
+
+void OverBytes(std::uint8_t* dst, const float* mixed, const int* first, const int* second, const float* weight, int n,
+               const float* color) {
+    const __m256 k = Color2(color);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+        StoreBytes2(dst + 4 * i, Over2(FromBytes2(dst + 4 * i), _mm256_mul_ps(Tap2(mixed, first + i, second + i, weight + i), k)));
+    kPortable.overBytes(dst + 4 * i, mixed, first + i, second + i, weight + i, n - i, color);
+}
+
+// Large fills bypass the cache: a picture bigger than it would only push out what is in it.
+constexpr int kStreamedPixels = 1 << 16;
+
+void Fill(float* dst, int n, const float* color) {
+    const __m256 c = Color2(color);
+    int i = 0;
+    if (n >= kStreamedPixels && reinterpret_cast<std::uintptr_t>(dst) % 16 == 0) {
+        if (reinterpret_cast<std::uintptr_t>(dst) % 32 != 0) {
+            kPortable.fill(dst, 1, color);
+            i = 1;
+        }
+        for (; i + 2 <= n; i += 2) _mm256_stream_ps(dst + 4 * i, c);
+        _mm_sfence();
+    } else {
+        for (; i + 2 <= n; i += 2) Store2(dst + 4 * i, c);
+    }
+    kPortable.fill(dst + 4 * i, n - i, color);
+}
+
+const Table kTable{MixRows, OverFloat, OverBytes, Fill};
+
+}  // namespace
+
+const Table* Avx2() { return __builtin_cpu_supports("avx2") ? &kTable : nullptr; }
+
+}  // namespace prelude::stagekernels
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#else
+
+namespace prelude::stagekernels {
+const Table* Avx2() { return nullptr; }
+}  // namespace prelude::stagekernels
+
+#endif
