@@ -3,7 +3,9 @@
 # prelude-devserver on the loopback: the wall time from the process's start to the first frame of
 # the game's login scene, beside the time from the same start to the boot scene's first frame
 # (reading the package, the crash client, the preferences, the boot scene), and the peak memory of
-# the whole road (/usr/bin/time -v). A first run installs the shipped bundles and the patch into
+# the whole road (/usr/bin/time -v). The road's time is set beside a process that only starts the
+# engine and quits: the same client with the same data folder, stopped after its first frame,
+# from its start to its exit. A first run installs the shipped bundles and the patch into
 # the data folder; the measured runs after it find nothing to download. Each scene's wall time is
 # taken as its scene event arrives on the event stream, read through a pipe: the event goes out as
 # the scene loads, one frame (tens of microseconds on this clock) before the scene's first frame.
@@ -71,14 +73,23 @@ measure() {
   awk -v s="$start" -v b="$boot" -v t="$login" -v p="$peak" 'BEGIN { printf "%.6f %.6f %d\n", b - s, t - s, p }'
 }
 
+# One run of a client that starts the engine, steps one frame and quits: prints its wall seconds.
+engine_only() {
+  local start=$EPOCHREALTIME
+  "$client" "${common[@]}" --offline --max-seconds 0.000001 > "$work/engine.txt" 2>&1 || true
+  awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { printf "%.6f\n", e - s }'
+}
+
 for _ in $(seq "$runs"); do measure; done > "$work/results.txt"
+for _ in $(seq "$runs"); do engine_only; done | sort -g > "$work/engine-only.txt"
+engine=$(sed -n "$(( (runs + 1) / 2 ))p" "$work/engine-only.txt")
 
 echo "Boot road with nothing to update, fast clock, $runs runs (median):"
 echo "  the login scene shows at $end s of game time"
 # The median of one column of the results.
 median() { cut -d' ' -f"$1" "$work/results.txt" | sort -g | sed -n "$(( (runs + 1) / 2 ))p"; }
-awk -v boot="$(median 1)" -v road="$(median 2)" -v peak="$(median 3)" 'BEGIN {
+awk -v boot="$(median 1)" -v road="$(median 2)" -v peak="$(median 3)" -v engine="$engine" 'BEGIN {
   printf "  process start -> boot scene first frame   %8.1f ms\n", boot * 1000
-  printf "  process start -> login scene first frame  %8.1f ms   (%.2fx the boot scene)\n", road * 1000, road / boot
+  printf "  process start -> login scene first frame  %8.1f ms   (%.2fx a process that starts the engine and quits: %.1f ms)\n", road * 1000, road / engine, engine * 1000
   printf "  peak memory of the whole road             %8.1f MiB\n", peak / 1024
 }'

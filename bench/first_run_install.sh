@@ -2,8 +2,11 @@
 # The first-run installation on the real clock (60 frames a second): a package shipping 100
 # bundles of about 2 MB or 2,000 of about 20 KB (and the demo's), copied into a fresh data folder
 # by the ten copy workers. The time from the installation's start (its loading status) to the
-# installed stage is set beside `cp -r` of the same streaming folder and beside the workers' own
-# pacing: each waits a frame after every file, so n files take at least n / 10 frames.
+# installed stage is set beside `cp -r` of the same streaming folder followed by what the client
+# does with each file (its SHA-256 and a flush to the disk: the client checks nothing here but
+# flushes every file, so the baseline does at least as much), and beside the workers' own pacing:
+# each waits a frame after every file, so n files take at least n / 10 frames. The frames' own work
+# during the installation (--frame-times) is set beside the 4 ms a frame may take.
 #   bench/first_run_install.sh         (after ./run build; PRELUDE_BUILD=DIR measures another build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +18,7 @@ for tool in "$client" "$build/apps/prelude-bundle/prelude-bundle"; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+: > "$work/rows.txt"
 
 now() { date +%s.%N; }
 
@@ -41,7 +45,7 @@ measure() {
   files=$(find "$streaming" -type f ! -name assetHashSnapshot | wc -l)
   # The road goes on to the version check once installed; offline it waits there, and is stopped.
   "$client" --package "$dir/out/package" --data "$dir/data" --headless --offline --quiet --max-seconds 600 \
-    --events "$dir/events.jsonl" > "$dir/client.txt" 2>&1 &
+    --events "$dir/events.jsonl" --frame-times "$dir/frames.txt" > "$dir/client.txt" 2>&1 &
   local client_pid=$!
   while kill -0 "$client_pid" 2>/dev/null && ! grep -q '"stage":"installed"' "$dir/events.jsonl" 2>/dev/null; do sleep 0.1; done
   kill "$client_pid" 2>/dev/null || true
@@ -51,21 +55,33 @@ measure() {
   ended=$(event_time "$dir/events.jsonl" '"stage":"installed"')
   if [ -z "$began" ] || [ -z "$ended" ]; then
     echo "$name: the installation did not finish; the client's output and last events:" >&2
-    tail -20 "$dir/client.txt" "$dir/events.jsonl" >&2
+    tail -20 "$dir/client.txt" "$dir/events.jsonl" >&2 || true
     exit 1
   fi
   local t0 t1
   t0=$(now)
   cp -r "$streaming" "$dir/copy"
+  (cd "$dir/copy" && find . -type f -print0 | xargs -0 -n 64 sh -c 'sha256sum "$@" > /dev/null && sync -d "$@"' hash-and-flush)
   t1=$(now)
+  local frames
+  frames=$(awk -v from="$began" -v to="$ended" '$2 >= from && $2 <= to { print $4 }' "$dir/frames.txt" | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR == 0) print "0 0 0"; else printf "%d %.2f %.2f\n", NR, v[int((NR - 1) * 0.99) + 1], v[NR] }')
   awk -v name="$name" -v n="$files" -v mb="$(du -sm "$streaming" | cut -f1)" -v c="$(awk -v a="$began" -v b="$ended" 'BEGIN { print b - a }')" \
-      -v k="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" 'BEGIN {
+      -v k="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" -v frames="$frames" 'BEGIN {
+    split(frames, f, " ")
     bound = n / 10 / 60
-    printf "%-10s %5d bundles %5d MB   prelude %6.2f s   cp -r %6.3f s   bound %6.2f s   prelude/cp %6.1f   prelude/bound %5.2f\n",
-           name, n, mb, c, k, bound, c / k, c / bound }'
+    printf "%-10s %5d bundles %5d MB   prelude %6.2f s   cp -r + sha256 + flush %6.3f s   bound %6.2f s   prelude/cp %6.1f   prelude/bound %5.3f   frame work p99 %5.2f ms max %5.2f ms\n",
+           name, n, mb, c, k, bound, c / k, c / bound, f[2], f[3] }' | tee -a "$work/rows.txt"
   rm -rf "$dir"
 }
 
 echo "First-run installation, real clock at 60 fps (bound: n files / 10 workers, a frame each):"
 measure 100x2MB 100 $((2 * 1024 * 1024))
 measure 2000x20KB 2000 $((20 * 1024))
+echo "Goals:"
+goal() { printf '  %-58s %s\n' "$1" "$2"; }
+r=$(grep -m1 '^2000x20KB ' "$work/rows.txt" || true)
+[ -n "$r" ] && goal "2,000 x 20 KB installation within 1.1x of the design bound" "$(echo "$r" | sed -E 's/.*prelude +([0-9.]+ s).*bound +([0-9.]+ s).*prelude\/bound +([0-9.]+).*/\1 against \2: \3x/')"
+r=$(grep -m1 '^100x2MB ' "$work/rows.txt" || true)
+[ -n "$r" ] && goal "no frame over 4 ms of main-thread work, 2 MB files" "$(echo "$r" | sed -E 's/.*frame work p99 +([0-9.]+ ms) max +([0-9.]+ ms).*/max \2 (p99 \1)/')"
+true

@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
-# The patch's download on the real clock (60 frames a second), for two sets: 100 bundles of about
-# 2 MB and 2,000 of about 20 KB, served on the loopback by prelude-devserver and by nginx; and a
-# slow link, nginx sending each connection at most 1.5 MB/s, with 4 bundles of 6 MB (nginx sends
-# the first second's worth of a response at once, so smaller bundles would not feel the limit).
+# The patch's download on the real clock (60 frames a second), for sets of bundles of random text
+# served on the loopback by prelude-devserver or nginx: 100 of about 2 MB, 500 / 2,000 / 4,000 /
+# 20,000 of about 20 KB (the scaling series), and a slow link, nginx sending each connection at
+# most 1.5 MB/s, with 4 bundles of 6 MB (nginx sends the first second's worth of a response at
+# once, so smaller bundles would not feel the limit).
 # prelude-devserver answers the version check in every run and names the content server.
 #   - Time from the confirmed size to the patched road, beside `curl --parallel --parallel-max 4`
 #     (with --parallel-immediate, four connections from the start, as the four workers)
-#     fetching the same files from the same server, and beside a bound: four workers that look at
-#     their request every 0.1 s (n x 0.1 s / 4); on the slow link, the bytes over four
-#     connections at the rate (size / (4 x 1.5 MB/s)).
+#     fetching the same files from the same server and doing what the client does with each:
+#     its SHA-256 and a flush to the disk; and beside the design's bound: four workers, each
+#     waiting a frame before its request and then looking at it every 0.1 s
+#     (n x (0.1 s + 1 frame) / 4); on the slow link, the bytes over four connections at the rate
+#     (size / (4 x 1.5 MB/s)).
 #   - The client's peak memory (/usr/bin/time -v) during the patch, beside the same road started
-#     again with nothing left to download, and the bound: that plus the four bundles in flight
-#     plus 64 MB.
+#     again with nothing left to download, and the bound: that plus the bundles in flight (each
+#     worker holds one bundle it fetches and one it writes).
 #   - The client's frame times (--frame-times) while the four workers download: the frames' own
 #     work beside that of the frames of the road with nothing to download, and beside the frame
 #     budget at 60 fps.
-#   bench/patch_download.sh            (after ./run build; PRELUDE_BUILD=DIR measures another build)
+#   - The main thread's CPU time per bundle (its scheduler statistics from the confirmed size to
+#     the patched road) and the bytes the client wrote to the disk per byte of bundle.
+#   bench/patch_download.sh [SET...]   (after ./run build; PRELUDE_BUILD=DIR measures another build;
+#                                      a SET is COUNTxSIZE:SERVER, e.g. 2000x20KB:nginx)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -95,10 +101,17 @@ start_version_server() {
   local dir=$1 content=$2
   printf '{"version": {"error_code": "ok", "server_status": "normal", "resources_version": "2", "adrs_list": {"cdn_android": "%s"}}}\n' \
     "$content" > "$dir/server.json"
-  "$build/apps/prelude-devserver/prelude-devserver" --port 0 --config "$dir/server.json" --static "$dir/server" > "$dir/port" &
+  # A fresh port file: the previous run's would name a server that is gone.
+  rm -f "$dir/port"
+  "$build/apps/prelude-devserver/prelude-devserver" --port 0 --config "$dir/server.json" --static "$dir/server" > "$dir/port" 2> "$dir/server.err" &
   server_pid=$!
-  for _ in $(seq 100); do [ -s "$dir/port" ] && break; sleep 0.05; done
-  server_port=$(head -n1 "$dir/port")
+  for _ in $(seq 200); do grep -q '^[0-9]\+$' "$dir/port" 2>/dev/null && break; kill -0 "$server_pid" 2>/dev/null || break; sleep 0.05; done
+  server_port=$(grep -m1 '^[0-9]\+$' "$dir/port" || true)
+  if [ -z "$server_port" ]; then
+    echo "the version server did not start:" >&2
+    cat "$dir/server.err" >&2 || true
+    exit 1
+  fi
   printf '{"urlList": [{"name": "alpha", "versionServerURL": "127.0.0.1:%s/app/"}]}\n' "$server_port" > "$dir/network.json"
 }
 
@@ -114,24 +127,44 @@ stop_servers() {
 # Game time of the first boot event of a stage; on the real clock it is the wall time of the run.
 stage_time() { grep -m1 "\"stage\":\"$2\"" "$1" | sed 's/.*"t":\([0-9.]*\).*/\1/'; }
 
+# The main thread's time on the CPU (ns, its scheduler statistics) and the bytes the process has
+# written to the disk: "<ns> <bytes>".
+main_thread_and_writes() {
+  local ns bytes
+  ns=$(cut -d' ' -f1 "/proc/$1/schedstat" 2>/dev/null || echo 0)
+  bytes=$(awk '/^write_bytes:/ { print $2 }' "/proc/$1/io" 2>/dev/null || echo 0)
+  echo "$ns ${bytes:-0}"
+}
+
 # Runs the client on the real clock until the road is patched, under /usr/bin/time, into RUN
-# (events, frame times, memory); the data folder is DIR/data, kept between runs.
+# (events, frame times, memory, and in usage.txt the main thread's CPU time and the bytes written
+# when the download starts and when the road is patched); the data folder is DIR/data, kept
+# between runs.
 run_client() {
   local dir=$1 run=$2
   rm -rf "$run"; mkdir -p "$run"
   /usr/bin/time -v -o "$run/memory.txt" "$client" --package "$dir/v1/package" --data "$dir/data" --headless --online --quiet \
-    --max-seconds 900 --network-setting "$dir/network.json" --answer UI_UPDATE_FILE=1 --events "$run/events.jsonl" \
+    --max-seconds 1800 --network-setting "$dir/network.json" --answer UI_UPDATE_FILE=1 --events "$run/events.jsonl" \
     --frame-times "$run/frames.txt" > "$run/client.txt" 2>&1 &
-  local timer=$!
-  while kill -0 "$timer" 2>/dev/null && ! grep -q '"stage":"patched"' "$run/events.jsonl" 2>/dev/null; do sleep 0.2; done
+  local timer=$! child="" started=""
+  while kill -0 "$timer" 2>/dev/null && ! grep -q '"stage":"patched"' "$run/events.jsonl" 2>/dev/null; do
+    [ -n "$child" ] || child=$(ps -o pid= --ppid "$timer" | tr -d ' ' || true)
+    if [ -z "$started" ] && [ -n "$child" ] && grep -q '"stage":"download"' "$run/events.jsonl" 2>/dev/null; then
+      started=$(main_thread_and_writes "$child")
+    fi
+    sleep 0.05
+  done
   # The road stays at the gate once patched: the client (the timer's child) is stopped then.
-  local child; child=$(ps -o pid= --ppid "$timer" | tr -d ' ' || true)
-  [ -n "$child" ] && kill "$child" 2>/dev/null || true
+  [ -n "$child" ] || child=$(ps -o pid= --ppid "$timer" | tr -d ' ' || true)
+  if [ -n "$child" ]; then
+    echo "${started:-0 0} $(main_thread_and_writes "$child")" > "$run/usage.txt"
+    kill "$child" 2>/dev/null || true
+  fi
   wait "$timer" 2>/dev/null || true
   if ! grep -q '"stage":"patched"' "$run/events.jsonl" 2>/dev/null; then
     echo "$run: the road did not reach the patched stage; the client's output, last events and end:" >&2
-    tail -20 "$run/client.txt" "$run/events.jsonl" >&2
-    head -n1 "$run/memory.txt" >&2
+    tail -20 "$run/client.txt" "$run/events.jsonl" >&2 || true
+    head -n1 "$run/memory.txt" >&2 || true
     exit 1
   fi
 }
@@ -174,18 +207,25 @@ measure() {
   local t0 t1
   t0=$(now)
   curl --no-progress-meter --show-error --fail --parallel --parallel-immediate --parallel-max 4 -K "$dir/curl.cfg"
+  # What the client does with each bundle it fetches: its SHA-256, and a flush to the disk.
+  (cd "$dir/curl" && printf '%s\0' "${names[@]}" | xargs -0 -P 4 -n 64 sh -c 'sha256sum "$@" > /dev/null && sync -d "$@"' hash-and-flush)
   t1=$(now)
   stop_servers
   local rate_bound=""
   [ -n "$lines" ] && rate_bound=$(awk -v b="$bytes" 'BEGIN { print b / (4 * 1.5 * 1048576) }')
   awk -v label="$label" -v n="$count" -v bytes="$bytes" -v c="$(minus "$ended" "$began")" -v k="$(minus "$t1" "$t0")" -v rate="$rate_bound" 'BEGIN {
-    bound = rate != "" ? rate : n * 0.1 / 4
-    printf "%-24s %5d bundles %6.1f MB   prelude %7.2f s   curl x4 %6.2f s   bound %6.2f s   prelude/curl %6.2f   prelude/bound %5.2f\n",
+    bound = rate != "" ? rate : n * (0.1 + 1 / 60) / 4
+    printf "%-24s %5d bundles %6.1f MB   prelude %7.2f s   curl x4 + sha256 + flush %6.2f s   bound %6.2f s   prelude/curl %6.2f   prelude/bound %5.3f\n",
            label, n, bytes / 1048576, c, k, bound, c / k, c / bound }' >> "$work/time.txt"
+  local usage=()
+  read -r -a usage < "$dir/patch/usage.txt"
+  awk -v label="$label" -v n="$count" -v bytes="$bytes" -v ns="$(( ${usage[2]} - ${usage[0]} ))" -v written="$(( ${usage[3]} - ${usage[1]} ))" 'BEGIN {
+    printf "%-24s main thread %8.3f ms a bundle   written %8.1f MB for %7.1f MB of bundles: %5.2fx\n",
+           label, ns / 1e6 / n, written / 1048576, bytes / 1048576, written / bytes }' >> "$work/usage.txt"
   local largest
   largest=$(find "$dir/server/android/2/bundle_1" -type f -printf '%s\n' | sort -n | tail -n1)
   awk -v label="$label" -v p="$(peak_mb "$dir/patch")" -v a="$(peak_mb "$dir/again")" -v flight="$largest" 'BEGIN {
-    bound = a + 4 * flight / 1048576 + 64
+    bound = a + 2 * 4 * flight / 1048576
     printf "%-24s peak %5d MB   nothing to download %5d MB   patch/that %5.2f   bound %5.0f MB   peak/bound %5.2f\n",
            label, p, a, p / a, bound, p / bound }' >> "$work/memory.txt"
   local during idle
@@ -197,20 +237,54 @@ measure() {
            label, n, p50, p99, max, i50, i99, (i99 > 0 ? p99 / i99 : 0), p99 / (1000 / 60) }' >> "$work/frames.txt"
 }
 
-make_content 100x2MB 100 $((2 * 1024 * 1024))
-measure "100x2MB devserver" "$work/100x2MB" devserver
-measure "100x2MB nginx" "$work/100x2MB" nginx
-rm -rf "$work/100x2MB"
-make_content 2000x20KB 2000 $((20 * 1024))
-measure "2000x20KB devserver" "$work/2000x20KB" devserver
-measure "2000x20KB nginx" "$work/2000x20KB" nginx
-rm -rf "$work/2000x20KB"
-make_content 4x6MB 4 $((6 * 1024 * 1024))
-measure "4x6MB nginx 1.5MB/s" "$work/4x6MB" nginx "limit_rate 1536k;"
+# A set is COUNTxSIZE (SIZE in KB or MB) on a server: devserver, nginx, or nginx-slow (1.5 MB/s a
+# connection); the arguments name the sets to measure, in order.
+sets=("$@")
+# By default: both servers, the scaling series (500, 2,000, 20,000; the last takes ten minutes), 4,000
+# for the bytes written, and the slow link.
+[ ${#sets[@]} -gt 0 ] || sets=(100x2MB:devserver 100x2MB:nginx 500x20KB:nginx 2000x20KB:devserver 2000x20KB:nginx 4000x20KB:nginx
+  20000x20KB:nginx 4x6MB:nginx-slow)
+made=""
+for set in "${sets[@]}"; do
+  name=${set%%:*} server=${set#*:}
+  count=${name%%x*} size=${name#*x}
+  case $size in *KB) bytes=$(( ${size%KB} * 1024 )) ;; *MB) bytes=$(( ${size%MB} * 1024 * 1024 )) ;;
+    *) echo "$set: a set is COUNTxSIZE[KB|MB]:SERVER" >&2; exit 2 ;; esac
+  if [ "$made" != "$name" ]; then
+    [ -n "$made" ] && rm -rf "${work:?}/$made"
+    make_content "$name" "$count" "$bytes"
+    made=$name
+  fi
+  case $server in
+    devserver|nginx) measure "$name $server" "$work/$name" "$server" ;;
+    nginx-slow) measure "$name nginx 1.5MB/s" "$work/$name" nginx "limit_rate 1536k;" ;;
+    *) echo "$set: the server is devserver, nginx or nginx-slow" >&2; exit 2 ;;
+  esac
+done
 
-echo "Patch download on the loopback, real clock at 60 fps (bound: n x 0.1 s / 4; on the slow link size / (4 x 1.5 MB/s)):"
+echo "Patch download on the loopback, real clock at 60 fps (bound: n x (0.1 s + 1 frame) / 4; on the slow link size / (4 x 1.5 MB/s)):"
 cat "$work/time.txt"
-echo "Peak memory of the client (bound: the road with nothing to download + 4 bundles in flight + 64 MB):"
+echo "Main-thread CPU per bundle and bytes written per byte of bundle:"
+cat "$work/usage.txt"
+echo "Peak memory of the client (bound: the road with nothing to download + the bundles in flight, 2 a worker):"
 cat "$work/memory.txt"
 echo "Frame times while the four workers download (own work of each frame, 16.7 ms a frame at 60 fps):"
 cat "$work/frames.txt"
+echo "Goals:"
+goal() { printf '  %-58s %s\n' "$1" "$2"; }
+row() { grep -m1 -F "$1 " "$2" || true; }
+if r=$(row "2000x20KB nginx" "$work/time.txt") && [ -n "$r" ]; then
+  goal "2,000 x 20 KB patch within 1.05x of the design bound" "$(echo "$r" | sed -E 's/.*prelude +([0-9.]+ s).*bound +([0-9.]+ s).*prelude\/bound +([0-9.]+)/\1 against \2: \3x/')"
+fi
+for n in 4000 20000; do
+  if r=$(row "${n}x20KB nginx" "$work/frames.txt") && [ -n "$r" ]; then
+    goal "p99 main-thread work per frame under 2 ms, $n bundles" "$(echo "$r" | sed -E 's/.*work p50 +[0-9.]+ ms +p99 +([0-9.]+ ms) +max.*nothing to download p50 +[0-9.]+ p99 +([0-9.]+ ms).*/\1 (nothing to download: \2)/')"
+  fi
+done
+if r=$(row "4000x20KB nginx" "$work/usage.txt") && [ -n "$r" ]; then
+  goal "bytes written at most 2x the bundle bytes, 4,000 bundles" "$(echo "$r" | sed -E 's/.*written +([0-9.]+ MB) for +([0-9.]+ MB) of bundles: +([0-9.]+x)/\1 for \2: \3/')"
+fi
+cpu=$(grep -E '^[0-9]+x20KB nginx ' "$work/usage.txt" | awk '{ print $1, $5 }' || true)
+if [ "$(echo "$cpu" | grep -c .)" -ge 2 ]; then
+  goal "main-thread CPU per bundle flat within 1.5x" "$(echo "$cpu" | awk '{ ms[NR] = $2; printf "%s %.3f ms  ", $1, $2 } END { lo = ms[1]; hi = ms[1]; for (i in ms) { if (ms[i] < lo) lo = ms[i]; if (ms[i] > hi) hi = ms[i] } printf "(largest/smallest %.2fx)", hi / lo }')"
+fi

@@ -57,6 +57,23 @@ int HexValue(char c) {
 
 }  // namespace
 
+struct Sha256Stream::Context {
+    DigestContext digest = StartDigest(EVP_sha256());
+};
+
+Sha256Stream::Sha256Stream() : context_(std::make_unique<Context>()) {}
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::Add(std::string_view bytes) {
+    if (EVP_DigestUpdate(context_->digest.get(), bytes.data(), bytes.size()) != 1) throw CryptoError("cannot update a digest");
+}
+
+std::string Sha256Stream::Hex() {
+    std::string hex = FinishDigest(context_->digest.get());
+    context_->digest = StartDigest(EVP_sha256());
+    return hex;
+}
+
 std::string Md5Hex(std::span<const std::uint8_t> bytes) { return DigestHex(EVP_md5(), bytes.data(), bytes.size()); }
 std::string Md5Hex(std::string_view bytes) { return DigestHex(EVP_md5(), bytes.data(), bytes.size()); }
 std::string Sha256Hex(std::span<const std::uint8_t> bytes) { return DigestHex(EVP_sha256(), bytes.data(), bytes.size()); }

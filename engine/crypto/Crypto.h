@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,22 @@ std::string Md5Hex(std::span<const std::uint8_t> bytes);
 std::string Md5Hex(std::string_view bytes);
 std::string Sha256Hex(std::span<const std::uint8_t> bytes);
 std::string Sha256Hex(std::string_view bytes);
+
+// A SHA-256 of bytes that come in pieces (a download as it arrives). One thread at a time.
+class Sha256Stream {
+public:
+    Sha256Stream();
+    ~Sha256Stream();
+    Sha256Stream(const Sha256Stream&) = delete;
+    Sha256Stream& operator=(const Sha256Stream&) = delete;
+    void Add(std::string_view bytes);
+    // The digest of everything added, as lower-case hex; the stream starts afresh afterwards.
+    std::string Hex();
+
+private:
+    struct Context;
+    std::unique_ptr<Context> context_;
+};
 
 // The file is read in chunks, so its size does not matter. CryptoError when it cannot be read.
 std::string Md5FileHex(const std::filesystem::path& file);

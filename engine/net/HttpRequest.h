@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,10 @@ struct HttpRequestSpec {
     std::string url;
     std::string body;
     HttpFields headers;
+    // Called on the network thread with each piece of the answer's body as it arrives, in order
+    // (to hash a download while it comes in, say); the request is done only after the last call.
+    // It must touch nothing the main thread uses meanwhile.
+    std::function<void(std::string_view piece)> onBody;
     // Wall-clock limits in seconds; 0 leaves the transfer unlimited (the caller times it, in
     // game time, if it wants to).
     double timeoutSeconds = 0;

@@ -44,6 +44,13 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
         return 0;  // curl ends the transfer
     }
     t->result.body.append(data, n);
+    if (t->spec.onBody) {
+        try {
+            t->spec.onBody({data, n});
+        } catch (const std::exception&) {
+            return 0;  // curl ends the transfer with a write error
+        }
+    }
     return n;
 }
 

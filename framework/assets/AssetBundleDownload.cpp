@@ -12,6 +12,7 @@
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
 #include "framework/assets/BundleDownloadWorker.h"
+#include "framework/assets/DownloadRecordWriter.h"
 #include "framework/services/ClipboardHelper.h"
 #include "framework/ui/CommonDialog.h"
 
@@ -33,7 +34,50 @@ Ref<CommonDialog> AssetBundleDownload::messageDialog;
 
 namespace {
 
+// The record's entries by name, kept up with its appends, so that looking a bundle up costs the
+// same for the first bundle of a patch and the ten-thousandth.
+struct RecordIndex {
+    AppendedEntries seen;
+    std::unordered_multimap<std::string, std::size_t> byName;
+
+    void Sync(const LoadedBundleData& record) {
+        std::size_t from = seen.From(&record, record.list);
+        if (from == 0) byName.clear();
+        for (std::size_t i = from; i < record.list.size(); ++i) byName.emplace(record.list[i].name, i);
+        seen.Seen(&record, record.list);
+    }
+    // Positions of the entries named so.
+    auto Named(const LoadedBundleData& record, const std::string& name) {
+        Sync(record);
+        return byName.equal_range(name);
+    }
+};
+
+RecordIndex recordIndex;
+
+DownloadRecordWriter& Writer() {
+    static DownloadRecordWriter writer;
+    return writer;
+}
+
+// The record written last must reach the preferences before the world that holds them goes: a
+// token in one of its frame hooks, released with them, flushes the writer.
+void FlushBeforeTheWorldEnds(World& world) {
+    static World* guarded = nullptr;
+    static std::weak_ptr<void> token;
+    if (guarded == &world && !token.expired()) return;
+    std::shared_ptr<void> flush(nullptr, [](void*) {
+        Writer().Flush();
+        Writer().Discard();
+    });
+    token = flush;
+    guarded = &world;
+    world.AddFrameHook(FramePhase::EndOfFrame, [flush] {});
+}
+
 StaticReset reset([] {
+    Writer().Discard();
+    recordIndex = {};
     AssetBundleDownload::_downloadURL.clear();
     AssetBundleDownload::_downloadFolderRootName = "bundle_1";
     AssetBundleDownload::_downloadVersion.clear();
@@ -60,6 +104,7 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 std::string AssetBundleDownload::downloadURL() { return fmt::format("{}/{}/{}/", _downloadURL, _downloadVersion, _downloadFolderRootName); }
 
 void AssetBundleDownload::Load() {
+    Writer().Flush();
     std::string text = Prefs().GetString(kPreferenceKey, "");
     try {
         loadedBundleData = std::make_shared<LoadedBundleData>(text.empty() ? LoadedBundleData{} : LoadedBundleData::Parse(text));
@@ -72,10 +117,17 @@ void AssetBundleDownload::Load() {
 }
 
 void AssetBundleDownload::Save() {
-    if (loadedBundleData) Prefs().SetString(kPreferenceKey, loadedBundleData->ToJson());
+    if (!loadedBundleData) return;
+    FlushBeforeTheWorldEnds(World::Current());
+    Writer().Post(Prefs(), kPreferenceKey, loadedBundleData.get(), loadedBundleData->list);
 }
 
+void AssetBundleDownload::FlushRecord() { Writer().Flush(); }
+
+int AssetBundleDownload::RecordWrites() { return Writer().writes(); }
+
 void AssetBundleDownload::Clean() {
+    Writer().Discard();
     Prefs().DeleteKey(kPreferenceKey);
     if (loadedBundleData) loadedBundleData->list.clear();
 }
@@ -136,9 +188,19 @@ FrameTask AssetBundleDownload::DownloadBundle(int index) {
 
 const AssetBundleHashData* AssetBundleDownload::Find(const std::string& bundle) {
     if (!loadedBundleData) return nullptr;
-    auto it = std::find_if(loadedBundleData->list.begin(), loadedBundleData->list.end(), [&](auto& e) { return e.name == bundle; });
-    if (it == loadedBundleData->list.end()) return nullptr;
-    return IsInstalled(*it) ? &*it : nullptr;
+    auto [from, to] = recordIndex.Named(*loadedBundleData, bundle);
+    const AssetBundleHashData* first = nullptr;
+    for (auto it = from; it != to; ++it)
+        if (const auto* e = &loadedBundleData->list[it->second]; !first || e < first) first = e;
+    return first && IsInstalled(*first) ? first : nullptr;
+}
+
+void AssetBundleDownload::Record(const AssetBundleHashData& bundle) {
+    auto& list = loadedBundleData->list;
+    auto [from, to] = recordIndex.Named(*loadedBundleData, bundle.name);
+    for (auto it = from; it != to; ++it)
+        if (list[it->second] == bundle) return;
+    list.push_back(bundle);
 }
 
 bool AssetBundleDownload::IsInstalled(const AssetBundleHashData& entry) {

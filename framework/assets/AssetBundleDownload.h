@@ -42,8 +42,16 @@ public:
 
     // An unreadable record (not JSON, an unsafe name, a nonsense size) is logged and dropped: the
     // patch goes on as if there were none.
+    // The record as the preferences hold it; the record Save handed over last is written first.
     static void Load();
+    // Hands the record to a writer thread, which stores it under the preference
+    // "AssetBundleDownload" within about a second; costs the entries added since the last Save.
     static void Save();
+    // Waits until the record handed over last is stored (the end of a run, tests).
+    static void FlushRecord();
+    // How many times the record was stored (benchmarks).
+    static int RecordWrites();
+    // Deletes the preference; a record not yet stored never reaches it.
     static void Clean();
     // JsonError when the text is not a snapshot (the previous one stays); a name listed twice (in
     // any letter case) is such an error too.
@@ -57,6 +65,8 @@ public:
     static FrameTask DownloadBundle(int index);
     // The record's first entry for the bundle, while its file is installed; none otherwise.
     static const AssetBundleHashData* Find(const std::string& bundle);
+    // Appends the entry to the record unless the record holds that very entry already.
+    static void Record(const AssetBundleHashData& bundle);
     // Whether the entry's file is in the bundle folder with the size the entry lists.
     static bool IsInstalled(const AssetBundleHashData& entry);
     // Whether the file a local snapshot entry describes is missing or of another size, and no

@@ -65,15 +65,17 @@ void RefuseTwins(const std::vector<AssetBundleHashData>& datas) {
     }
 }
 
+OrderedJson EntryObject(const AssetBundleHashData& e) {
+    OrderedJson o = NewJsonObject();
+    AppendMember(o, "name", e.name);
+    AppendMember(o, "hash", e.hash);
+    AppendMember(o, "fileSize", JsonFloat(e.fileSize));
+    return o;
+}
+
 OrderedJson EntriesJson(const std::vector<AssetBundleHashData>& entries) {
     OrderedJson array = NewJsonArray();
-    for (auto& e : entries) {
-        OrderedJson o = NewJsonObject();
-        AppendMember(o, "name", e.name);
-        AppendMember(o, "hash", e.hash);
-        AppendMember(o, "fileSize", JsonFloat(e.fileSize));
-        AppendElement(array, std::move(o));
-    }
+    for (auto& e : entries) AppendElement(array, EntryObject(e));
     return array;
 }
 
@@ -114,10 +116,17 @@ LoadedBundleData LoadedBundleData::Parse(std::string_view json) {
 }
 
 std::string LoadedBundleData::ToJson() const {
-    OrderedJson o = NewJsonObject();
-    AppendMember(o, "list", EntriesJson(list));
-    return WriteJson(o);
+    std::string entries;
+    for (auto& e : list) {
+        if (!entries.empty()) entries += ',';
+        entries += EntryJson(e);
+    }
+    return ListJson(entries);
 }
+
+std::string LoadedBundleData::EntryJson(const AssetBundleHashData& entry) { return WriteJson(EntryObject(entry)); }
+
+std::string LoadedBundleData::ListJson(std::string_view joinedEntries) { return fmt::format("{{\"list\":[{}]}}", joinedEntries); }
 
 std::vector<AssetBundleHashData> ChangedBundles(const AssetBundleHashDataWrapper& local, const AssetBundleHashDataWrapper& cdn,
                                                 const std::function<const AssetBundleHashData*(const std::string& name)>& downloaded) {

@@ -53,6 +53,10 @@ struct LoadedBundleData {
 
     static LoadedBundleData Parse(std::string_view json);
     std::string ToJson() const;
+    // The two halves of ToJson, for a writer that keeps the entries' text and only adds to it:
+    // one entry's object, and the record around entries already joined by commas.
+    static std::string EntryJson(const AssetBundleHashData& entry);
+    static std::string ListJson(std::string_view joinedEntries);
 };
 
 // The entries of `cdn` that must be downloaded: none when the local version is not older;

@@ -43,25 +43,13 @@ void ShowNetworkDialog() {
     }
 }
 
-// Waits a frame at a time for a job running on another thread, so the frame loop goes on while
-// a bundle of megabytes is hashed or written.
-template <class T>
-FrameTask Finish(std::future<T>& job) {
-    while (job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitNextFrame{};
-}
-
 }  // namespace
 
-FrameTask BundleDownloadWorker::CheckBytes(std::optional<std::string>& fault) {
-    if (downLoad.error()) {
-        fault = *downLoad.error();
-        co_return;
-    }
-    // The request stays undisposed while the job reads its bytes: this worker waits for it.
-    auto hashing = BackgroundJobs::Run([&bytes = downLoad.text()] { return Sha256Hex(bytes); });
-    co_await Finish(hashing);
-    std::string hash = hashing.get();
-    if (hash != bundle.hash) fault = fmt::format("the bytes' SHA-256 is {}, the snapshot's {}", hash, bundle.hash);
+std::optional<std::string> BundleDownloadWorker::Fault() const {
+    if (downLoad.error()) return *downLoad.error();
+    std::string hash = digest_->Hex();
+    if (hash != bundle.hash) return fmt::format("the bytes' SHA-256 is {}, the snapshot's {}", hash, bundle.hash);
+    return std::nullopt;
 }
 
 FrameTask BundleDownloadWorker::WaitForTheNetworkDialog() {
@@ -69,36 +57,53 @@ FrameTask BundleDownloadWorker::WaitForTheNetworkDialog() {
     while (AssetBundleDownload::messageDialog) co_await WaitForEndOfFrame{};
 }
 
-FrameTask BundleDownloadWorker::Install(bool& installed) {
-    std::string path = AssetBundleDownload::GetLocalath(bundle.name);
-    const std::string& bytes = downLoad.text();
+void BundleDownloadWorker::StartWriting() {
+    Writing& w = writing_.emplace(Writing{bundle, std::move(downLoad), AssetBundleDownload::GetLocalath(bundle.name), {}});
+    const std::string& bytes = w.request.text();
     if (!fileWriter.HasRoomFor(bytes.size())) {
-        installed = false;
-        Log::Error(fmt::format("{}: not enough free space to write {} bytes", path, bytes.size()));
-    } else {
-        auto writing = BackgroundJobs::Run([this, &path, &bytes]() -> std::optional<std::string> {
-            try {
-                fileWriter.Replace(path, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-                return std::nullopt;
-            } catch (const std::exception& e) {
-                return e.what();
-            }
-        });
-        co_await Finish(writing);
-        std::optional<std::string> failure = writing.get();
-        installed = !failure;
-        if (failure) Log::Error(fmt::format("{}: {}", path, *failure));
+        std::promise<std::optional<std::string>> noRoom;
+        noRoom.set_value(fmt::format("not enough free space to write {} bytes", bytes.size()));
+        w.failure = noRoom.get_future();
+        return;
     }
-    if (installed) co_return;
+    w.failure = BackgroundJobs::Run([writer = fileWriter, &path = w.path, &bytes]() -> std::optional<std::string> {
+        try {
+            writer.Replace(path, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+            return std::nullopt;
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    });
+}
+
+bool BundleDownloadWorker::WriteIsDone() {
+    return !writing_ || writing_->failure.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+FrameTask BundleDownloadWorker::FinishWriting() {
+    if (!writing_) co_return;
+    while (!WriteIsDone()) co_await WaitNextFrame{};
+    Writing w = std::move(*writing_);
+    writing_.reset();
+    if (std::optional<std::string> failure = w.failure.get(); !failure) {
+        AssetBundleDownload::Record(w.bundle);
+        AssetBundleDownload::downloadedFileSize += w.bundle.fileSize;
+        w.request.Dispose();
+        ++AssetBundleDownload::downloadedCount;
+        AssetBundleDownload::Save();
+        co_return;
+    } else {
+        Log::Error(fmt::format("{}: {}", w.path, *failure));
+    }
+    w.request.Dispose();
     confirm = false;
     if (ScenePreLoading* launcher = ScenePreLoading::Ins)
         launcher->CreatePopup(
             "UI_UPDATE_WRITE_ERROR\n", CommonDialogType::ConfirmCancel,
-            [worker = weak_from_this()] {
+            [worker = weak_from_this(), failed = w.bundle] {
                 if (auto self = worker.lock()) {
                     self->confirm = true;
-                    AssetBundleDownload::downloadQueue.push_back(self->bundle);
-                    self->downLoad.Dispose();
+                    AssetBundleDownload::downloadQueue.push_back(failed);
                 }
             },
             [] { World::Current().Quit(0); });
@@ -107,7 +112,11 @@ FrameTask BundleDownloadWorker::Install(bool& installed) {
 
 FrameTask BundleDownloadWorker::Run(std::shared_ptr<BundleDownloadWorker> self) {
     auto& queue = AssetBundleDownload::downloadQueue;
-    while (!queue.empty()) {
+    for (;;) {
+        // The last bundle's file, written while this worker waited, joins the record before the
+        // queue is looked at: a bundle queued twice then finds itself installed.
+        if (writing_ && (WriteIsDone() || queue.empty() || queue.front().name == writing_->bundle.name)) co_await FinishWriting();
+        if (queue.empty()) break;
         bundle = queue.front();
         queue.pop_front();
         ++AssetBundleDownload::downloadIdx;
@@ -116,17 +125,19 @@ FrameTask BundleDownloadWorker::Run(std::shared_ptr<BundleDownloadWorker> self) 
         Log::Info(fmt::format("{} - index : {}   Start Download => {}", index, AssetBundleDownload::downloadIdx, url));
 
         co_await WaitForEndOfFrame{};
-        downLoad = HttpRequest::Send({.url = url, .maxBytes = MaxBodyBytes(bundle.fileSize)});
+        digest_ = std::make_shared<Sha256Stream>();
+        downLoad = HttpRequest::Send({.url = url,
+                                      .onBody = [digest = digest_](std::string_view piece) { digest->Add(piece); },
+                                      .maxBytes = MaxBodyBytes(bundle.fileSize)});
         timeOut = 0;
         while (!downLoad.isDone()) {
             timeOut += 0.1f;
             co_await WaitForSeconds{0.1};
         }
         Log::Info(fmt::format("download complete => {} in {} Seconds", url, timeOut));
+        co_await FinishWriting();
 
-        std::optional<std::string> fault;
-        co_await CheckBytes(fault);
-        if (fault) {
+        if (std::optional<std::string> fault = Fault()) {
             Log::Info(fmt::format("download error => {} : {}", *fault, downLoad.url()));
             queue.push_back(bundle);
             co_await WaitForTheNetworkDialog();
@@ -136,15 +147,7 @@ FrameTask BundleDownloadWorker::Run(std::shared_ptr<BundleDownloadWorker> self) 
 
         if (AssetBundleDownload::messageDialog) AssetBundleDownload::messageDialog->Close();
         timeOut = 0;
-        bool installed = false;
-        co_await Install(installed);
-        if (!installed) continue;
-        auto& record = AssetBundleDownload::loadedBundleData->list;
-        if (std::find(record.begin(), record.end(), bundle) == record.end()) record.push_back(bundle);
-        AssetBundleDownload::downloadedFileSize += bundle.fileSize;
-        downLoad.Dispose();
-        ++AssetBundleDownload::downloadedCount;
-        AssetBundleDownload::Save();
+        StartWriting();
     }
 }
 

@@ -1,11 +1,13 @@
 #include "framework/assets/MovieAssetBundleManager.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "engine/bundles/BundleNames.h"
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "framework/assets/AssetBundleCache.h"
@@ -37,16 +39,28 @@ void MovieAssetBundleManager::CacheToStreamingAssets(const std::string& bundleVe
             std::error_code ec;
             if (std::filesystem::exists(target, ec) && !overWrite) continue;
             Log::Warning("Cache Streaming Movie: " + target.string());
-            // Replaced whole, so a failed or interrupted write never leaves a cut movie under its name.
-            try {
-                const auto* bytes = reinterpret_cast<const std::uint8_t*>(movie->text.data());
-                FileWriter().Replace(target.string(), {bytes, movie->text.size()});
-            } catch (const std::system_error& e) {
-                Log::Error(fmt::format("movie {} not cached: {}", target.string(), e.what()));
-            }
+            // Replaced whole, so a failed or interrupted write never leaves a cut movie under its
+            // name. The bundle is closed below, so the job owns the movie's bytes.
+            writing_.push_back(BackgroundJobs::Run([target, bytes = std::move(movie->text)] {
+                try {
+                    FileWriter().Replace(target.string(), {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+                } catch (const std::system_error& e) {
+                    Log::Error(fmt::format("movie {} not cached: {}", target.string(), e.what()));
+                }
+            }));
         }
         bundle->Unload(true);
     }
+}
+
+bool MovieAssetBundleManager::IsCaching() {
+    std::erase_if(writing_, [](std::future<void>& job) { return job.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    return !writing_.empty();
+}
+
+void MovieAssetBundleManager::WaitForCaching() {
+    for (auto& job : writing_) job.wait();
+    writing_.clear();
 }
 
 }  // namespace prelude

@@ -175,6 +175,7 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
     }
     std::vector<std::string> movies = MovieCandidates(copyFile, changed);
     if (!movies.empty()) MovieAssetBundleManager::Instance()->CacheToStreamingAssets("bundle_1", movies, true);
+    while (MovieAssetBundleManager::Instance()->IsCaching()) co_await WaitNextFrame{};
     GamePlayLog::DownloadEnd(0);
     world().events().Emit({{"event", "boot"}, {"stage", "patched"}, {"downloaded", changed.size()}});
     ended = false;

@@ -1,12 +1,17 @@
 // First-run installation: the bundles shipped in the package's streaming folder are copied into
 // the bundle folder of persistent storage by ten copy workers, then the snapshots are merged.
+#include <chrono>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <optional>
 #include <unordered_set>
 
 #include <fmt/format.h>
 
+#include "engine/bundles/FileReplace.h"
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/PackagePath.h"
@@ -64,19 +69,37 @@ void KeepListed(std::vector<AssetBundleHashData>& entries, const AssetBundleHash
     std::erase_if(entries, [&](const AssetBundleHashData& e) { return !listed.contains(e.name + '\n' + e.hash); });
 }
 
-// False, with the reason logged, when the file could not be written.
-bool WriteBundle(FileWriter& writer, const std::string& path, const StreamingLoader& loader, const std::string& source) {
-    if (!loader.error.empty() || !loader.bytes) {
-        Log::Error(fmt::format("{}: cannot read the shipped bundle: {}", source, loader.error));
-        return false;
-    }
-    try {
-        if (writer.WriteAllBytes(path, *loader.bytes)) return true;
-        Log::Error(fmt::format("{}: not enough free space to write {} bytes", path, loader.bytes->size()));
-    } catch (const std::exception& e) {
-        Log::Error(fmt::format("{}: {}", path, e.what()));
-    }
-    return false;
+// The most one shipped bundle may hold, checked before it is read.
+constexpr std::uintmax_t kMaxShippedBytes = 256ull << 20;
+
+// Copies a shipped bundle in place of the installed one (read once, written beside it, flushed
+// and renamed over it) on another thread; the answer is why it failed, or none. The free-space
+// probe talks to the platform, so it is asked here, on the main thread, before the job starts.
+std::future<std::optional<std::string>> StartCopy(const FileWriter& writer, const PackagePath& source, const std::string& sourceName,
+                                                  const std::string& target) {
+    auto failed = [](std::string why) {
+        std::promise<std::optional<std::string>> answer;
+        answer.set_value(std::move(why));
+        return answer.get_future();
+    };
+    if (!source) return failed(fmt::format("{}: cannot read the shipped bundle: {}", sourceName, source.error));
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(source.file, ec);
+    if (ec) return failed(fmt::format("{}: cannot read the shipped bundle: {}", sourceName, ec.message()));
+    if (size > kMaxShippedBytes) return failed(fmt::format("{}: {} bytes, more than the {} a shipped bundle may hold", sourceName, size, kMaxShippedBytes));
+    if (!writer.HasRoomFor(size)) return failed(fmt::format("{}: not enough free space to write {} bytes", target, size));
+    return BackgroundJobs::Run([file = source.file, sourceName, target, size]() -> std::optional<std::string> {
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        std::ifstream in(file, std::ios::binary);
+        if (!in.read(bytes.data(), static_cast<std::streamsize>(size)) || in.peek() != std::ifstream::traits_type::eof())
+            return fmt::format("{}: cannot read the shipped bundle (changed while it was read?)", sourceName);
+        try {
+            ReplaceFile(target, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        } catch (const std::exception& e) {
+            return fmt::format("{}: {}", target, e.what());
+        }
+        return std::nullopt;
+    });
 }
 
 }  // namespace
@@ -180,16 +203,17 @@ FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, 
 
 FrameTask ScenePreLoading::CopyFile(std::function<void()> onCopySuccess, std::function<void()> onCopyEnd,
                                     std::shared_ptr<StreamingCopyQueue> copyFile, std::string wwwStreamingAssetsPath) {
-    StreamingLoader loader;
     FileWriter writer;
     while (!copyFile->records.empty()) {
         AssetBundleHashData record = copyFile->records.front();
         copyFile->records.pop_front();
-        loader.Clean();
-        PackagePath source = ResolveInPackage(wwwStreamingAssetsPath, record.name);
-        if (source) co_await loader.ReadAllBytes(source.file.generic_string());
-        else loader.error = source.error;
-        if (!WriteBundle(writer, AssetBundleDownload::GetLocalath(record.name), loader, fmt::format("{0}/{1}", wwwStreamingAssetsPath, record.name))) {
+        auto copying = StartCopy(writer, ResolveInPackage(wwwStreamingAssetsPath, record.name), fmt::format("{0}/{1}", wwwStreamingAssetsPath, record.name),
+                                 AssetBundleDownload::GetLocalath(record.name));
+        // The frame each worker waits after a file is the one the copy runs in.
+        do co_await WaitNextFrame{};
+        while (copying.wait_for(std::chrono::seconds(0)) != std::future_status::ready);
+        if (std::optional<std::string> failure = copying.get()) {
+            Log::Error(*failure);
             if (messageDialog) {
                 // Another worker's dialog is asking already: this file waits in the queue for the
                 // same answer, so it is copied before the snapshot claims it.
@@ -210,7 +234,6 @@ FrameTask ScenePreLoading::CopyFile(std::function<void()> onCopySuccess, std::fu
         }
         while (messageDialog) co_await WaitNextFrame{};
         if (onCopySuccess) onCopySuccess();
-        co_await WaitNextFrame{};
     }
     if (onCopyEnd) onCopyEnd();
 }

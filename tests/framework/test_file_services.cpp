@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <fstream>
 
 #include "engine/bundles/BundleNames.h"
@@ -112,6 +114,7 @@ protected:
 
 TEST_F(MovieCache, ExtractsMoviesOfMovieBundlesUnderTheirLowerCaseName) {
     movies.CacheToStreamingAssets("bundle_1", {"ui.common", "ui.movie_intro"}, false);
+    movies.WaitForCaching();
     fs::path target = movies.GetCachedMoviePath("bundle_1", "ui.movie_intro", "Intro_Clip");
     EXPECT_EQ(target, c.h.dataPath() / "Movie/bundle_1/ui.movie_intro.intro_clip.mp4");
     EXPECT_EQ(movies.GetCachedMoviePath("bundle_1", "bundle_1/ui.movie_intro/Intro_Clip"), target.string());
@@ -126,9 +129,11 @@ TEST_F(MovieCache, AnExistingMovieIsKeptUnlessOverwritten) {
     fs::create_directories(target.parent_path());
     std::ofstream(target) << "OLD";
     movies.CacheToStreamingAssets("bundle_1", {"ui.movie_intro"}, false);
+    EXPECT_FALSE(movies.IsCaching());
     EXPECT_EQ(*ReadTextFile(target), "OLD");
     EXPECT_FALSE(LoggedLine("Cache Streaming Movie", LogLevel::Warning));
     movies.CacheToStreamingAssets("bundle_1", {"ui.movie_intro"}, true);
+    while (movies.IsCaching()) std::this_thread::yield();
     EXPECT_EQ(*ReadTextFile(target), "MOVIE-BYTES");
 }
 
@@ -137,6 +142,7 @@ TEST_F(MovieCache, AFailedWriteIsLoggedAndTheOtherMoviesAreStillCached) {
     fs::path blocked = movies.GetCachedMoviePath("bundle_1", "ui.movie_intro", "Intro_Clip");
     fs::create_directories(blocked / "occupied");  // a folder in the file's place: the rename over it fails
     movies.CacheToStreamingAssets("bundle_1", {"ui.movie_intro", "ui.movie_outro"}, true);
+    movies.WaitForCaching();
     EXPECT_TRUE(LoggedLine("movie " + blocked.string() + " not cached", LogLevel::Error));
     EXPECT_TRUE(fs::is_directory(blocked / "occupied"));
     EXPECT_EQ(*ReadTextFile(movies.GetCachedMoviePath("bundle_1", "ui.movie_outro", "Outro_Clip")), "OUTRO-BYTES");

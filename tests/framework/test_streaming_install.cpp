@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/Resources.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/java/android/AndroidHost.h"
@@ -125,7 +126,15 @@ protected:
                                                                copyFile, installed),
                                    "InitStreamingFile");
     }
-    bool Finish(int maxFrames = 1000) { return h.RunUntil([&] { return task->finished; }, maxFrames); }
+    // The files are copied on other threads; each frame waits for the copies in flight (a busy
+    // machine's flush can take long), so the frame counts do not depend on the machine's load.
+    bool Finish(int maxFrames = 1000) {
+        for (int i = 0; i < maxFrames && !task->finished && !h.world().application().quitRequested; ++i) {
+            h.Step();
+            BackgroundJobs::WaitUntilIdle(10);
+        }
+        return task->finished;
+    }
     int Popups() const {
         int count = 0;
         for (auto& line : Log::Captured()) count += line.text == "CreatePopup";

@@ -42,6 +42,19 @@ TEST(Crypto, FileDigestsStreamLargeFiles) {
     EXPECT_THROW(Sha256FileHex(dir.path()), CryptoError);
 }
 
+TEST(Crypto, AStreamedDigestIsTheDigestOfItsPiecesJoined) {
+    std::string content;
+    for (int i = 0; content.size() < 100 * 1024; ++i) content += std::to_string(i * 7919) + ";";
+    Sha256Stream stream;
+    for (std::size_t at = 0, piece = 1; at < content.size(); at += piece, piece = piece * 3 % 16411 + 1)
+        stream.Add(std::string_view(content).substr(at, piece));
+    EXPECT_EQ(stream.Hex(), Sha256Hex(content));
+    EXPECT_EQ(stream.Hex(), Sha256Hex("")) << "a digest taken starts the stream afresh";
+    stream.Add("ab");
+    stream.Add("c");
+    EXPECT_EQ(stream.Hex(), Sha256Hex("abc"));
+}
+
 struct Signed {
     std::string publicKey, message, signature;
 };

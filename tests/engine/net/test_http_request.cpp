@@ -172,3 +172,21 @@ TEST(HttpRequest, ManyRequestsShareTheNetworkThread) {
     for (auto& r : requests) EXPECT_EQ(r.text(), "x");
     EXPECT_EQ(f.server.Requests().size(), 64u);
 }
+
+// The body's sink sees every piece in order, on the network thread, before the request is done.
+TEST(HttpRequest, TheBodySinkSeesTheWholeAnswerBeforeItIsDone) {
+    NetFixture f;
+    std::string payload;
+    for (int i = 0; payload.size() < 3 * 1024 * 1024; ++i) payload += std::to_string(i) + ' ';
+    f.files.Write("big.bin", payload);
+    auto seen = std::make_shared<std::string>();
+    auto pieces = std::make_shared<int>(0);
+    auto request = HttpRequest::Send({.url = f.Url("/big.bin"), .onBody = [seen, pieces](std::string_view piece) {
+                                          seen->append(piece);
+                                          ++*pieces;
+                                      }});
+    ASSERT_TRUE(f.Finish(request));
+    EXPECT_FALSE(request.error());
+    EXPECT_EQ(*seen, payload);
+    EXPECT_GT(*pieces, 1) << "pieces as they arrive, not the whole answer at the end";
+}

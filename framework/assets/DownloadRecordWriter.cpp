@@ -1,0 +1,128 @@
+#include "framework/assets/DownloadRecordWriter.h"
+
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
+
+namespace prelude {
+
+std::size_t AppendedEntries::From(const void* owner, const std::vector<AssetBundleHashData>& list) const {
+    if (owner != owner_ || list.size() < count_) return 0;
+    if (count_ > 0 && list[count_ - 1].name != lastName_) return 0;
+    return count_;
+}
+
+void AppendedEntries::Seen(const void* owner, const std::vector<AssetBundleHashData>& list) {
+    owner_ = owner;
+    count_ = list.size();
+    lastName_ = list.empty() ? std::string() : list.back().name;
+}
+
+DownloadRecordWriter::DownloadRecordWriter() : thread_([this] { Run(); }) {}
+
+DownloadRecordWriter::~DownloadRecordWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void DownloadRecordWriter::Post(Preferences& preferences, const std::string& key, const void* owner,
+                                const std::vector<AssetBundleHashData>& list) {
+    std::size_t from = posted_.From(owner, list);
+    {
+        std::lock_guard lock(mutex_);
+        if (from == 0 || preferences_ != &preferences || key_ != key) {
+            restart_ = true;
+            incoming_.clear();
+            from = 0;
+        }
+        preferences_ = &preferences;
+        key_ = key;
+        incoming_.insert(incoming_.end(), list.begin() + std::ptrdiff_t(from), list.end());
+        pending_ = true;
+    }
+    posted_.Seen(owner, list);
+    wake_.notify_all();
+}
+
+void DownloadRecordWriter::Discard() {
+    std::unique_lock lock(mutex_);
+    pending_ = false;
+    incoming_.clear();
+    restart_ = true;
+    settled_.wait(lock, [this] { return !writing_; });
+    preferences_ = nullptr;
+    posted_ = {};
+}
+
+void DownloadRecordWriter::Flush() {
+    std::unique_lock lock(mutex_);
+    hurry_ = true;
+    wake_.notify_all();
+    settled_.wait(lock, [this] { return !writing_ && !pending_; });
+    hurry_ = false;
+}
+
+Preferences* DownloadRecordWriter::preferences() {
+    std::lock_guard lock(mutex_);
+    return preferences_;
+}
+
+int DownloadRecordWriter::writes() {
+    std::lock_guard lock(mutex_);
+    return writes_;
+}
+
+void DownloadRecordWriter::Run() {
+    using Clock = std::chrono::steady_clock;
+    const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kInterval));
+    // The record as this thread last wrote it: the entries' JSON, joined, grown by what comes in.
+    std::string entries;
+    std::size_t count = 0;
+    Clock::time_point last = Clock::now() - interval;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || pending_; });
+        if (!pending_ && stop_) return;
+        // Later bundles join the same write while the interval runs; a flush or the end cuts it short.
+        wake_.wait_until(lock, last + interval, [this] { return stop_ || hurry_ || !pending_; });
+        if (!pending_) continue;
+        if (restart_) {
+            entries.clear();
+            count = 0;
+            restart_ = false;
+        }
+        std::vector<AssetBundleHashData> added = std::move(incoming_);
+        incoming_.clear();
+        Preferences* preferences = preferences_;
+        std::string key = key_;
+        pending_ = false;
+        writing_ = true;
+        lock.unlock();
+
+        for (auto& e : added) {
+            if (count++ > 0) entries += ',';
+            entries += LoadedBundleData::EntryJson(e);
+        }
+        last = Clock::now();
+        try {
+            preferences->SetString(key, LoadedBundleData::ListJson(entries));
+        } catch (const std::exception& e) {
+            // The record only saves work: a patch whose record is not stored fetches those bundles again.
+            Log::Error(fmt::format("the download record \"{}\" was not stored: {}", key, e.what()));
+        }
+
+        lock.lock();
+        writing_ = false;
+        ++writes_;
+        settled_.notify_all();
+    }
+}
+
+}  // namespace prelude
