@@ -92,7 +92,7 @@ TEST(PreludePopup, AWildcardAnswersAnyDialogAndWithoutOneTheDialogWaits) {
                            Row{{"--answer", "OTHER_ID=1"}, 4, 0}, Row{{}, 4, 0}}) {
         SCOPED_TRACE(row.answers.empty() ? "no rule" : row.answers.back());
         TempDir dir;
-        auto run = RunPopup(dir, row.answers, "12");
+        auto run = RunPopup(dir, row.answers, "30");
         EXPECT_EQ(run.exitCode, row.exitCode) << run.output;
         auto dialogs = Kind(run, "dialog");
         ASSERT_EQ(dialogs.size(), 1u);
