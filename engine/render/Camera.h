@@ -10,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StageBackend.h"
 #include "engine/render/StageRaster.h"
 
 namespace prelude {
@@ -51,8 +52,11 @@ public:
     // finds them without walking the scene (entries of a destroyed camera read as none).
     static const std::vector<Ref<Camera>>& enabledCameras();
 
-    // The picture of the last Render, ARGB32, the size of its pixel rectangle.
+    // The picture of the last Render, ARGB32, the size of its pixel rectangle; none when a stage
+    // back end drew it.
     const RenderTexture* output() const { return output_.get(); }
+    // The picture of the last Render where the installed stage back end keeps it.
+    const StagePicture* picture() const { return picture_.get(); }
     // Changes with every picture drawn.
     std::uint64_t outputVersion() const { return outputVersion_; }
 
@@ -73,6 +77,8 @@ private:
     void Draw(int width, int height);
 
     std::unique_ptr<RenderTexture> output_;
+    std::unique_ptr<StagePicture> picture_;
+    std::vector<StageItem> items_;
     std::vector<RenderQuad> quads_;  // reused from picture to picture
     std::vector<RenderTriangle> triangles_;
     // Every renderer of the world as the scene graph of foundVersion_ placed it; those of the

@@ -1,0 +1,91 @@
+// The login scene's stage, its bloom and the sparks above it, drawn through OpenGL ES 3 (Mesa's
+// software driver) and through the software raster, at the phone sizes the demo road shoots.
+#include <gtest/gtest.h>
+
+#include "engine/gles/GlesStage.h"
+#include "engine/render/Camera.h"
+#include "framework/stage/BloomEffect.h"
+#include "modules/demo/LoginStage.h"
+#include "tests/engine/gles/HeadlessGles.h"
+#include "tests/engine/gles/PictureDifference.h"
+#include "tests/harness/Harness.h"
+#include "tests/modules/demo/DemoModuleHost.h"
+#include "toolkit/UISystem.h"
+
+using namespace prelude;
+
+namespace {
+
+struct ScreenSize {
+    int width, height;
+};
+
+class LoginStageGles : public ::testing::TestWithParam<ScreenSize> {
+protected:
+    test::Harness h{[] {
+        test::HarnessOptions options;
+        options.packagePath = test::SourcePath("content/demo/package");
+        return options;
+    }()};
+    test::HeadlessGles gles;
+    std::shared_ptr<GlesStage> stage;
+    Camera* camera = nullptr;
+    BloomEffect* bloom = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(gles.ok());
+        stage = std::make_shared<GlesStage>();
+        h.world().screen().width = GetParam().width;
+        h.world().screen().height = GetParam().height;
+        ASSERT_TRUE(test::EnterLoginScene(h.world()));
+        UISystem::Install(h.world());
+        ASSERT_TRUE(h.world().LoadScene(demo::LoginStage::kScene));
+        h.Step(30);
+        auto* login = h.world().FindObjectOfType<demo::LoginStage>();
+        ASSERT_TRUE(login);
+        camera = login->sceneObject()->GetComponent<Camera>();
+        bloom = login->sceneObject()->GetComponent<BloomEffect>();
+        ASSERT_TRUE(camera && bloom);
+    }
+    void TearDown() override { StageBackend::Install(nullptr); }
+
+    Image Software() {
+        StageBackend::Install(nullptr);
+        UISystem::Find(h.world())->Render();
+        return camera->output()->image();
+    }
+    Image Gles() {
+        StageBackend::Install(stage);
+        UISystem::Find(h.world())->Render();
+        return camera->picture()->ReadPixels();
+    }
+};
+
+TEST_P(LoginStageGles, TheStageWithItsBloomLooksTheSameThroughBothPaths) {
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "the bloom alone" : "the stage with its bloom");
+        bloom->debug = debug;
+        const Image software = Software(), gpu = Gles();
+        ASSERT_EQ(gpu.width(), GetParam().width);
+        ASSERT_EQ(gpu.height(), GetParam().height);
+        const test::PictureDifference d = test::Compare(software, gpu, 3);
+        EXPECT_LE(d.pixels, software.width() * software.height() / 200) << "largest difference " << d.largest;
+        EXPECT_EQ(stage->framebuffersTaken(), 0) << "the bloom's levels went back";
+    }
+}
+
+TEST_P(LoginStageGles, AStillStageIssuesNoDrawCall) {
+    Gles();
+    const auto calls = stage->drawCalls();
+    EXPECT_GT(calls, 0u);
+    for (int i = 0; i < 5; ++i) {
+        h.Step();
+        UISystem::Find(h.world())->Render();
+    }
+    EXPECT_EQ(stage->drawCalls(), calls) << "the sparks move, the stage does not";
+}
+
+INSTANTIATE_TEST_SUITE_P(PhoneScreens, LoginStageGles, ::testing::Values(ScreenSize{1280, 720}, ScreenSize{2400, 1080}),
+                         [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
+
+}  // namespace
