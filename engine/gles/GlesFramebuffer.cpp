@@ -13,6 +13,8 @@
 
 namespace prelude {
 
+void GlesFinish() { glFinish(); }
+
 bool GlesHasExtension(std::string_view name) {
     GLint count = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &count);

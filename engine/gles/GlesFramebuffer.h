@@ -30,6 +30,9 @@ private:
     int halfFloat_ = -1;  // unknown until first asked
 };
 
+// Waits until the driver has done every drawing asked of it (for timings).
+void GlesFinish();
+
 // True when the current context lists the extension.
 bool GlesHasExtension(std::string_view name);
 

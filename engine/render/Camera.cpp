@@ -115,7 +115,7 @@ bool Camera::Render(int screenWidth, int screenHeight, const StageFilter& onStag
     FindStageRenderers(onStage);
     FindEffects();
     const std::uint64_t key = StateKey(rect);
-    if ((output_ || picture_) && key == drawnKey_) return false;
+    if ((output() || picture()) && key == drawnKey_) return false;
     Draw(rect.x1 - rect.x0, rect.y1 - rect.y0);
     drawnKey_ = key;
     ++outputVersion_;
@@ -127,14 +127,13 @@ void Camera::Draw(int width, int height) {
     const Vec3 eye = sceneObject()->position();
     const float scale = float(height) / 2 / std::max(orthographicSize, 1e-6f);
     const PointMap toPixels{scale, 0, 0, -scale, float(width) / 2 - eye.x * scale, float(height) / 2 + eye.y * scale};
+    backendDrew_ = StageBackend::installed() != nullptr;
     if (StageBackend* backend = StageBackend::installed()) {
-        output_.reset();
         items_.clear();
         for (const auto& [r, w] : stage_) items_.push_back({r, Then(w, toPixels), ShaderTint(*r)});
         backend->Draw({width, height, backgroundColor, allowHDR, items_, effects_}, picture_);
         return;
     }
-    picture_.reset();
     if (!output_ || output_->width() != width || output_->height() != height) output_ = std::make_unique<RenderTexture>(width, height);
     // Brightness above white matters only to effects: without any, the stage is drawn straight
     // into the 8-bit output.
