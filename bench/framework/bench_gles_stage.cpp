@@ -6,30 +6,57 @@
 // phone; the draw calls carry over.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "bench/engine/core/Compare.h"
 #include "bench/framework/LoginSceneFixture.h"
 #include "engine/gles/GlesBloom.h"
+#include "engine/gles/GlesContext.h"
+#include "engine/gles/GlesCounters.h"
 #include "engine/gles/GlesStage.h"
 #include "engine/render/BloomShader.h"
 #include "framework/stage/BloomEffect.h"
-#include "tests/engine/gles/HeadlessGles.h"
 
 using namespace prelude;
 
 namespace {
 
+// The headless context of the run, made on first use.
+GlesContext& Context() {
+    static const std::unique_ptr<GlesContext> context = [] {
+        std::string error;
+        auto made = GlesContext::Headless(error);
+        if (!made) {
+            std::fprintf(stderr, "no GLES context: %s\n", error.c_str());
+            std::exit(1);
+        }
+        return made;
+    }();
+    return *context;
+}
+
+GlesColorFormats Formats() {
+    return GlesColorFormats([](std::string_view name) { return Context().HasExtension(name); });
+}
+
 void BM_LoginStageGlesAgainstSoftware(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
-    test::HeadlessGles gles;
+    Context();
     bench::LoginScene scene(w, h);
-    auto stage = std::make_shared<GlesStage>();
+    std::string error;
+    std::shared_ptr<GlesStage> stage = GlesStage::Create(Formats(), error);
+    if (!stage) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     const auto drawOnce = [&](std::shared_ptr<StageBackend> backend) {
         StageBackend::Install(std::move(backend));
         scene.ChangeLight();
         benchmark::DoNotOptimize(scene.camera->Render(w, h));
     };
     drawOnce(stage);
-    const std::uint64_t before = stage->drawCalls();
+    const std::uint64_t before = GlesCounters::drawCalls();
     bench::Compare(
         state,
         [&] {
@@ -37,7 +64,7 @@ void BM_LoginStageGlesAgainstSoftware(benchmark::State& state) {
             GlesFinish();
         },
         [&] { drawOnce(nullptr); });
-    state.counters["drawCalls"] = benchmark::Counter(double(stage->drawCalls() - before) / double(state.iterations()));
+    state.counters["drawCalls"] = benchmark::Counter(double(GlesCounters::drawCalls() - before) / double(state.iterations()));
     StageBackend::Install(nullptr);
 }
 BENCHMARK(BM_LoginStageGlesAgainstSoftware)->Args({1280, 720})->Args({2400, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -54,7 +81,7 @@ RenderTexture Picture(int width, int height) {
 
 void BM_BloomGlesAgainstSoftware(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
-    test::HeadlessGles gles;
+    Context();
     World world;
     auto* effect = world.CreateObject("Camera")->AddComponent<BloomEffect>();
     effect->bloomShader = BloomShader();
@@ -64,20 +91,25 @@ void BM_BloomGlesAgainstSoftware(benchmark::State& state) {
     RenderTexture destination(w, h);
 
     GlesFramebufferPool pool;
-    GlesBloom bloom(BuiltInGlesShader, pool);
+    std::string error;
+    const auto bloom = GlesBloom::Create(BuiltInGlesShader, pool, error);
+    if (!bloom) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     GlesFramebuffer gpuSource(w, h, GlesColorFormat::Rgba16F), gpuDestination(w, h, GlesColorFormat::Rgba8);
     gpuSource.Write(source.FloatRow(0));
     BloomSettings settings;
     effect->DescribeBloom(w, h, settings);
-    int drawCalls = 0;
+    const std::uint64_t before = GlesCounters::drawCalls();
     bench::Compare(
         state,
         [&] {
-            drawCalls = bloom.Run(settings, gpuSource, gpuDestination);
+            bloom->Run(settings, gpuSource, gpuDestination);
             GlesFinish();
         },
         [&] { effect->OnRenderImage(source, destination); });
-    state.counters["drawCalls"] = benchmark::Counter(drawCalls);
+    state.counters["drawCalls"] = benchmark::Counter(double(GlesCounters::drawCalls() - before) / double(state.iterations()));
 }
 BENCHMARK(BM_BloomGlesAgainstSoftware)->Args({1280, 720})->Args({2400, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -4,28 +4,27 @@
 
 #include <vector>
 
-namespace prelude {
-namespace {
+#include "engine/gles/GlesCounters.h"
 
-GlesStageProgram BloomPass(const GlesShaderFiles& files, std::string_view fragment) {
-    return GlesStageProgram(files, {"bloom.vert"}, {"bloom_common.glsl", fragment});
+namespace prelude {
+
+std::unique_ptr<GlesBloom> GlesBloom::Create(const GlesShaderFiles& files, GlesFramebufferPool& pool, std::string& error) {
+    std::unique_ptr<GlesProgram> passes[kPassCount];
+    const char* fragments[kPassCount] = {"bloom_prefilter.frag", "bloom_down.frag", "bloom_up.frag", "bloom_apply.frag", "bloom_debug.frag"};
+    for (int i = 0; i < kPassCount; ++i)
+        if (!(passes[i] = BuildStageProgram(files, {"bloom.vert"}, {"bloom_common.glsl", fragments[i]}, error))) return nullptr;
+    return std::unique_ptr<GlesBloom>(new GlesBloom(pool, passes));
 }
 
-}  // namespace
-
-GlesBloom::GlesBloom(const GlesShaderFiles& files, GlesFramebufferPool& pool)
-    : pool_(pool),
-      prefilter_(BloomPass(files, "bloom_prefilter.frag")),
-      down_(BloomPass(files, "bloom_down.frag")),
-      up_(BloomPass(files, "bloom_up.frag")),
-      apply_(BloomPass(files, "bloom_apply.frag")),
-      debug_(BloomPass(files, "bloom_debug.frag")) {
+GlesBloom::GlesBloom(GlesFramebufferPool& pool, std::unique_ptr<GlesProgram> passes[kPassCount]) : pool_(pool) {
+    for (int i = 0; i < kPassCount; ++i) passes_[i] = std::move(passes[i]);
     glGenVertexArrays(1, &vertexArray_);
 }
 
 GlesBloom::~GlesBloom() { glDeleteVertexArrays(1, &vertexArray_); }
 
-void GlesBloom::Pass(const GlesStageProgram& program, const GlesFramebuffer& source, const GlesFramebuffer& target) {
+void GlesBloom::Pass(PassIndex pass, const GlesFramebuffer& source, const GlesFramebuffer& target) {
+    const GlesProgram& program = *passes_[pass];
     target.Bind();
     program.Use();
     glActiveTexture(GL_TEXTURE0);
@@ -38,49 +37,49 @@ void GlesBloom::Pass(const GlesStageProgram& program, const GlesFramebuffer& sou
                 halving ? 2.0f : float(source.height()) / float(target.height()));
     glBindVertexArray(vertexArray_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    GlesCounters::CountDraw();
 }
 
 void GlesBloom::Copy(const GlesFramebuffer& source, GlesFramebuffer& destination) {
     glDisable(GL_BLEND);
-    Pass(up_, source, destination);
+    Pass(kUp, source, destination);
 }
 
-int GlesBloom::Run(const BloomSettings& settings, const GlesFramebuffer& source, GlesFramebuffer& destination) {
+void GlesBloom::Run(const BloomSettings& settings, const GlesFramebuffer& source, GlesFramebuffer& destination) {
     if (settings.levels == 0) {
         Copy(source, destination);
-        return 1;
+        return;
     }
     glDisable(GL_BLEND);
     std::vector<const GlesFramebuffer*> levels;
     int w = source.width() / 2, h = source.height() / 2;
     levels.push_back(&pool_.Take(w, h, source.format()));
-    prefilter_.Use();
-    glUniform4f(prefilter_.Uniform("_Filter"), settings.filter.x, settings.filter.y, settings.filter.z, settings.filter.w);
-    Pass(prefilter_, source, *levels.back());
+    passes_[kPrefilter]->Use();
+    glUniform4f(passes_[kPrefilter]->Uniform("_Filter"), settings.filter.x, settings.filter.y, settings.filter.z, settings.filter.w);
+    Pass(kPrefilter, source, *levels.back());
     for (int i = 1; i < settings.levels; ++i) {
         w /= 2;
         h /= 2;
         levels.push_back(&pool_.Take(w, h, source.format()));
-        Pass(down_, *levels[levels.size() - 2], *levels.back());
+        Pass(kDown, *levels[levels.size() - 2], *levels.back());
     }
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     for (std::size_t i = levels.size() - 1; i > 0; --i) {
-        Pass(up_, *levels[i], *levels[i - 1]);
+        Pass(kUp, *levels[i], *levels[i - 1]);
         pool_.Give(*levels[i]);
     }
     glDisable(GL_BLEND);
-    const GlesStageProgram& last = settings.debug ? debug_ : apply_;
-    last.Use();
-    glUniform1f(last.Uniform("_Intensity"), settings.intensity);
+    const PassIndex last = settings.debug ? kDebug : kApply;
+    passes_[last]->Use();
+    glUniform1f(passes_[last]->Uniform("_Intensity"), settings.intensity);
     if (!settings.debug) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, source.texture());
-        glUniform1i(last.Uniform("_SourceTex"), 1);
+        glUniform1i(passes_[last]->Uniform("_SourceTex"), 1);
     }
     Pass(last, *levels.front(), destination);
     pool_.Give(*levels.front());
-    return 2 * settings.levels;
 }
 
 }  // namespace prelude

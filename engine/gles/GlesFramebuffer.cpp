@@ -10,21 +10,13 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/gles/GlesReadback.h"
 
 namespace prelude {
 
 void GlesFinish() { glFinish(); }
 
-bool GlesHasExtension(std::string_view name) {
-    GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    for (GLint i = 0; i < count; ++i)
-        if (const auto* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i))); e && name == e) return true;
-    return false;
-}
-
-GlesColorFormats::GlesColorFormats(ExtensionCheck hasExtension)
-    : hasExtension_(hasExtension ? std::move(hasExtension) : ExtensionCheck(GlesHasExtension)) {}
+GlesColorFormats::GlesColorFormats(ExtensionCheck hasExtension) : hasExtension_(std::move(hasExtension)) {}
 
 GlesColorFormat GlesColorFormats::Bright() {
     if (halfFloat_ < 0) {
@@ -73,8 +65,7 @@ Image GlesFramebuffer::ReadPixels() const {
     Image image(width_, height_);
     if (format_ == GlesColorFormat::Rgba8) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.At(0, 0));
+        ReadFramebuffer(image);
         return image;
     }
     const std::vector<float> floats = ReadFloats();

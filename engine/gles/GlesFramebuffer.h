@@ -19,8 +19,8 @@ enum class GlesColorFormat {
 class GlesColorFormats {
 public:
     using ExtensionCheck = std::function<bool(std::string_view name)>;
-    // The context's own extension list by default; tests give their own to deny one.
-    explicit GlesColorFormats(ExtensionCheck hasExtension = {});
+    // Usually the context's HasExtension; tests give their own to deny one.
+    explicit GlesColorFormats(ExtensionCheck hasExtension);
 
     // The format for pictures that keep brightness above white.
     GlesColorFormat Bright();
@@ -32,9 +32,6 @@ private:
 
 // Waits until the driver has done every drawing asked of it (for timings).
 void GlesFinish();
-
-// True when the current context lists the extension.
-bool GlesHasExtension(std::string_view name);
 
 // A texture with a framebuffer drawing into it: a camera's picture, a level of an effect's chain.
 // Row 0 of the framebuffer is the picture's top row. Needs a current context for its whole life.

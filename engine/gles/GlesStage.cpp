@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/gles/GlesCounters.h"
 #include "engine/render/ImageEffect.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderTexture.h"
@@ -46,11 +47,17 @@ void FromRenderTexture(const RenderTexture& texture, GlesFramebuffer& framebuffe
 
 }  // namespace
 
-GlesStage::GlesStage(GlesColorFormats formats, const GlesShaderFiles& files)
-    : formats_(std::move(formats)),
-      lit_(files, {"stage.vert"}, {"stage_sample.glsl", "stage_lit.frag"}),
-      unlit_(files, {"stage.vert"}, {"stage_sample.glsl", "stage_unlit.frag"}),
-      bloom_(files, pool_) {
+std::unique_ptr<GlesStage> GlesStage::Create(GlesColorFormats formats, std::string& error, const GlesShaderFiles& files) {
+    auto lit = BuildStageProgram(files, {"stage.vert"}, {"stage_sample.glsl", "stage_lit.frag"}, error);
+    auto unlit = lit ? BuildStageProgram(files, {"stage.vert"}, {"stage_sample.glsl", "stage_unlit.frag"}, error) : nullptr;
+    if (!unlit) return nullptr;
+    std::unique_ptr<GlesStage> stage(new GlesStage(std::move(formats), std::move(lit), std::move(unlit)));
+    stage->bloom_ = GlesBloom::Create(files, stage->pool_, error);
+    return stage->bloom_ ? std::move(stage) : nullptr;
+}
+
+GlesStage::GlesStage(GlesColorFormats formats, std::unique_ptr<GlesProgram> lit, std::unique_ptr<GlesProgram> unlit)
+    : formats_(std::move(formats)), lit_(std::move(lit)), unlit_(std::move(unlit)) {
     glGenVertexArrays(1, &vertexArray_);
     glGenBuffers(1, &vertexBuffer_);
     glBindVertexArray(vertexArray_);
@@ -65,52 +72,32 @@ GlesStage::GlesStage(GlesColorFormats formats, const GlesShaderFiles& files)
     attribute(3, 4, offsetof(Vertex, bounds));
     glBindVertexArray(0);
     // Solid fills and meshes sample one white texel.
-    const std::uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    white_.Upload(Image(1, 1, 0xffffffff));
 }
 
 GlesStage::~GlesStage() {
-    for (auto& [image, t] : images_) glDeleteTextures(1, &t.texture);
-    glDeleteTextures(1, &white_);
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteVertexArrays(1, &vertexArray_);
 }
 
-unsigned GlesStage::TextureOf(const Image& image) {
-    auto [it, added] = images_.try_emplace(&image, ImageTexture{0, 0, 0, 0});
-    ImageTexture& t = it->second;
-    t.drawing = drawing_;
-    if (!added && t.width == image.width() && t.height == image.height()) return t.texture;
-    if (!t.texture) glGenTextures(1, &t.texture);
-    t.width = image.width(), t.height = image.height();
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.At(0, 0));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    return t.texture;
-}
-
-void GlesStage::Append(const GlesStageProgram& program, unsigned texture, Color tint, const Vertex* vertices, int count) {
+void GlesStage::Append(const GlesProgram& program, const GlesTexture& texture, Color tint, const Vertex* vertices, int count) {
     // Lit pictures all take the same global colours: the tint only separates unlit ones.
-    if (&program == &lit_) tint = Color{};
-    if (batches_.empty() || batches_.back().program != &program || batches_.back().texture != texture || !(batches_.back().tint == tint))
-        batches_.push_back({&program, texture, tint, int(vertices_.size()), 0});
+    if (&program == lit_.get()) tint = Color{};
+    if (batches_.empty() || batches_.back().program != &program || batches_.back().texture != &texture || !(batches_.back().tint == tint))
+        batches_.push_back({&program, &texture, tint, int(vertices_.size()), 0});
     vertices_.insert(vertices_.end(), vertices, vertices + count);
     batches_.back().count += count;
 }
 
 // The same pixels as the software raster covers: a quad of positive size under a map that does not
 // flatten it, its picture read within the source rectangle.
-void GlesStage::AddQuad(const PointMap& m, const RenderQuad& q, const GlesStageProgram& program, Color tint) {
+void GlesStage::AddQuad(const PointMap& m, const RenderQuad& q, const GlesProgram& program, Color tint) {
     if (!(q.xMax > q.xMin && q.yMax > q.yMin)) return;
     if (std::fabs(m.a * m.d - m.b * m.c) < 1e-12f) return;
     const bool textured = q.image && !q.image->empty();
     float bounds[4] = {0, 0, 0, 0};
     float u0 = 0.5f, v0 = 0.5f, u1 = 0.5f, v1 = 0.5f;
-    unsigned texture = white_;
+    const GlesTexture* texture = &white_;
     if (textured) {
         const int w = q.image->width(), h = q.image->height();
         bounds[0] = float(std::clamp(int(std::floor(q.u0)), 0, w - 1)), bounds[2] = float(std::clamp(int(std::ceil(q.u1)) - 1, 0, w - 1));
@@ -118,7 +105,8 @@ void GlesStage::AddQuad(const PointMap& m, const RenderQuad& q, const GlesStageP
         // A source rectangle turned inside out shows nothing rather than reading outside it.
         if (bounds[2] < bounds[0] || bounds[3] < bounds[1]) return;
         u0 = q.u0, v0 = q.v0, u1 = q.u1, v1 = q.v1;
-        texture = TextureOf(*q.image);
+        texture = images_.Get(*q.image);
+        if (!texture) return;
     }
     auto corner = [&](float x, float y, float u, float v) {
         const Vec2 p = m.Apply({x, y});
@@ -128,10 +116,10 @@ void GlesStage::AddQuad(const PointMap& m, const RenderQuad& q, const GlesStageP
     const Vertex topLeft = corner(q.xMin, q.yMax, u0, v0), topRight = corner(q.xMax, q.yMax, u1, v0);
     const Vertex bottomLeft = corner(q.xMin, q.yMin, u0, v1), bottomRight = corner(q.xMax, q.yMin, u1, v1);
     const Vertex six[6] = {topLeft, topRight, bottomLeft, topRight, bottomRight, bottomLeft};
-    Append(program, texture, tint, six, 6);
+    Append(program, *texture, tint, six, 6);
 }
 
-void GlesStage::AddTriangle(const PointMap& m, const RenderTriangle& t, const GlesStageProgram& program, Color tint) {
+void GlesStage::AddTriangle(const PointMap& m, const RenderTriangle& t, const GlesProgram& program, Color tint) {
     Vertex three[3];
     for (int k = 0; k < 3; ++k) {
         const Vec2 p = m.Apply(t.corner[k]);
@@ -148,7 +136,7 @@ void GlesStage::Collect(const StageFrame& frame) {
     for (const StageItem& item : frame.items) {
         const auto& material = item.renderer->material();
         const bool lit = material && material->shader() == StageLitShader();
-        const GlesStageProgram& program = lit ? lit_ : unlit_;
+        const GlesProgram& program = lit ? *lit_ : *unlit_;
         quads_.clear();
         item.renderer->FillQuads(quads_);
         for (const RenderQuad& q : quads_) AddQuad(item.toPixels, q, program, item.tint);
@@ -167,21 +155,20 @@ void GlesStage::DrawBatches(int width, int height) {
     // Straight alpha over what is there: colour by the source's alpha, alpha accumulated.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     static const int lightId = Shader::PropertyToID("_g_Stage_Light_Color"), envId = Shader::PropertyToID("_g_Stage_Env_Color");
-    for (const GlesStageProgram* program : {&unlit_, &lit_}) {
+    for (const GlesProgram* program : {unlit_.get(), lit_.get()}) {
         program->Use();
         glUniform2f(program->Uniform("u_pictureSize"), float(width), float(height));
         glUniform1i(program->Uniform("u_image"), 0);
     }
     // Set while the lit program is the one in use.
-    SetColor(lit_.Uniform("_g_Stage_Light_Color"), Shader::GetGlobalColor(lightId, Color{}));
-    SetColor(lit_.Uniform("_g_Stage_Env_Color"), Shader::GetGlobalColor(envId, Color{}));
-    glActiveTexture(GL_TEXTURE0);
+    SetColor(lit_->Uniform("_g_Stage_Light_Color"), Shader::GetGlobalColor(lightId, Color{}));
+    SetColor(lit_->Uniform("_g_Stage_Env_Color"), Shader::GetGlobalColor(envId, Color{}));
     for (const Batch& b : batches_) {
         b.program->Use();
-        if (b.program == &unlit_) SetColor(unlit_.Uniform("u_tint"), b.tint);
-        glBindTexture(GL_TEXTURE_2D, b.texture);
+        if (b.program == unlit_.get()) SetColor(unlit_->Uniform("u_tint"), b.tint);
+        b.texture->Bind(0);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
-        ++drawCalls_;
+        GlesCounters::CountDraw();
     }
     glDisable(GL_BLEND);
     glBindVertexArray(0);
@@ -190,7 +177,7 @@ void GlesStage::DrawBatches(int width, int height) {
 void GlesStage::RunEffect(ImageEffect& effect, const GlesFramebuffer& source, GlesFramebuffer& destination) {
     BloomSettings bloom;
     if (effect.DescribeBloom(source.width(), source.height(), bloom)) {
-        drawCalls_ += std::uint64_t(bloom_.Run(bloom, source, destination));
+        bloom_->Run(bloom, source, destination);
         return;
     }
     const RenderTexture in = ToRenderTexture(source);
@@ -201,7 +188,6 @@ void GlesStage::RunEffect(ImageEffect& effect, const GlesFramebuffer& source, Gl
 }
 
 void GlesStage::Draw(const StageFrame& frame, std::unique_ptr<StagePicture>& picture) {
-    ++drawing_;
     auto* out = dynamic_cast<GlesStagePicture*>(picture.get());
     if (!out || out->width() != frame.width || out->height() != frame.height) {
         picture = std::make_unique<GlesStagePicture>(frame.width, frame.height);
@@ -227,12 +213,7 @@ void GlesStage::Draw(const StageFrame& frame, std::unique_ptr<StagePicture>& pic
         source = &destination;
     }
     if (&target != &out->framebuffer()) pool_.Give(target);
-    // Pictures no renderer showed this time are let go.
-    std::erase_if(images_, [&](auto& entry) {
-        if (entry.second.drawing == drawing_) return false;
-        glDeleteTextures(1, &entry.second.texture);
-        return true;
-    });
+    images_.EndFrame();
 }
 
 }  // namespace prelude

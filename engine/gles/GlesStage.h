@@ -1,12 +1,15 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <string>
 #include <vector>
 
 #include "engine/gles/GlesBloom.h"
 #include "engine/gles/GlesFramebuffer.h"
+#include "engine/gles/GlesImageTextures.h"
+#include "engine/gles/GlesProgram.h"
 #include "engine/gles/GlesStageProgram.h"
+#include "engine/gles/GlesTexture.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/StageBackend.h"
 
@@ -31,16 +34,16 @@ private:
 // "Stage/Lit" or the unlit shader, batched while the program, image and tint stay the same, into
 // a half-float picture when effects follow (8-bit where the context cannot render half floats),
 // then the effects: a bloom through its GLSL passes, any other through its RenderTexture code.
-// Made and used with its context current.
+// Made and used with its context current; every draw call is counted in GlesCounters.
 class GlesStage : public StageBackend {
 public:
-    explicit GlesStage(GlesColorFormats formats = GlesColorFormats(), const GlesShaderFiles& files = BuiltInGlesShader);
+    // None when a stage shader does not build, with the error naming it and the driver's log.
+    static std::unique_ptr<GlesStage> Create(GlesColorFormats formats, std::string& error,
+                                             const GlesShaderFiles& files = BuiltInGlesShader);
     ~GlesStage() override;
 
     void Draw(const StageFrame& frame, std::unique_ptr<StagePicture>& picture) override;
 
-    // Draw calls issued since it was made (batching shows here).
-    std::uint64_t drawCalls() const { return drawCalls_; }
     // Framebuffers lent out and not yet given back (none between drawings).
     int framebuffersTaken() const { return pool_.takenCount(); }
 
@@ -49,36 +52,32 @@ private:
         float x, y, r, g, b, a, u, v, bounds[4];
     };
     struct Batch {
-        const GlesStageProgram* program;
-        unsigned texture;
+        const GlesProgram* program;
+        const GlesTexture* texture;
         Color tint;
         int first, count;
     };
-    struct ImageTexture {
-        unsigned texture;
-        int width, height;
-        std::uint64_t drawing;  // the last drawing that used it
-    };
+
+    GlesStage(GlesColorFormats formats, std::unique_ptr<GlesProgram> lit, std::unique_ptr<GlesProgram> unlit);
 
     void Collect(const StageFrame& frame);
-    void AddQuad(const PointMap& m, const RenderQuad& q, const GlesStageProgram& program, Color tint);
-    void AddTriangle(const PointMap& m, const RenderTriangle& t, const GlesStageProgram& program, Color tint);
-    void Append(const GlesStageProgram& program, unsigned texture, Color tint, const Vertex* vertices, int count);
+    void AddQuad(const PointMap& m, const RenderQuad& q, const GlesProgram& program, Color tint);
+    void AddTriangle(const PointMap& m, const RenderTriangle& t, const GlesProgram& program, Color tint);
+    void Append(const GlesProgram& program, const GlesTexture& texture, Color tint, const Vertex* vertices, int count);
     void DrawBatches(int width, int height);
-    unsigned TextureOf(const Image& image);
     void RunEffect(ImageEffect& effect, const GlesFramebuffer& source, GlesFramebuffer& destination);
 
     GlesColorFormats formats_;
-    GlesStageProgram lit_, unlit_;
+    std::unique_ptr<GlesProgram> lit_, unlit_;
     GlesFramebufferPool pool_;
-    GlesBloom bloom_;
-    unsigned vertexArray_ = 0, vertexBuffer_ = 0, white_ = 0;
+    std::unique_ptr<GlesBloom> bloom_;
+    GlesImageTextures images_;
+    GlesTexture white_{1, 1, GlesTextureFormat::Rgba8};
+    unsigned vertexArray_ = 0, vertexBuffer_ = 0;
     std::vector<Vertex> vertices_;  // kept from drawing to drawing
     std::vector<Batch> batches_;
     std::vector<RenderQuad> quads_;
     std::vector<RenderTriangle> triangles_;
-    std::unordered_map<const Image*, ImageTexture> images_;
-    std::uint64_t drawing_ = 0, drawCalls_ = 0;
 };
 
 }  // namespace prelude

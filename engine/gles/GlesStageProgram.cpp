@@ -1,10 +1,5 @@
 #include "engine/gles/GlesStageProgram.h"
 
-#include <GLES3/gl3.h>
-
-#include <stdexcept>
-#include <vector>
-
 #include "engine/gles/EmbeddedShaders.h"
 
 namespace prelude {
@@ -17,74 +12,28 @@ std::optional<std::string> BuiltInGlesShader(std::string_view name) {
 
 namespace {
 
-std::string InfoLog(GLuint object, bool program) {
-    GLint length = 0;
-    program ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    std::string log(std::size_t(std::max(length, 1)), '\0');
-    program ? glGetProgramInfoLog(object, length, nullptr, log.data()) : glGetShaderInfoLog(object, length, nullptr, log.data());
-    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
-    return log;
-}
-
-std::string Names(std::initializer_list<std::string_view> files) {
-    std::string names;
-    for (std::string_view f : files) names += (names.empty() ? "" : " + ") + std::string(f);
-    return names;
-}
-
-GLuint Compile(const GlesShaderFiles& files, GLenum kind, std::initializer_list<std::string_view> parts) {
-    std::vector<std::string> texts;
+// The files' texts joined, under a name that lists them.
+bool Join(const GlesShaderFiles& files, std::initializer_list<std::string_view> parts, std::string& name, std::string& text,
+          std::string& error) {
     for (std::string_view file : parts) {
-        auto text = files(file);
-        if (!text) throw std::runtime_error("GLES: no shader file engine/gles/shaders/" + std::string(file));
-        texts.push_back(std::move(*text) + "\n");
+        const auto part = files(file);
+        if (!part) {
+            error = "shader " + std::string(file) + " is not one of engine/gles/shaders";
+            return false;
+        }
+        name += (name.empty() ? "engine/gles/shaders/" : " + ") + std::string(file);
+        text += *part + "\n";
     }
-    std::vector<const char*> sources;
-    for (const std::string& t : texts) sources.push_back(t.c_str());
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, GLsizei(sources.size()), sources.data(), nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        const std::string log = InfoLog(shader, false);
-        glDeleteShader(shader);
-        throw std::runtime_error("GLES: shader " + Names(parts) + " does not compile: " + log);
-    }
-    return shader;
+    return true;
 }
 
 }  // namespace
 
-GlesStageProgram::GlesStageProgram(const GlesShaderFiles& files, std::initializer_list<std::string_view> vertex,
-                                   std::initializer_list<std::string_view> fragment) {
-    const GLuint vs = Compile(files, GL_VERTEX_SHADER, vertex);
-    GLuint fs = 0;
-    try {
-        fs = Compile(files, GL_FRAGMENT_SHADER, fragment);
-    } catch (...) {
-        glDeleteShader(vs);
-        throw;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        const std::string log = InfoLog(program_, true);
-        glDeleteProgram(program_);
-        throw std::runtime_error("GLES: program " + Names(vertex) + " with " + Names(fragment) + " does not link: " + log);
-    }
+std::unique_ptr<GlesProgram> BuildStageProgram(const GlesShaderFiles& files, std::initializer_list<std::string_view> vertex,
+                                               std::initializer_list<std::string_view> fragment, std::string& error) {
+    std::string vertexName, vertexText, fragmentName, fragmentText;
+    if (!Join(files, vertex, vertexName, vertexText, error) || !Join(files, fragment, fragmentName, fragmentText, error)) return nullptr;
+    return GlesProgram::Build({vertexName, vertexText}, {fragmentName, fragmentText}, error);
 }
-
-GlesStageProgram::~GlesStageProgram() { glDeleteProgram(program_); }
-
-void GlesStageProgram::Use() const { glUseProgram(program_); }
-
-int GlesStageProgram::Uniform(const char* name) const { return glGetUniformLocation(program_, name); }
 
 }  // namespace prelude

@@ -1,9 +1,12 @@
 #pragma once
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/gles/GlesProgram.h"
 
 namespace prelude {
 
@@ -12,24 +15,11 @@ namespace prelude {
 using GlesShaderFiles = std::function<std::optional<std::string>(std::string_view name)>;
 std::optional<std::string> BuiltInGlesShader(std::string_view name);
 
-// A linked program of the stage's passes. Each stage is made of files joined in order (the first
-// holds the #version line), so passes share their helpers. A file that is missing or does not
-// compile, or a program that does not link, is an error (std::runtime_error) naming the file and
-// holding the driver's log. Needs a current context for its whole life.
-class GlesStageProgram {
-public:
-    GlesStageProgram(const GlesShaderFiles& files, std::initializer_list<std::string_view> vertex,
-                     std::initializer_list<std::string_view> fragment);
-    ~GlesStageProgram();
-    GlesStageProgram(const GlesStageProgram&) = delete;
-    GlesStageProgram& operator=(const GlesStageProgram&) = delete;
-
-    void Use() const;
-    // The uniform's location; −1 when the program has none of that name (the driver dropped it).
-    int Uniform(const char* name) const;
-
-private:
-    unsigned program_ = 0;
-};
+// A program of the stage's passes. Each of its two shaders is made of files joined in order (the
+// first holds the #version line), so passes share their helpers. A missing file, a shader that does
+// not compile or a pair that does not link gives none, with an error naming the files (and the
+// driver's log).
+std::unique_ptr<GlesProgram> BuildStageProgram(const GlesShaderFiles& files, std::initializer_list<std::string_view> vertex,
+                                               std::initializer_list<std::string_view> fragment, std::string& error);
 
 }  // namespace prelude

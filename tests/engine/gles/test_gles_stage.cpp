@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/gles/GlesCounters.h"
 #include "engine/gles/GlesStage.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
@@ -11,8 +12,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleRenderer.h"
 #include "engine/render/StageShaders.h"
-#include "tests/engine/gles/HeadlessGles.h"
 #include "tests/engine/gles/PictureDifference.h"
+#include "tests/engine/gles/TestContext.h"
 #include "tests/harness/Harness.h"
 
 namespace prelude {
@@ -41,17 +42,30 @@ struct Invert : ImageEffect {
     std::uint64_t settingsKey() const override { return 0; }
 };
 
+// Remembers what kind of picture it was given and its centre pixel, and passes it on.
+struct Probe : ImageEffect {
+    bool sawFloats = false;
+    Color centre;
+    void OnRenderImage(const RenderTexture& source, RenderTexture& destination) override {
+        sawFloats = source.isFloat();
+        centre = source.GetPixel(source.width() / 2, source.height() / 2);
+        Graphics::Blit(source, destination);
+    }
+    std::uint64_t settingsKey() const override { return 0; }
+};
+
 // A 320 × 200 screen and a camera seeing 200 world units top to bottom: one unit a pixel.
 class GlesStageTest : public ::testing::Test {
 public:  // the scenes' builders reach in
     test::Harness h;
-    test::HeadlessGles gles;
+    GlesContext& context = test::SharedGlesContext();
     std::shared_ptr<GlesStage> stage;
     Camera* camera = h.world().CreateObject("Camera")->AddComponent<Camera>();
 
     void SetUp() override {
-        ASSERT_TRUE(gles.ok());
-        stage = std::make_shared<GlesStage>();
+        std::string error;
+        stage = GlesStage::Create(test::SharedContextFormats(), error);
+        ASSERT_TRUE(stage) << error;
         camera->orthographicSize = 100;
         camera->backgroundColor = {0.1f, 0.2f, 0.4f, 1};
     }
@@ -126,13 +140,12 @@ TEST_F(GlesStageTest, AStillStageIssuesNoDrawCallAndAChangeDrawsAgain) {
     auto* sprite = AddSprite({0, 0}, {50, 50}, {1, 1, 1, 1});
     StageBackend::Install(stage);
     ASSERT_TRUE(camera->Render(320, 200));
-    const auto calls = stage->drawCalls();
-    EXPECT_GT(calls, 0u);
+    const auto calls = GlesCounters::drawCalls();
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(camera->Render(320, 200));
-    EXPECT_EQ(stage->drawCalls(), calls);
+    EXPECT_EQ(GlesCounters::drawCalls(), calls);
     sprite->set_color({1, 0, 0, 1});
     EXPECT_TRUE(camera->Render(320, 200));
-    EXPECT_GT(stage->drawCalls(), calls);
+    EXPECT_GT(GlesCounters::drawCalls(), calls);
     EXPECT_EQ(UnpackColor(camera->picture()->ReadPixels().Pixel(160 + 12, 100 - 12)).g, 0.0f) << "the new colour shows";
 }
 
@@ -140,12 +153,14 @@ TEST_F(GlesStageTest, SpritesSharingAPictureAndTintAreOneDrawCall) {
     auto picture = Quarters();
     for (int i = 0; i < 40; ++i) AddSprite({float(i * 7 - 140), float(i % 5 * 20 - 40)}, {16, 16}, {1, 1, 1, 1}, picture);
     StageBackend::Install(stage);
+    auto calls = GlesCounters::drawCalls();
     camera->Render(320, 200);
-    EXPECT_EQ(stage->drawCalls(), 1u);
+    EXPECT_EQ(GlesCounters::drawCalls() - calls, 1u);
     AddSprite({0, 0}, {16, 16}, {1, 1, 1, 1});  // a picture of its own breaks the batch
     AddSprite({20, 0}, {16, 16}, {1, 1, 1, 1}, picture);
+    calls = GlesCounters::drawCalls();
     camera->Render(320, 200);
-    EXPECT_EQ(stage->drawCalls(), 1u + 3u);
+    EXPECT_EQ(GlesCounters::drawCalls() - calls, 3u);
 }
 
 TEST_F(GlesStageTest, AnEffectThatIsNotABloomRunsOnItsRenderTextures) {
@@ -160,8 +175,7 @@ TEST(GlesColorFormats, WithoutTheExtensionsPicturesFallBackTo8BitsWithOneLogLine
     const std::string kFallback =
         "GLES: no half-float colour buffers (GL_EXT_color_buffer_half_float, GL_EXT_color_buffer_float): effects draw into 8-bit textures";
     test::Harness h;
-    test::HeadlessGles gles;
-    ASSERT_TRUE(gles.ok());
+    test::SharedGlesContext();
     std::vector<std::string> asked;
     GlesColorFormats denied([&](std::string_view name) {
         asked.emplace_back(name);
@@ -175,7 +189,7 @@ TEST(GlesColorFormats, WithoutTheExtensionsPicturesFallBackTo8BitsWithOneLogLine
     EXPECT_EQ(halfOnly.Bright(), GlesColorFormat::Rgba16F);
 
     // Mesa has them: a half-float picture keeps what is brighter than white.
-    ASSERT_EQ(GlesColorFormats().Bright(), GlesColorFormat::Rgba16F);
+    ASSERT_EQ(test::SharedContextFormats().Bright(), GlesColorFormat::Rgba16F);
     GlesFramebuffer bright(2, 1, GlesColorFormat::Rgba16F);
     const float pixels[8] = {2.5f, 0.25f, 1, 1, 0, 4, 0.5f, 0};
     bright.Write(pixels);
@@ -183,23 +197,40 @@ TEST(GlesColorFormats, WithoutTheExtensionsPicturesFallBackTo8BitsWithOneLogLine
     EXPECT_EQ(Log::Count(kFallback), 1u);
 }
 
+TEST_F(GlesStageTest, WithoutHalfFloatBuffersEffectsGetAn8BitPicture) {
+    AddSprite({0, 0}, {100, 100}, {2, 2, 2, 1}, Texture::FromImage(Image(2, 2, 0xffffffff)));
+    auto* probe = camera->sceneObject()->AddComponent<Probe>();
+    StageBackend::Install(stage);
+    camera->Render(320, 200);
+    EXPECT_TRUE(probe->sawFloats);
+    EXPECT_NEAR(probe->centre.r, 2.0f, 0.01f) << "brighter than white survives";
+
+    std::string error;
+    std::shared_ptr<GlesStage> plain = GlesStage::Create(GlesColorFormats([](std::string_view) { return false; }), error);
+    ASSERT_TRUE(plain) << error;
+    StageBackend::Install(plain);
+    camera->Render(320, 200);
+    camera->backgroundColor = {0, 0, 0, 1};
+    camera->Render(320, 200);
+    EXPECT_FALSE(probe->sawFloats);
+    EXPECT_EQ(probe->centre.r, 1.0f);
+    EXPECT_EQ(Log::Count("GLES: no half-float colour buffers (GL_EXT_color_buffer_half_float, GL_EXT_color_buffer_float): "
+                         "effects draw into 8-bit textures"),
+              1u);
+}
+
 TEST(GlesStageShaders, AStageShaderThatDoesNotCompileNamesItselfAndTheDriversLog) {
-    test::HeadlessGles gles;
-    ASSERT_TRUE(gles.ok());
+    test::SharedGlesContext();
     for (const char* broken : {"stage_lit.frag", "bloom_prefilter.frag"}) {
         SCOPED_TRACE(broken);
         auto files = [&](std::string_view name) -> std::optional<std::string> {
             if (name == broken) return "void main() { fragColor = undeclared; }";
             return BuiltInGlesShader(name);
         };
-        try {
-            GlesStage stage(GlesColorFormats(), files);
-            ADD_FAILURE() << "made a stage with a broken shader";
-        } catch (const std::runtime_error& e) {
-            const std::string what = e.what();
-            EXPECT_NE(what.find(broken), std::string::npos) << what;
-            EXPECT_NE(what.find("undeclared"), std::string::npos) << "the driver's log: " << what;
-        }
+        std::string error;
+        EXPECT_FALSE(GlesStage::Create(test::SharedContextFormats(), error, files));
+        EXPECT_NE(error.find(std::string(broken) + " does not compile"), std::string::npos) << error;
+        EXPECT_NE(error.find("undeclared"), std::string::npos) << "the driver's log: " << error;
     }
 }
 

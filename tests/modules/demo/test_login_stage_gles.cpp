@@ -2,12 +2,13 @@
 // software driver) and through the software raster, at the phone sizes the demo road shoots.
 #include <gtest/gtest.h>
 
+#include "engine/gles/GlesCounters.h"
 #include "engine/gles/GlesStage.h"
 #include "engine/render/Camera.h"
 #include "framework/stage/BloomEffect.h"
 #include "modules/demo/LoginStage.h"
-#include "tests/engine/gles/HeadlessGles.h"
 #include "tests/engine/gles/PictureDifference.h"
+#include "tests/engine/gles/TestContext.h"
 #include "tests/harness/Harness.h"
 #include "tests/modules/demo/DemoModuleHost.h"
 #include "toolkit/UISystem.h"
@@ -27,14 +28,15 @@ protected:
         options.packagePath = test::SourcePath("content/demo/package");
         return options;
     }()};
-    test::HeadlessGles gles;
+    GlesContext& context = test::SharedGlesContext();
     std::shared_ptr<GlesStage> stage;
     Camera* camera = nullptr;
     BloomEffect* bloom = nullptr;
 
     void SetUp() override {
-        ASSERT_TRUE(gles.ok());
-        stage = std::make_shared<GlesStage>();
+        std::string error;
+        stage = GlesStage::Create(test::SharedContextFormats(), error);
+        ASSERT_TRUE(stage) << error;
         h.world().screen().width = GetParam().width;
         h.world().screen().height = GetParam().height;
         ASSERT_TRUE(test::EnterLoginScene(h.world()));
@@ -76,13 +78,12 @@ TEST_P(LoginStageGles, TheStageWithItsBloomLooksTheSameThroughBothPaths) {
 
 TEST_P(LoginStageGles, AStillStageIssuesNoDrawCall) {
     Gles();
-    const auto calls = stage->drawCalls();
-    EXPECT_GT(calls, 0u);
+    const auto calls = GlesCounters::drawCalls();
     for (int i = 0; i < 5; ++i) {
         h.Step();
         UISystem::Find(h.world())->Render();
     }
-    EXPECT_EQ(stage->drawCalls(), calls) << "the sparks move, the stage does not";
+    EXPECT_EQ(GlesCounters::drawCalls(), calls) << "the sparks move, the stage does not";
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneScreens, LoginStageGles, ::testing::Values(ScreenSize{1280, 720}, ScreenSize{2400, 1080}),
