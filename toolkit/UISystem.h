@@ -16,12 +16,16 @@
 namespace prelude {
 
 class Camera;
+class GlesDrawTarget;
 class Window;
 
 struct UISystemOptions {
     // When given, every frame is drawn and shown in it, and its events are the input.
     Window* window = nullptr;
     Color background{0, 0, 0, 1};
+    // When given, frames are drawn through OpenGL ES into it (and a window, opened for GLES, shows
+    // them); screenshots and Render() read its pixels back. Otherwise the software renderer draws.
+    GlesDrawTarget* gles = nullptr;
 };
 
 // The UI's share of a world's frame, installed once per world. It lives on a persistent object
@@ -49,6 +53,7 @@ public:
     // Draws every UI root into the framebuffer now, at the screen's size (only what changed since
     // the last frame drawn).
     const Image& Render();
+    // The pixels of the last frame drawn (through GLES: as last read back).
     const Image& framebuffer() const { return framebuffer_; }
     bool WriteScreenshot(const std::filesystem::path& file);
 
@@ -75,6 +80,9 @@ private:
     void Hook(UISystemOptions options);
     // Brings the framebuffer up to date with the draw list; the parts that changed.
     const std::vector<PixelRect>& Draw();
+    // The framebuffer with the pixels of the frame drawn last (read back from the GPU if needed).
+    const Image& DrawnFrame();
+    void Show(const std::vector<PixelRect>& changed);
     struct PendingCapture {
         std::string reason;
         bool afterCover = false;  // waits until the cover has lifted, not only until it shows something
@@ -92,6 +100,7 @@ private:
     UIRenderer renderer_;
     DrawListCache drawLists_;
     Image framebuffer_;
+    bool framebufferBehind_ = false;  // GLES has drawn since the last read-back
     std::unique_ptr<ScreenshotRecorder> recorder_;
     std::vector<PendingCapture> pendingCaptures_;
     std::function<float()> coverOpacity_;

@@ -130,6 +130,8 @@ bool Window::Open(int width, int height, const std::string& title, WindowGraphic
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (graphics == WindowGraphics::Gles) {
+        // EGL, as on a phone, rather than GLX on X11.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
