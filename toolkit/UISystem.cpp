@@ -77,8 +77,9 @@ const std::vector<PixelRect>& UISystem::Draw() {
     underlays_.clear();
     for (Camera* camera : cameras_) {
         camera->Render(screen.width, screen.height, onStage);
-        if (const RenderTexture* picture = camera->output())
-            underlays_.push_back({&picture->image(), camera->PixelRectOn(screen.width, screen.height), camera->outputVersion()});
+        const PixelRect place = camera->PixelRectOn(screen.width, screen.height);
+        if (const RenderTexture* picture = camera->output()) underlays_.push_back({&picture->image(), place, camera->outputVersion()});
+        else if (const StagePicture* picture = camera->picture()) underlays_.push_back({nullptr, place, camera->outputVersion(), picture});
     }
     if (!options_.gles) return renderer_.Render(drawLists_.last(), framebuffer_, options_.background, underlays_);
     std::string error;

@@ -11,8 +11,12 @@ bool StartGles(const ClientOptions& options, FrameRenderer& renderer, std::strin
     if (!renderer.context) return false;
     renderer.gles = GlesDrawTarget::Create(*renderer.context, error);
     if (renderer.gles && renderer.gles->Resize(options.screenWidth, options.screenHeight, error)) {
-        Log::Info("Drawing through OpenGL ES on " + renderer.context->rendererName());
-        return true;
+        GlesContext* context = renderer.context.get();
+        if (auto stage = GlesStage::Create(GlesColorFormats([context](std::string_view name) { return context->HasExtension(name); }), error)) {
+            renderer.stage = InstalledStage(std::move(stage));
+            Log::Info("Drawing through OpenGL ES on " + renderer.context->rendererName());
+            return true;
+        }
     }
     renderer.gles.reset();
     renderer.context.reset();

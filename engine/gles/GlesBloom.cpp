@@ -27,8 +27,7 @@ void GlesBloom::Pass(PassIndex pass, const GlesFramebuffer& source, const GlesFr
     const GlesProgram& program = *passes_[pass];
     target.Bind();
     program.Use();
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, source.texture());
+    source.texture().Bind(0);
     glUniform1i(program.Uniform("u_source"), 0);
     glUniform2f(program.Uniform("u_targetSize"), float(target.width()), float(target.height()));
     // A halving reads pixels 2x − 1 … 2x + 2 whether the source's size is even or odd.
@@ -74,8 +73,7 @@ void GlesBloom::Run(const BloomSettings& settings, const GlesFramebuffer& source
     passes_[last]->Use();
     glUniform1f(passes_[last]->Uniform("_Intensity"), settings.intensity);
     if (!settings.debug) {
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, source.texture());
+        source.texture().Bind(1);
         glUniform1i(passes_[last]->Uniform("_SourceTex"), 1);
     }
     Pass(last, *levels.front(), destination);

@@ -29,32 +29,20 @@ GlesColorFormat GlesColorFormats::Bright() {
 }
 
 GlesFramebuffer::GlesFramebuffer(int width, int height, GlesColorFormat format)
-    : width_(std::max(width, 1)), height_(std::max(height, 1)), format_(format) {
-    glGenTextures(1, &texture_);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    const bool half = format == GlesColorFormat::Rgba16F;
-    glTexImage2D(GL_TEXTURE_2D, 0, half ? GL_RGBA16F : GL_RGBA8, width_, height_, 0, GL_RGBA, half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), format_(format),
+      texture_(width_, height_, format == GlesColorFormat::Rgba16F ? GlesTextureFormat::Rgba16F : GlesTextureFormat::Rgba8) {
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_.id(), 0);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         glDeleteFramebuffers(1, &framebuffer_);
-        glDeleteTextures(1, &texture_);
         throw std::runtime_error(fmt::format("GLES: a {} x {} {} framebuffer is incomplete (status 0x{:x})", width_, height_,
-                                             half ? "half-float" : "8-bit", status));
+                                             format == GlesColorFormat::Rgba16F ? "half-float" : "8-bit", status));
     }
 }
 
-GlesFramebuffer::~GlesFramebuffer() {
-    glDeleteFramebuffers(1, &framebuffer_);
-    glDeleteTextures(1, &texture_);
-}
+GlesFramebuffer::~GlesFramebuffer() { glDeleteFramebuffers(1, &framebuffer_); }
 
 void GlesFramebuffer::Bind() const {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -92,7 +80,7 @@ std::vector<float> GlesFramebuffer::ReadFloats() const {
 }
 
 void GlesFramebuffer::Write(const float* rgba) {
-    glBindTexture(GL_TEXTURE_2D, texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_.id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (format_ == GlesColorFormat::Rgba16F) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_FLOAT, rgba);

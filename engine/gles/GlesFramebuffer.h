@@ -4,6 +4,7 @@
 #include <vector>
 #include <string_view>
 
+#include "engine/gles/GlesTexture.h"
 #include "engine/image/Image.h"
 
 namespace prelude {
@@ -45,7 +46,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     GlesColorFormat format() const { return format_; }
-    unsigned texture() const { return texture_; }
+    const GlesTexture& texture() const { return texture_; }
 
     // Draws go here from now on, over the whole texture.
     void Bind() const;
@@ -59,7 +60,8 @@ public:
 private:
     int width_, height_;
     GlesColorFormat format_;
-    unsigned texture_ = 0, framebuffer_ = 0;
+    GlesTexture texture_;
+    unsigned framebuffer_ = 0;
 };
 
 }  // namespace prelude

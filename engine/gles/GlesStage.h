@@ -23,7 +23,7 @@ public:
     int width() const override { return framebuffer_.width(); }
     int height() const override { return framebuffer_.height(); }
     Image ReadPixels() const override { return framebuffer_.ReadPixels(); }
-    unsigned texture() const { return framebuffer_.texture(); }
+    const GlesTexture& texture() const { return framebuffer_.texture(); }
     GlesFramebuffer& framebuffer() { return framebuffer_; }
 
 private:

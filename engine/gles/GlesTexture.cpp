@@ -18,7 +18,8 @@ GlesTexture::GlesTexture(int width, int height, GlesTextureFormat format) : widt
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexStorage2D(GL_TEXTURE_2D, 1, IsRgba(format) ? GL_RGBA8 : GL_R8, width, height);
+    const GLenum storage = format == GlesTextureFormat::Rgba16F ? GL_RGBA16F : IsRgba(format) ? GL_RGBA8 : GL_R8;
+    glTexStorage2D(GL_TEXTURE_2D, 1, storage, width, height);
 }
 
 GlesTexture::~GlesTexture() {
@@ -33,7 +34,7 @@ void GlesTexture::Upload(const Image& image) {
 
 void GlesTexture::Update(const PixelRect& rect, const std::uint8_t* pixels, int stride) {
     const PixelRect r = rect.Intersect({0, 0, width_, height_});
-    if (r.empty()) return;
+    if (r.empty() || format_ == GlesTextureFormat::Rgba16F) return;
     const int bytesPerPixel = IsRgba(format_) ? 4 : 1;
     glBindTexture(GL_TEXTURE_2D, id_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

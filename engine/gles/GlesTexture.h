@@ -10,6 +10,7 @@ class Image;
 enum class GlesTextureFormat {
     Rgba8,      // an Image's pixels
     Coverage8,  // one byte a pixel: text coverage, read as the red channel
+    Rgba16F,    // half floats, drawn into (a framebuffer's): brightness above white survives
 };
 
 // A 2D texture of the current context, sampled bilinearly and clamped at its edges. Rows run top
@@ -24,7 +25,8 @@ public:
 
     // The whole image, which must have the texture's size (an RGBA8 texture).
     void Upload(const Image& image);
-    // A rectangle of the texture from rows of `stride` bytes (4 a pixel for RGBA8, 1 for coverage).
+    // A rectangle of the texture from rows of `stride` bytes (4 a pixel for RGBA8, 1 for coverage;
+    // a half-float texture takes none).
     void Update(const PixelRect& rect, const std::uint8_t* pixels, int stride);
     void Bind(int unit = 0) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Math.h"
 #include "engine/image/PixelRect.h"
+#include "engine/render/StageBackend.h"
 #include "toolkit/core/Geometry.h"
 #include "toolkit/core/UIGeometry.h"
 
@@ -28,6 +29,11 @@ public:
     virtual void Fill(const PixelRect& rect, Color color) = 0;
     // Copies a picture of place's size (or larger: its top-left part) onto `place`, within the clip.
     virtual void Copy(const Image& picture, const PixelRect& place, const PixelRect& clip) = 0;
+    // The same for a camera's picture that a stage back end keeps; a target that cannot take it
+    // where it is copies its pixels read back.
+    virtual void CopyPicture(const StagePicture& picture, const PixelRect& place, const PixelRect& clip) {
+        Copy(picture.ReadPixels(), place, clip);
+    }
     // Draws a widget's quad within the clip; every pixel the whole quad may change.
     virtual PixelRect Draw(const Affine2& toScreen, const UIQuad& quad, const PixelRect& clip) = 0;
 };

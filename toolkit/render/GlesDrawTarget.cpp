@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/gles/GlesContext.h"
+#include "engine/gles/GlesStage.h"
 #include "engine/image/Image.h"
 #include "engine/window/Window.h"
 #include "toolkit/render/Blend.h"
@@ -103,6 +104,11 @@ void GlesDrawTarget::CopyTexture(const GlesTexture& texture, const PixelRect& pl
     g.sample = GlesSample::Picture;
     batch_->SetClip(r);
     batch_->Add(&texture, GlesBlend::Copy, g);
+}
+
+void GlesDrawTarget::CopyPicture(const StagePicture& picture, const PixelRect& place, const PixelRect& clip) {
+    if (const auto* onGpu = dynamic_cast<const GlesStagePicture*>(&picture)) CopyTexture(onGpu->texture(), place, clip);
+    else DrawTarget::CopyPicture(picture, place, clip);
 }
 
 PixelRect GlesDrawTarget::Draw(const Affine2& m, const UIQuad& q, const PixelRect& clip) {

@@ -34,6 +34,8 @@ public:
     void Fill(const PixelRect& rect, Color color) override;
     void Copy(const Image& picture, const PixelRect& place, const PixelRect& clip) override;
     PixelRect Draw(const Affine2& toScreen, const UIQuad& quad, const PixelRect& clip) override;
+    // A camera's picture drawn through GLES is drawn from its texture as it is.
+    void CopyPicture(const StagePicture& picture, const PixelRect& place, const PixelRect& clip) override;
     // Copy for a picture already on the GPU (a camera's picture drawn through GLES): its texels
     // from (0, 0) onto `place`, within the clip.
     void CopyTexture(const GlesTexture& texture, const PixelRect& place, const PixelRect& clip);

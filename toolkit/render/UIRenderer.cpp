@@ -40,7 +40,7 @@ const void* Drawable(const DrawItem& item) {
 std::uint64_t VersionOf(const DrawItem& item) { return item.widget ? item.widget->drawVersion() : item.renderer->drawVersion(); }
 
 bool SameUnderlay(const UIRenderer::Underlay& a, const UIRenderer::Underlay& b) {
-    return a.image == b.image && a.rect == b.rect && a.version == b.version;
+    return a.image == b.image && a.picture == b.picture && a.rect == b.rect && a.version == b.version;
 }
 
 }  // namespace
@@ -98,6 +98,7 @@ void UIRenderer::PaintBackground(DrawTarget& target, const PixelRect& rect) cons
     target.Fill(rect, background_);
     for (const Underlay& u : underlays_)
         if (u.image) target.Copy(*u.image, u.rect, rect);
+        else if (u.picture) target.CopyPicture(*u.picture, u.rect, rect);
 }
 
 void UIRenderer::DrawAll(const DrawList& list, DrawTarget& target) {

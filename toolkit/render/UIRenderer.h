@@ -29,6 +29,8 @@ public:
         const Image* image = nullptr;
         PixelRect rect;
         std::uint64_t version = 0;
+        // Where a stage back end drew it, in place of the image.
+        const StagePicture* picture = nullptr;
     };
 
     // The parts of the framebuffer that changed; none when the frame is the one drawn last.

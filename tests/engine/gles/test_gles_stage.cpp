@@ -12,9 +12,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleRenderer.h"
 #include "engine/render/StageShaders.h"
-#include "tests/engine/gles/PictureDifference.h"
 #include "tests/engine/gles/TestContext.h"
 #include "tests/harness/Harness.h"
+#include "tests/support/PixelDifference.h"
 
 namespace prelude {
 namespace {
@@ -131,8 +131,8 @@ TEST_F(GlesStageTest, DrawsWhatTheSoftwareRasterDraws) {
             if (o != camera->sceneObject()) h.world().DestroyImmediate(o);
         scene.build(*this);
         const auto [software, gpu] = BothPaths();
-        const test::PictureDifference d = test::Compare(software, gpu, 3);
-        EXPECT_LE(d.pixels, 320 * 200 / 200) << "largest difference " << d.largest;
+        const test::PixelDifference d = test::ComparePixels(software, gpu, test::kGlesTolerance);
+        EXPECT_TRUE(test::SameToTheEye(d, software)) << d;
     }
 }
 
@@ -167,7 +167,8 @@ TEST_F(GlesStageTest, AnEffectThatIsNotABloomRunsOnItsRenderTextures) {
     AddSprite({-40, 10}, {96, 64}, {1, 1, 1, 1});
     camera->sceneObject()->AddComponent<Invert>();
     const auto [software, gpu] = BothPaths();
-    EXPECT_LE(test::Compare(software, gpu, 3).pixels, 320 * 200 / 200);
+    const test::PixelDifference d = test::ComparePixels(software, gpu, test::kGlesTolerance);
+    EXPECT_TRUE(test::SameToTheEye(d, software)) << d;
     EXPECT_EQ(stage->framebuffersTaken(), 0);
 }
 

@@ -7,9 +7,9 @@
 #include "engine/render/Camera.h"
 #include "framework/stage/BloomEffect.h"
 #include "modules/demo/LoginStage.h"
-#include "tests/engine/gles/PictureDifference.h"
 #include "tests/engine/gles/TestContext.h"
 #include "tests/harness/Harness.h"
+#include "tests/support/PixelDifference.h"
 #include "tests/modules/demo/DemoModuleHost.h"
 #include "toolkit/UISystem.h"
 
@@ -70,8 +70,8 @@ TEST_P(LoginStageGles, TheStageWithItsBloomLooksTheSameThroughBothPaths) {
         const Image software = Software(), gpu = Gles();
         ASSERT_EQ(gpu.width(), GetParam().width);
         ASSERT_EQ(gpu.height(), GetParam().height);
-        const test::PictureDifference d = test::Compare(software, gpu, 3);
-        EXPECT_LE(d.pixels, software.width() * software.height() / 200) << "largest difference " << d.largest;
+        const test::PixelDifference d = test::ComparePixels(software, gpu, test::kGlesTolerance);
+        EXPECT_TRUE(test::SameToTheEye(d, software)) << d;
         EXPECT_EQ(stage->framebuffersTaken(), 0) << "the bloom's levels went back";
     }
 }
