@@ -12,6 +12,7 @@
 #include "tests/support/PixelDifference.h"
 #include "tests/modules/demo/DemoModuleHost.h"
 #include "toolkit/UISystem.h"
+#include "toolkit/render/GlesDrawTarget.h"
 
 using namespace prelude;
 
@@ -84,6 +85,33 @@ TEST_P(LoginStageGles, AStillStageIssuesNoDrawCall) {
         UISystem::Find(h.world())->Render();
     }
     EXPECT_EQ(GlesCounters::drawCalls(), calls) << "the sparks move, the stage does not";
+}
+
+// The whole login frame, UI and sparks over the stage, as the client shows it: all in software,
+// then all through GLES with the camera's picture handed to the UI as a texture.
+TEST_P(LoginStageGles, TheWholeFrameIsTheSameWhenTheUIAlsoDrawsThroughGles) {
+    const Image software = UISystem::Find(h.world())->Render();
+
+    test::Harness gh{[] {
+        test::HarnessOptions options;
+        options.packagePath = test::SourcePath("content/demo/package");
+        return options;
+    }()};
+    gh.world().screen().width = GetParam().width;
+    gh.world().screen().height = GetParam().height;
+    std::string error;
+    const auto target = GlesDrawTarget::Create(context, error);
+    ASSERT_TRUE(target && target->Resize(GetParam().width, GetParam().height, error)) << error;
+    StageBackend::Install(stage);
+    ASSERT_TRUE(test::EnterLoginScene(gh.world()));
+    UISystem& ui = UISystem::Install(gh.world(), {.gles = target.get()});
+    ASSERT_TRUE(gh.world().LoadScene(demo::LoginStage::kScene));
+    gh.Step(30);
+    const Image gpu = ui.Render();
+    auto* camera = gh.world().FindObjectOfType<demo::LoginStage>()->sceneObject()->GetComponent<Camera>();
+    ASSERT_TRUE(camera->picture()) << "the stage went through GLES";
+    const test::PixelDifference d = test::ComparePixels(software, gpu, test::kGlesTolerance);
+    EXPECT_TRUE(test::SameToTheEye(d, software)) << d;
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneScreens, LoginStageGles, ::testing::Values(ScreenSize{1280, 720}, ScreenSize{2400, 1080}),
