@@ -103,9 +103,13 @@ void UISystem::Show(const std::vector<PixelRect>& changed) {
 }
 
 const Image& UISystem::Render() {
-    drawLists_.Get(world());
-    Draw();
+    DrawFrame();
     return DrawnFrame();
+}
+
+const std::vector<PixelRect>& UISystem::DrawFrame() {
+    drawLists_.Get(world());
+    return Draw();
 }
 
 bool UISystem::MayCapture(const PendingCapture& capture) const {

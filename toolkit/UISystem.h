@@ -53,6 +53,8 @@ public:
     // Draws every UI root into the framebuffer now, at the screen's size (only what changed since
     // the last frame drawn).
     const Image& Render();
+    // The same without reading the pixels back from the GPU: the parts that changed.
+    const std::vector<PixelRect>& DrawFrame();
     // The pixels of the last frame drawn (through GLES: as last read back).
     const Image& framebuffer() const { return framebuffer_; }
     bool WriteScreenshot(const std::filesystem::path& file);

@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/engine/core/Compare.h"
-#include "bench/framework/LoginSceneFixture.h"
+#include "bench/framework/LoginScene.h"
 #include "bench/toolkit/AgainstFloor.h"
 #include "engine/render/Camera.h"
 
@@ -15,9 +15,11 @@ using namespace prelude;
 
 namespace {
 
+using bench::LoginScene;
+
 void BM_LoginSceneRedraw(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
-    bench::LoginScene scene(w, h);
+    LoginScene scene(w, h);
     bench::AgainstFloor(state, w, h, [&] {
         scene.ChangeLight();
         benchmark::DoNotOptimize(scene.ui->Render().data());
@@ -27,7 +29,7 @@ BENCHMARK(BM_LoginSceneRedraw)->Args({2400, 1080})->Args({1280, 720})->UseManual
 
 void BM_LoginStageCamera(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
-    bench::LoginScene scene(w, h);
+    LoginScene scene(w, h);
     RenderTexture floats(w, h, RenderTextureFormat::ARGBFloat);
     bench::Compare(
         state,

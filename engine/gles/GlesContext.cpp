@@ -156,6 +156,8 @@ void GlesContext::Swap() {
 
 bool GlesContext::windowed() const { return impl_->window != nullptr; }
 
+void GlesContext::Finish() { glFinish(); }
+
 bool GlesContext::HasExtension(std::string_view name) const {
     GLint count = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &count);

@@ -24,6 +24,8 @@ public:
     // Shows the window's back buffer (counted); headless there is nothing to show.
     void Swap();
     bool windowed() const;
+    // Waits until the driver has carried out everything asked of it (to time a frame).
+    void Finish();
     // Whether the driver offers a GL extension ("GL_EXT_color_buffer_half_float").
     bool HasExtension(std::string_view name) const;
     // The driver's own name for itself (GL_RENDERER), for the log.

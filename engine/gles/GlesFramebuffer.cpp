@@ -14,8 +14,6 @@
 
 namespace prelude {
 
-void GlesFinish() { glFinish(); }
-
 GlesColorFormats::GlesColorFormats(ExtensionCheck hasExtension) : hasExtension_(std::move(hasExtension)) {}
 
 GlesColorFormat GlesColorFormats::Bright() {

@@ -31,9 +31,6 @@ private:
     int halfFloat_ = -1;  // unknown until first asked
 };
 
-// Waits until the driver has done every drawing asked of it (for timings).
-void GlesFinish();
-
 // A texture with a framebuffer drawing into it: a camera's picture, a level of an effect's chain.
 // Row 0 of the framebuffer is the picture's top row. Needs a current context for its whole life.
 class GlesFramebuffer {

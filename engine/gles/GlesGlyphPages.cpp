@@ -24,7 +24,7 @@ constexpr int kGap = 1;
 
 }  // namespace
 
-GlyphPlace GlesGlyphPages::Allocate(int width, int height) {
+GlesGlyphPages::Slot GlesGlyphPages::Allocate(int width, int height) {
     const int w = width + kGap, h = height + kGap;
     for (Page& p : pages_) {
         const int size = p.texture->width();
@@ -34,10 +34,10 @@ GlyphPlace GlesGlyphPages::Allocate(int width, int height) {
             p.x = 0;
         }
         if (p.x + w <= size && p.shelfY + h <= p.texture->height()) {
-            GlyphPlace place{p.texture.get(), p.x, p.shelfY};
+            Slot slot{p.texture.get(), p.x, p.shelfY};
             p.x += w;
             p.shelfHeight = std::max(p.shelfHeight, h);
-            return place;
+            return slot;
         }
     }
     // A mask larger than a page gets a page of its own size.
@@ -50,14 +50,16 @@ GlyphPlace GlesGlyphPages::Allocate(int width, int height) {
 GlyphPlace GlesGlyphPages::Place(const std::uint8_t* mask, int stride, int width, int height) {
     if (!mask || width <= 0 || height <= 0) return {};
     Placed& p = placed_[mask];
-    if (p.place.page && p.width == width && p.height == height && SameBytes(p.bytes, mask, stride, width, height)) return p.place;
-    if (!p.place.page || width > p.width || height > p.height) p.place = Allocate(width, height);
+    const Slot& s = p.slot;
+    if (s.page && p.width == width && p.height == height && SameBytes(p.bytes, mask, stride, width, height)) return {s.page, s.x, s.y};
+    // A mask made anew where another lived may be larger than the room that one had.
+    if (!s.page || width > p.width || height > p.height) p.slot = Allocate(width, height);
     p.width = width;
     p.height = height;
     p.bytes = Packed(mask, stride, width, height);
-    const_cast<GlesTexture*>(p.place.page)->Update({p.place.x, p.place.y, p.place.x + width, p.place.y + height}, p.bytes.data(), width);
+    s.page->Update({s.x, s.y, s.x + width, s.y + height}, p.bytes.data(), width);
     ++uploads_;
-    return p.place;
+    return {s.page, s.x, s.y};
 }
 
 }  // namespace prelude

@@ -32,12 +32,16 @@ private:
         std::unique_ptr<GlesTexture> texture;
         int shelfY = 0, shelfHeight = 0, x = 0;  // the shelf being filled
     };
+    struct Slot {
+        GlesTexture* page = nullptr;
+        int x = 0, y = 0;
+    };
     struct Placed {
-        GlyphPlace place;
+        Slot slot;
         int width = 0, height = 0;
         std::vector<std::uint8_t> bytes;  // as uploaded
     };
-    GlyphPlace Allocate(int width, int height);
+    Slot Allocate(int width, int height);
 
     std::vector<Page> pages_;
     std::unordered_map<const std::uint8_t*, Placed> placed_;

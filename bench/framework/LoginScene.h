@@ -1,9 +1,8 @@
 #pragma once
-// The demo's login scene for benchmarks: its module's code built in, the scene loaded at a screen
-// of the given size and stepped until its stage stands. Run from the source folder, so that the
-// demo content is found.
+// The demo's login scene (its stage camera with bloom under the UI), built from the demo's
+// sources and content as its tests build it. Run from the source folder (./run bench does), so
+// that the demo content is found.
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -30,7 +29,7 @@ struct LoginScene {
     UISystem* ui = nullptr;
     Camera* camera = nullptr;
 
-    LoginScene(int width, int height) {
+    explicit LoginScene(int width, int height, UISystemOptions uiOptions = {}) {
         ResetStaticState();
         Log::SetConsoleLevel(LogLevel::Warning);
         RegisterFrameworkComponents();
@@ -53,7 +52,7 @@ struct LoginScene {
             origin = "content/demo/scenes/" + name + ".json";
             return ReadTextFile(origin);
         });
-        ui = &UISystem::Install(*world);
+        ui = &UISystem::Install(*world, uiOptions);
         if (!world->LoadScene(demo::LoginStage::kScene)) std::abort();
         for (int i = 0; i < 30; ++i) world->Step();
         camera = world->FindObjectOfType<demo::LoginStage>()->sceneObject()->GetComponent<Camera>();
