@@ -50,7 +50,8 @@ void GlesBloom::Run(const BloomSettings& settings, const GlesFramebuffer& source
         return;
     }
     glDisable(GL_BLEND);
-    std::vector<const GlesFramebuffer*> levels;
+    std::vector<const GlesFramebuffer*>& levels = levels_;
+    levels.clear();
     int w = source.width() / 2, h = source.height() / 2;
     levels.push_back(&pool_.Take(w, h, source.format()));
     passes_[kPrefilter]->Use();

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/gles/GlesFramebuffer.h"
 #include "engine/gles/GlesProgram.h"
@@ -35,6 +36,7 @@ private:
     GlesFramebufferPool& pool_;
     std::unique_ptr<GlesProgram> passes_[kPassCount];
     unsigned vertexArray_ = 0;  // the passes' triangle needs no attributes
+    std::vector<const GlesFramebuffer*> levels_;  // the chain of a run, kept so runs allocate nothing
 };
 
 }  // namespace prelude
