@@ -1,6 +1,7 @@
 #include "toolkit/UISystem.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/core/World.h"
 #include "engine/image/Png.h"

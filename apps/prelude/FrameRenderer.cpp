@@ -29,8 +29,8 @@ void LogFallback(const std::string& error) { Log::Warning("OpenGL ES cannot be u
 
 bool OpenWindow(const ClientOptions& options, const std::string& title, Window& window, FrameRenderer& renderer) {
     if (options.renderer == ClientOptions::Renderer::Gles) {
-        std::string error = "no window opens for OpenGL ES";
-        if (window.Open(options.screenWidth, options.screenHeight, title, WindowGraphics::Gles)) {
+        std::string error;
+        if (window.Open(options.screenWidth, options.screenHeight, title, WindowGraphics::Gles, &error)) {
             renderer.context = GlesContext::ForWindow(window, error);
             if (StartGles(options, renderer, error)) return true;
         }

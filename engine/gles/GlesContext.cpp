@@ -136,11 +136,11 @@ std::unique_ptr<GlesContext> GlesContext::ForWindow(Window& window, std::string&
         error = std::string("SDL: SDL_GL_CreateContext failed (") + SDL_GetError() + ")";
         return nullptr;
     }
-    int major = 0, profile = 0;
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
-    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
-    if (major < 3 || profile != SDL_GL_CONTEXT_PROFILE_ES) {
-        error = "SDL: the window's context is not OpenGL ES 3";
+    // What the driver made, which may be less than what was asked for.
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const std::string_view prefix = "OpenGL ES ";
+    if (!version || !std::string_view(version).starts_with(prefix) || version[prefix.size()] < '3') {
+        error = std::string("SDL: the window's context is ") + (version ? version : "of no known version") + ", not OpenGL ES 3";
         return nullptr;
     }
     // The game paces its own frames; a swap must not wait for the display.

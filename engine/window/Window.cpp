@@ -111,13 +111,15 @@ bool Window::DisplayAvailable() {
     return true;
 }
 
-bool Window::Open(int width, int height, const std::string& title, WindowGraphics graphics) {
+bool Window::Open(int width, int height, const std::string& title, WindowGraphics graphics, std::string* error) {
     Close();
     if (width <= 0 || height <= 0) return false;
-    if (!DisplayNamed() || !StartVideo()) {
-        Log::Error(std::string("No window can be opened: ") + (DisplayNamed() ? SDL_GetError() : "no display"));
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        else Log::Error(why);
         return false;
-    }
+    };
+    if (!DisplayNamed() || !StartVideo()) return fail(std::string("No window can be opened: ") + (DisplayNamed() ? SDL_GetError() : "no display"));
     Impl& w = *impl_;
     w.videoStarted = true;
     // A phone's screen in pixels is often bigger than a desktop display: show it scaled down.
@@ -144,9 +146,9 @@ bool Window::Open(int width, int height, const std::string& title, WindowGraphic
     }
     w.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shownW, shownH, flags);
     if (!w.window || (graphics == WindowGraphics::Software && !SDL_GetWindowSurface(w.window))) {
-        Log::Error(std::string("The window could not be opened: ") + SDL_GetError());
+        const std::string why = std::string("The window could not be opened: ") + SDL_GetError();
         w.Destroy();
-        return false;
+        return fail(why);
     }
     w.graphics = graphics;
     w.width = width;

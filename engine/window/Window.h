@@ -37,8 +37,9 @@ public:
     static bool DisplayAvailable();
 
     // A window whose content is width × height framebuffer pixels; false with an error log when
-    // it cannot be opened.
-    bool Open(int width, int height, const std::string& title, WindowGraphics graphics = WindowGraphics::Software);
+    // it cannot be opened (or the error in `error`, when given, for a caller that tries another way).
+    bool Open(int width, int height, const std::string& title, WindowGraphics graphics = WindowGraphics::Software,
+              std::string* error = nullptr);
     bool isOpen() const;
     WindowGraphics graphics() const;
     void Close();

@@ -30,9 +30,26 @@ std::vector<std::string> DemoRoad(const TempDir& dir, const std::string& name, c
             "UI Root/DemoData/NoticeButton@18", "--screenshots", (dir / (name + "-shots")).string(), "--screen", screen};
 }
 
-std::set<std::string> Names(const fs::path& folder) {
+// The pictures of a run by moment ("game-login"), without their numbers: the same moments of two
+// runs may come in another order, a dialog's open a frame before or after a scene's load.
+std::map<std::string, fs::path> Moments(const fs::path& folder) {
+    std::map<std::string, fs::path> moments;
+    if (!fs::is_directory(folder)) return moments;
+    std::set<fs::path> files;  // in the order they were taken
+    for (auto& e : fs::directory_iterator(folder)) files.insert(e.path());
+    for (const fs::path& file : files) {
+        const std::string name = file.stem().string();
+        std::string moment = name.substr(name.find('-') + 1);
+        // A moment seen again is the next of its kind.
+        for (int n = 2; moments.contains(moment); ++n) moment = name.substr(name.find('-') + 1) + " #" + std::to_string(n);
+        moments[moment] = file;
+    }
+    return moments;
+}
+
+std::set<std::string> Names(const std::map<std::string, fs::path>& moments) {
     std::set<std::string> names;
-    for (auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    for (auto& [name, file] : moments) names.insert(name);
     return names;
 }
 
@@ -55,13 +72,13 @@ TEST(GlesScreens, EveryDemoScreenshotIsTheSameThroughBothRenderers) {
             ASSERT_EQ(runs[renderer].exitCode, 4) << runs[renderer].output;
         }
         EXPECT_NE(runs["gles"].output.find("Drawing through OpenGL ES"), std::string::npos) << runs["gles"].output;
-        const fs::path software = dir / (screen + "-software-shots"), gles = dir / (screen + "-gles-shots");
-        const std::set<std::string> names = Names(software);
-        EXPECT_GE(names.size(), 10u) << "the road took too few pictures to judge";
-        EXPECT_EQ(Names(gles), names);
-        for (const std::string& name : names) {
+        const auto software = Moments(dir / (screen + "-software-shots")), gles = Moments(dir / (screen + "-gles-shots"));
+        EXPECT_GE(software.size(), 10u) << "the road took too few pictures to judge";
+        EXPECT_EQ(Names(gles), Names(software));
+        for (const auto& [name, file] : software) {
             SCOPED_TRACE(name);
-            auto a = ReadPng(software / name), b = ReadPng(gles / name);
+            if (!gles.contains(name)) continue;
+            auto a = ReadPng(file), b = ReadPng(gles.at(name));
             ASSERT_TRUE(a && b);
             const PixelDifference d = ComparePixels(*a, *b, kGlesTolerance);
             EXPECT_TRUE(SameToTheEye(d, *a)) << d;
@@ -83,5 +100,5 @@ TEST(GlesScreens, WithoutAContextTheRunDrawsInSoftwareAndSaysSoOnce) {
     EXPECT_EQ(lines, 1u) << run.output;
     EXPECT_NE(run.output.find("drawing in software"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("EGL"), std::string::npos) << "the line names the EGL error: " << run.output;
-    EXPECT_FALSE(Names(dir / "shots").empty());
+    EXPECT_FALSE(Moments(dir / "shots").empty());
 }

@@ -1,5 +1,6 @@
 // `prelude --window --renderer gles` on a display (a desktop, or CI's virtual one): the window
-// itself, as the X server holds it, shows the login scene the run's screenshot shows.
+// itself, as the X server holds it, shows the login scene the run's screenshot shows, drawn
+// through GLES or, where no context can be made, in software.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -80,35 +81,56 @@ std::optional<fs::path> Picture(const fs::path& folder, const std::string& momen
     return std::nullopt;
 }
 
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 }  // namespace
 
+// Through GLES, and on a machine whose EGL has no driver (here: none of its vendor libraries is
+// found), where the window opens for the software renderer after one line saying so.
 TEST(GlesWindow, ShowsTheLoginScene) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    TempDir dir;
-    DevServerProcess server({"--config", (fs::path(std::getenv("PRELUDE_SOURCE_DIR")) / "content/demo/devserver.json").string(),
-                             "--static", DemoContentTree().string()});
-    ASSERT_GT(server.port(), 0);
-    WindowedClient client({"--window", "--renderer", "gles", "--fast", "--audio", "none", "--package", DemoPackage().string(), "--data",
-                           (dir / "data").string(), "--online", "--network-setting",
-                           server.WriteNetworkSetting(dir / "network.json").string(), "--answer", "UI_UPDATE_FILE=1",
-                           "--screenshots", (dir / "shots").string()},
-                          dir / "output.txt");
-    std::optional<fs::path> login;
-    for (auto start = std::chrono::steady_clock::now(); !login && std::chrono::steady_clock::now() - start < std::chrono::seconds(90);) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        login = Picture(dir / "shots", "game-login");
+    struct Case {
+        const char* name;
+        const char* eglVendors;  // for __EGL_VENDOR_LIBRARY_FILENAMES; none: the machine's
+        const char* logged;
+    };
+    for (const Case& c : {Case{"GLES", nullptr, "Drawing through OpenGL ES"},
+                          Case{"no EGL driver", "/nonexistent/egl_vendor.json", "OpenGL ES cannot be used here"}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        DevServerProcess server({"--config", (fs::path(std::getenv("PRELUDE_SOURCE_DIR")) / "content/demo/devserver.json").string(),
+                                 "--static", DemoContentTree().string()});
+        ASSERT_GT(server.port(), 0);
+        if (c.eglVendors) setenv("__EGL_VENDOR_LIBRARY_FILENAMES", c.eglVendors, 1);
+        WindowedClient client({"--window", "--renderer", "gles", "--fast", "--audio", "none", "--package", DemoPackage().string(),
+                               "--data", (dir / "data").string(), "--online", "--network-setting",
+                               server.WriteNetworkSetting(dir / "network.json").string(), "--answer", "UI_UPDATE_FILE=1",
+                               "--screenshots", (dir / "shots").string()},
+                              dir / "output.txt");
+        unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
+        std::optional<fs::path> login;
+        for (auto start = std::chrono::steady_clock::now(); !login && std::chrono::steady_clock::now() - start < std::chrono::seconds(90);) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            login = Picture(dir / "shots", "game-login");
+        }
+        const std::string output = ReadAll(dir / "output.txt");
+        ASSERT_TRUE(login) << output;
+        EXPECT_EQ(Count(output, c.logged), 1) << output;
+        EXPECT_LE(Count(output, "could not be opened"), 1) << "the window's failure is told once, in that line: " << output;
+        // The login scene stays (nothing presses its button); let the window show its latest frame.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        auto shown = WindowContent("Prelude Demo");
+        ASSERT_TRUE(shown) << "no window titled Prelude Demo";
+        auto screenshot = ReadPng(*login);
+        ASSERT_TRUE(screenshot);
+        // Its sparks and the moon's glow move on, so a few pixels differ from the screenshot's
+        // frame; a window showing another scene, or nothing, differs almost everywhere.
+        const PixelDifference d = ComparePixels(*screenshot, *shown, 24);
+        EXPECT_TRUE(d.sameSize) << shown->width() << "x" << shown->height();
+        EXPECT_LT(d.overTolerance * 20, (long long)screenshot->width() * screenshot->height()) << d;
     }
-    ASSERT_TRUE(login) << ReadAll(dir / "output.txt");
-    EXPECT_NE(ReadAll(dir / "output.txt").find("Drawing through OpenGL ES"), std::string::npos) << ReadAll(dir / "output.txt");
-    // The login scene stays (nothing presses its button); let the window show its latest frame.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    auto shown = WindowContent("Prelude Demo");
-    ASSERT_TRUE(shown) << "no window titled Prelude Demo";
-    auto screenshot = ReadPng(*login);
-    ASSERT_TRUE(screenshot);
-    // Its sparks and the moon's glow move on, so a few pixels differ from the screenshot's frame;
-    // a window showing another scene, or nothing, differs almost everywhere.
-    const PixelDifference d = ComparePixels(*screenshot, *shown, 24);
-    EXPECT_TRUE(d.sameSize) << shown->width() << "x" << shown->height();
-    EXPECT_LT(d.overTolerance * 20, (long long)screenshot->width() * screenshot->height()) << d;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/gles/GlesCanvas.h"
@@ -126,6 +127,21 @@ TEST_F(GlesFoundation, TexturesAreUploadedOnceAndAgainOnlyAfterAChange) {
     EXPECT_EQ(textures.uploads(), 2u);
     batch_->Add(again, GlesBlend::Copy, Quad(0, 0, 8, 8, {1, 1, 1, 1}, GlesSample::Picture));
     EXPECT_EQ(Read().Pixel(1, 1), 0xff00ffffu);
+}
+
+// A picture freed and another of its size made in its place (a scene's texture unloaded, the next
+// scene's loaded) is not the texture of the first.
+TEST_F(GlesFoundation, AnImageMadeWhereAFreedOneLivedIsUploadedAfresh) {
+    GlesImageTextures textures;
+    std::optional<Image> slot;
+    slot.emplace(8, 8, 0xff0000ffu);
+    textures.Get(*slot);
+    slot.reset();
+    slot.emplace(8, 8, 0x0000ffffu);
+    const GlesTexture* texture = textures.Get(*slot);
+    EXPECT_EQ(textures.uploads(), 2u);
+    batch_->Add(texture, GlesBlend::Copy, Quad(0, 0, 8, 8, {1, 1, 1, 1}, GlesSample::Picture));
+    EXPECT_EQ(Read().Pixel(3, 3), 0x0000ffffu);
 }
 
 TEST_F(GlesFoundation, CoverageMasksShareAPageAndAreUploadedOnce) {
