@@ -28,6 +28,7 @@
 #include "engine/gles/GlesStage.h"
 #include "engine/render/BloomShader.h"
 #include "framework/stage/BloomEffect.h"
+#include "toolkit/core/UIRoot.h"
 #include "toolkit/render/GlesDrawTarget.h"
 #include "toolkit/render/UIRenderer.h"
 
@@ -130,10 +131,12 @@ void BM_LoginStage(benchmark::State& state) {
     Context();
     bench::LoginScene scene(w, h);
     const std::shared_ptr<GlesStage> stage = Stage();
+    // As the UI asks for it: the renderers inside the UI (the sparks) are the UI's to draw.
+    const auto onStage = [](const Renderer& r) { return !UIRoot::Find(r.sceneObject()); };
     const auto drawOnce = [&](std::shared_ptr<StageBackend> backend) {
         StageBackend::Install(std::move(backend));
         scene.ChangeLight();
-        benchmark::DoNotOptimize(scene.camera->Render(w, h));
+        benchmark::DoNotOptimize(scene.camera->Render(w, h, onStage));
     };
     drawOnce(stage);
     const std::uint64_t before = GlesCounters::drawCalls();
