@@ -163,44 +163,44 @@ table() {
   echo "| benchmark | against | ratio |"
   echo "|---|---|---|"
   local b=bench_frame
-  compared "resuming 1,000 / 10,000 waiting frame tasks" "as many \`std::function\` calls" $b/BM_ResumeTasks/1000 $b/BM_ResumeTasks/10000
+  compared "resuming 1,000 / 10,000 waiting frame tasks" "as many \`std::function\` calls" $b/BM_ResumeTasks/{1000,10000}
   compared "one frame: 10,000 objects, 1,000 updating components, 1,000 / 10,000 / 100,000 waiting tasks, one fixed step" \
     "a bare loop making the same calls: FixedUpdate, Update and LateUpdate through the virtual table, then one \`std::function\` call per task" \
-    $b/BM_Frame/1000 $b/BM_Frame/10000 $b/BM_Frame/100000
+    $b/BM_Frame/{1000,10000,100000}
   compared "one frame of a chain of 1,000 / 10,000 / 100,000 nested objects, each with an updating component" "the bare loop over as many components" \
-    $b/BM_DeepFrame/1000 $b/BM_DeepFrame/10000 $b/BM_DeepFrame/100000
+    $b/BM_DeepFrame/{1000,10000,100000}
   b=bench_teardown
   compared "destroying a root with 1,000 / 4,000 / 16,000 children at the end of a frame" \
-    "freeing as many plain objects holding a name, a shared life record and a children list" $b/BM_DestroyRoot/1000 $b/BM_DestroyRoot/4000 $b/BM_DestroyRoot/16000
+    "freeing as many plain objects holding a name, a shared life record and a children list" $b/BM_DestroyRoot/{1000,4000,16000}
   b=bench_tweens
   paired "10,000 value tweens advanced one frame" "a plain loop easing the same per-tween values: elapsed time, duration, ease kind" "$b/BM_AdvanceValueTweens $b/BM_PlainEase"
   paired "10,000 move tweens with accessors and a life each" "the same plain loop on positions" "$b/BM_AdvanceMoveTweens $b/BM_PlainEaseVec3"
   b=bench_loading_screen
   floored "the demo's loading screen as a headless run ends (13 widgets), drawn whole, 1280×720 / 2400×1080" "filling and copying the framebuffer, alternated with it" \
-    $b/BM_LoadingScreen/1280/720 $b/BM_LoadingScreen/2400/1080
+    $b/BM_LoadingScreen/{1280/720,2400/1080}
   floored "the same screen at 1280×720 again with nothing changed: it times a cache hit, the draw list kept and nothing drawn" "the floor, measured just before it" \
     $b/BM_LoadingScreenStillCacheHit/1280/720
   b=bench_render
   floored "a 1280×720 screen: 51 widgets, a scaled full-screen texture, 3 mixed Chinese/Latin labels, drawn whole" "the floor" $b/BM_RenderScreen
   floored "the same screen still: it times a cache hit, the draw list kept and nothing drawn" "the floor, measured just before it" $b/BM_RenderStillScreenCacheHit
   floored "the same screen with one label changing every frame (drawn only around the label)" "the floor" $b/BM_RenderOneLabelChanging
-  local widgets=($b/BM_FrameWidgets/50 $b/BM_FrameWidgets/1000 $b/BM_FrameWidgets/5000 $b/BM_FrameWidgets/20000) k per=()
+  local widgets=($b/BM_FrameWidgets/{50,1000,5000,20000}) k per=()
   for k in "${widgets[@]}"; do per+=("$(num "$(v "$k#ns_per_widget")")"); done
   row "one headless frame of 50 / 1,000 / 5,000 / 20,000 widgets ($(times_of "${widgets[@]}"): $(joined "${per[@]}") ns a widget)" \
     "the same frame of as many plain objects with the same late-update hook, alternated with it" "$(counter=object_ratio ratios_of "${widgets[@]}")"
-  local panels=($b/BM_FramePanels/5000/100 $b/BM_FramePanels/5000/1000 $b/BM_FramePanels/5000/5000)
+  local panels=($b/BM_FramePanels/{5000/100,5000/1000,5000/5000})
   row "one frame of 5,000 widgets in 100 / 1,000 / 5,000 panels ($(times_of "${panels[@]}"))" "the same widgets in one panel, alternated with it" \
     "$(counter=one_panel_ratio ratios_of "${panels[@]}")"
   b=bench_bloom
   compared "bloom with the login stage's 5 iterations over a float picture, one core, 1280×720 / 2400×1080" \
-    "the memory traffic of the same passes, each pass's reads and writes as plain copies" $b/BM_Bloom/w:1280/h:720/float:1 $b/BM_Bloom/w:2400/h:1080/float:1
-  compared "the same over an 8-bit picture" "the same passes' traffic at 8 bits" $b/BM_Bloom/w:1280/h:720/float:0 $b/BM_Bloom/w:2400/h:1080/float:0
+    "the memory traffic of the same passes, each pass's reads and writes as plain copies" $b/BM_Bloom/{w:1280/h:720/float:1,w:2400/h:1080/float:1}
+  compared "the same over an 8-bit picture" "the same passes' traffic at 8 bits" $b/BM_Bloom/{w:1280/h:720/float:0,w:2400/h:1080/float:0}
   compared "a frame of a camera with bloom over a still stage of 50 sprites: it times a cache hit, nothing drawn" "one plain copy of a 1280×720 8-bit frame" \
     $b/BM_StillStageCameraFrameCacheHit
   compared "a camera drawing a 1280×720 stage again (a stretched sky, 12 sprites, bloom) as its light changes" "the same copy" $b/BM_StageCameraRedraw
   b=bench_login_scene
   floored "the demo's login scene drawn whole again (its stage camera with 5-iteration bloom under the UI), 2400×1080 / 1280×720" \
-    "filling the framebuffer and copying a picture into it (\`AgainstFloor.h\`)" $b/BM_LoginSceneRedraw/2400/1080 $b/BM_LoginSceneRedraw/1280/720
+    "filling the framebuffer and copying a picture into it (\`AgainstFloor.h\`)" $b/BM_LoginSceneRedraw/{2400/1080,1280/720}
   compared "its stage camera alone at 2400×1080" "one pass over its float picture" $b/BM_LoginStageCamera/2400/1080
   b=bench_dialog_stack
   paired "opening and closing a common-dialog-shaped dialog with its zoom animation" "instantiating and destroying it over the same frames" \
@@ -211,11 +211,11 @@ table() {
     "$b/BM_CommonDialogOpenClose $b/BM_TemplateLifetime"
   b=bench_png
   compared "decoding a 256 × 256 / 1024 × 1024 / 2048 × 2048 PNG with \`DecodePng\` (libspng with the header and budget checks)" \
-    "a bare libspng decode of the same bytes into a given buffer" $b/BM_DecodePng/256 $b/BM_DecodePng/1024 $b/BM_DecodePng/2048
-  compared "the same pictures" "stb_image, the decoder it replaced" $b/BM_DecodePngAgainstStb/256 $b/BM_DecodePngAgainstStb/1024 $b/BM_DecodePngAgainstStb/2048
+    "a bare libspng decode of the same bytes into a given buffer" $b/BM_DecodePng/{256,1024,2048}
+  compared "the same pictures" "stb_image, the decoder it replaced" $b/BM_DecodePngAgainstStb/{256,1024,2048}
   b=bench_log
   compared "100 / 1,000 log lines into the rotating log file, time-stamped and flushed per line" "the same lines written with \`fprintf\` and \`fflush\` to a plain file" \
-    $b/BM_LogLineToFile/100 $b/BM_LogLineToFile/1000
+    $b/BM_LogLineToFile/{100,1000}
   compared "1,000 debug lines while debug lines are off" "1,000 calls of an empty function through a pointer" $b/BM_DroppedDebugLine/1000
   b=bench_json
   paired "JSON reader: parse and walk 20,000 snapshot entries / the same single-quoted" "plain nlohmann parse and walk" \
@@ -227,7 +227,7 @@ table() {
     "$b/ParseAndReadWithTJsonHelper $b/ParseAndReadWithPlainNlohmann" "$b/ReadParsedWithTJsonHelper $b/ReadParsedWithPlainNlohmann"
   b=bench_json_tables
   compared "a \`JsonContainer\` table of 15 / 30 / 60 MB loaded from its server file, every record read and indexed" "a plain nlohmann parse of the same file" \
-    $b/LoadJsonContainer/15 $b/LoadJsonContainer/30 $b/LoadJsonContainer/60
+    $b/LoadJsonContainer/{15,30,60}
   b=bench_format
   paired "composite format of sizes \`\"{0:0.0} MB / {1:0.0} MB\"\` / of a resolution / of a label's string list" "\`fmt::format\` of the same" \
     "$b/BM_Composite_Sizes $b/BM_Fmt_Sizes" "$b/BM_Composite_Resolution $b/BM_Fmt_Resolution" "$b/BM_Composite_LabelStrings $b/BM_Fmt_LabelStrings"
@@ -240,15 +240,15 @@ table() {
   paired "\`GetChangeBundleList\`, 1,000 / 10,000 / 100,000 entries" "one pass copying the entries" "$b/GetChangeBundleList/1000 $b/CopyEveryEntry/1000" \
     "$b/GetChangeBundleList/10000 $b/CopyEveryEntry/10000" "$b/GetChangeBundleList/100000 $b/CopyEveryEntry/100000"
   compared "checking a manifest as it is read (safe names, listed needs, the cycle search), 500 / 2,000 / 20,000 bundles each needing the next two" \
-    "copying its entries and indexing their names in a hash map" $b/CheckManifest/500 $b/CheckManifest/2000 $b/CheckManifest/20000
+    "copying its entries and indexing their names in a hash map" $b/CheckManifest/{500,2000,20000}
   compared "\`GetAllDependencies\` of the first of those bundles, every other one reached, as deep as the manifest" "copying every bundle name" \
-    $b/WalkAllDependencies/500 $b/WalkAllDependencies/2000 $b/WalkAllDependencies/20000
+    $b/WalkAllDependencies/{500,2000,20000}
   b=bench_installed_check
   compared "the change list of a settled installation of 500 / 2,000 / 20,000 bundles, each installed file's size checked against the local snapshot" \
-    "asking the file system for the same files' sizes" $b/ChangeListOfASettledInstallation/500 $b/ChangeListOfASettledInstallation/2000 $b/ChangeListOfASettledInstallation/20000
+    "asking the file system for the same files' sizes" $b/ChangeListOfASettledInstallation/{500,2000,20000}
   b=bench_download_record
   compared "one more bundle in the download record with 500 / 2,000 / 20,000 already in it: look-up, append, hand-over to the writer thread" \
-    "a vector append and a hash-map insert and look-up" $b/BM_RecordOneMoreBundle/500 $b/BM_RecordOneMoreBundle/2000 $b/BM_RecordOneMoreBundle/20000
+    "a vector append and a hash-map insert and look-up" $b/BM_RecordOneMoreBundle/{500,2000,20000}
   b=bench_bundle_build
   paired "\`prelude-bundle build\` of 2,000 small assets" "\`zip -r\` of the same files" "$b/PreludeBundleBuild $b/ZipRecursive"
   b=bench_http
