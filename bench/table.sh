@@ -93,8 +93,8 @@ goals() {
   for n in 500 2000 4000 20000; do
     local c; c=$(p "${n}x20KB/nginx" main_ms_per_bundle)
     [ -n "$c" ] || continue
-    counts+=("$n"); cpu+=("$(num "$c") ms")
-    lo=$(awk -v a="${lo:-$c}" -v b="$c" 'BEGIN { print a < b ? a : b }'); hi=$(awk -v a="${hi:-$c}" -v b="$c" 'BEGIN { print a > b ? a : b }')
+    counts+=("$(grouped "$n")"); cpu+=("$(num "$c") ms")
+    lo=$(awk -v a="${lo:-$c}" -v b="$c" 'BEGIN { print (a < b ? a : b) }'); hi=$(awk -v a="${hi:-$c}" -v b="$c" 'BEGIN { print (a > b ? a : b) }')
   done
   local spread=""; [ -n "$lo" ] && spread=$(over "$hi" "$lo")
   local flat; flat=$(met "$spread" "<=" 1.5)
