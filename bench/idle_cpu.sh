@@ -80,6 +80,8 @@ measure() {
 run_still() {
   local config=$1 event=$2 settle=$3
   shift 3
+  # This runs in a command substitution, a subshell the script's own trap does not reach.
+  trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
   rm -rf "$work/data" "$work/events.jsonl"
   start_server "$config"
   "$client" --package "$build/package" --data "$work/data" --window --online --network-setting "$work/network.json" \
@@ -87,8 +89,15 @@ run_still() {
   client_pid=$!
   pids+=("$client_pid")
   wait_for_event "$event"
+  local reached; reached=$(wc -l < "$work/events.jsonl")
   sleep "$settle"
   measure
+  # A dialog or another scene would make it a different screen, one that is not standing still.
+  if tail -n +"$((reached + 1))" "$work/events.jsonl" | grep -q '"event":"\(dialog\|scene\)"'; then
+    echo "the screen did not stand still while it was measured; its events since $event:" >&2
+    tail -n +"$((reached + 1))" "$work/events.jsonl" >&2
+    exit 1
+  fi
   kill "$client_pid" 2>/dev/null || true
   wait "$client_pid" 2>/dev/null || true
   kill "${pids[0]}" 2>/dev/null || true
