@@ -103,9 +103,12 @@ goals() {
     "$(joined "${cpu[@]:-–}") at $(joined "${counts[@]:-–}") bundles" "itself at the other counts: largest ÷ smallest $(times "$spread")" "$flat"
   for n in 4000 20000; do
     s=${n}x20KB/nginx
-    goal "p99 main-thread work per frame under 2 ms, patch of $(grouped $n) bundles" \
-      "p99 $(num "$(p $s frame_p99_ms)") ms (p50 $(num "$(p $s frame_p50_ms)"), max $(num "$(p $s frame_max_ms)"))" \
-      "the 16.7 ms frame; the road with nothing to download p99 $(num "$(p $s idle_frame_p99_ms)") ms" "$(met "$(p $s frame_p99_ms)" "<" 2)"
+    local frames="–" idle="the 16.7 ms frame"
+    if [ -n "$(p $s frame_p99_ms)" ]; then
+      frames="p99 $(num "$(p $s frame_p99_ms)") ms (p50 $(num "$(p $s frame_p50_ms)"), max $(num "$(p $s frame_max_ms)"))"
+      idle+="; the road with nothing to download p99 $(num "$(p $s idle_frame_p99_ms)") ms"
+    fi
+    goal "p99 main-thread work per frame under 2 ms, patch of $(grouped $n) bundles" "$frames" "$idle" "$(met "$(p $s frame_p99_ms)" "<" 2)"
   done
   s=4000x20KB/nginx
   goal "bytes written at most 2× the bundle bytes, patch of 4,000 bundles" \
