@@ -39,7 +39,14 @@ joined() { local IFS=$'\x1f'; local all="$*"; echo "${all//$'\x1f'/ / }"; }
 
 # The time of each benchmark named, its baseline's (the counter baseline_us of Compare.h) and
 # their ratio, or the floor's time (the counter floor_ratio of AgainstFloor.h).
-times_of() { local out=() k; for k; do out+=("$(seconds "$(v "$k")")"); done; joined "${out[@]}"; }
+# A benchmark that stopped with an error (a still frame that drew, say) shows the error instead.
+times_of() {
+  local out=() k
+  for k; do
+    if [ "$(v "$k#error_occurred")" = true ]; then out+=("failed: $(v "$k#error_message")"); else out+=("$(seconds "$(v "$k")")"); fi
+  done
+  joined "${out[@]}"
+}
 baselines_of() { local out=() k b; for k; do b=$(v "$k#baseline_us"); out+=("$(seconds "$([ -n "$b" ] && awk -v b="$b" 'BEGIN { print b / 1e6 }')")"); done; joined "${out[@]}"; }
 ratios_of() { local out=() k; for k; do out+=("$(times "$(v "$k#${counter:-ratio}")")"); done; joined "${out[@]}"; }
 floors_of() { local out=() k; for k; do out+=("$(seconds "$(over "$(v "$k")" "$(v "$k#floor_ratio")")")"); done; joined "${out[@]}"; }

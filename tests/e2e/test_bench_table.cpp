@@ -27,9 +27,9 @@ int RunTable(const TempDir& dir, const std::string& figures, const std::string& 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The goal row that begins with `goal`.
-std::string GoalRow(const std::string& output, const std::string& goal) {
-    std::size_t at = output.find("| " + goal);
+// The table row that begins with `start`.
+std::string Row(const std::string& output, const std::string& start) {
+    std::size_t at = output.find("| " + start);
     return at == std::string::npos ? "" : output.substr(at, output.find('\n', at) - at);
 }
 
@@ -60,11 +60,11 @@ TEST(BenchTable, GoalsAreJudgedFromTheRunsFiguresAndMissingOnesAreNotMet) {
         std::string output;
         ASSERT_EQ(RunTable(dir, figures, "", output), 0) << output;
         SCOPED_TRACE(output);
-        EXPECT_TRUE(GoalRow(output, "the patch of 2,000 × 20 KB").ends_with(c.patchVerdict));
-        EXPECT_TRUE(GoalRow(output, "main-thread CPU per patched bundle").ends_with(c.flatVerdict));
+        EXPECT_TRUE(Row(output, "the patch of 2,000 × 20 KB").ends_with(c.patchVerdict));
+        EXPECT_TRUE(Row(output, "main-thread CPU per patched bundle").ends_with(c.flatVerdict));
         // Nothing else was measured: no other goal may read as met.
-        EXPECT_TRUE(GoalRow(output, "bytes written at most 2×").ends_with("| not measured |"));
-        EXPECT_TRUE(GoalRow(output, "100 still frames of the Loading screen").ends_with("| not measured |"));
+        EXPECT_TRUE(Row(output, "bytes written at most 2×").ends_with("| not measured |"));
+        EXPECT_TRUE(Row(output, "100 still frames of the Loading screen").ends_with("| not measured |"));
     }
 }
 
@@ -88,4 +88,14 @@ TEST(BenchTable, ReadmeChangesOnlyBetweenItsMarkersAndWithoutThemNotAtAll) {
     EXPECT_EQ(RunTable(dir, figures, (dir / "plain.md").string(), output), 1);
     EXPECT_NE(output.find("plain.md: no lines"), std::string::npos) << output;
     EXPECT_EQ(ReadAll(dir / "plain.md"), before + after);
+}
+
+TEST(BenchTable, ABenchmarkThatStoppedWithAnErrorShowsTheErrorNotItsTime) {
+    TempDir dir;
+    const std::string key = "bench_render/BM_RenderStillScreenCacheHit";
+    std::string output;
+    ASSERT_EQ(RunTable(dir, key + "\t5e-07\n" + key + "#error_occurred\ttrue\n" + key + "#error_message\tthe still screen drew\n", "", output), 0);
+    const std::string row = Row(output, "the same screen still");
+    EXPECT_NE(row.find("(failed: the still screen drew)"), std::string::npos) << output;
+    EXPECT_EQ(row.find("500 ns"), std::string::npos) << output;
 }
