@@ -8,10 +8,10 @@
 //                          change of the key light, through each renderer (GLES: the UI and the
 //                          stage), against the floor of any software frame (AgainstFloor.h); the
 //                          two floor_ratio figures compare.
-//   BM_LoginStage          the login scene's stage camera alone (sky, town, moon, bloom) drawn
+//   BM_GlesLoginStage      the login scene's stage camera alone (sky, town, moon, bloom) drawn
 //                          again through GLES, against the software raster drawing it in the same
 //                          iteration.
-//   BM_Bloom               the bloom's five passes over a half-float picture through GLES, against
+//   BM_GlesBloom           the bloom's five passes over a half-float picture through GLES, against
 //                          BloomEffect over a float picture in the same iteration.
 // Run from the source folder after a build (./run bench does).
 #include <benchmark/benchmark.h>
@@ -126,7 +126,7 @@ BENCHMARK(BM_LoginSceneFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_LoginStage(benchmark::State& state) {
+void BM_GlesLoginStage(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
     Context();
     bench::LoginScene scene(w, h);
@@ -150,7 +150,7 @@ void BM_LoginStage(benchmark::State& state) {
     CountDrawCalls(state, before);
     StageBackend::Install(nullptr);
 }
-BENCHMARK(BM_LoginStage)->Args({1280, 720})->Args({2400, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlesLoginStage)->Args({1280, 720})->Args({2400, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A dark picture with a bright patch, as the stage camera draws it.
 RenderTexture BrightPatch(int width, int height) {
@@ -162,7 +162,7 @@ RenderTexture BrightPatch(int width, int height) {
     return t;
 }
 
-void BM_Bloom(benchmark::State& state) {
+void BM_GlesBloom(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
     Context();
     World world;
@@ -194,7 +194,7 @@ void BM_Bloom(benchmark::State& state) {
         [&] { effect->OnRenderImage(source, destination); });
     CountDrawCalls(state, before);
 }
-BENCHMARK(BM_Bloom)->Args({1280, 720})->Args({2400, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlesBloom)->Args({1280, 720})->Args({2400, 1080})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
