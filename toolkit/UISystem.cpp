@@ -128,7 +128,7 @@ void UISystem::TakePendingCaptures(bool all) {
     pendingCaptures_.clear();
     for (auto& capture : pending) {
         if (!all && !MayCapture(capture)) pendingCaptures_.push_back(std::move(capture));
-        else if (recorder_) recorder_->Capture(capture.reason, DrawnFrame());
+        else if (recorder_) Capture(capture.reason);
     }
 }
 
@@ -144,10 +144,26 @@ void UISystem::RecordScreenshots(const std::filesystem::path& folder) {
     recorder_ = std::make_unique<ScreenshotRecorder>(folder);
 }
 
+void UISystem::RecordSoftwareScreenshots(const std::filesystem::path& folder) {
+    softwareRecorder_ = std::make_unique<ScreenshotRecorder>(folder);
+}
+
 std::optional<std::filesystem::path> UISystem::CaptureScreenshot(const std::string& reason) {
     if (!recorder_) return std::nullopt;
     FinishCaptures();
-    return recorder_->Capture(reason, Render());
+    DrawFrame();
+    return Capture(reason);
+}
+
+std::optional<std::filesystem::path> UISystem::Capture(const std::string& reason) {
+    auto file = recorder_->Capture(reason, DrawnFrame());
+    if (softwareRecorder_) {
+        const ScreenState& screen = world().screen();
+        softwareFrame_.Resize(screen.width, screen.height);
+        softwareRenderer_.Render(drawLists_.last(), softwareFrame_, options_.background, underlays_);
+        softwareRecorder_->Capture(reason, softwareFrame_);
+    }
+    return file;
 }
 
 void UISystem::CaptureNextFrame(const std::string& reason) {

@@ -62,6 +62,9 @@ public:
     // From now on a screenshot goes into the folder whenever a scene loads (of the frame that
     // loaded it, once drawn) and whenever CaptureScreenshot is called.
     void RecordScreenshots(const std::filesystem::path& folder);
+    // Beside every screenshot of a frame drawn through GLES, the software renderer's picture of the
+    // same frame goes into this folder under the same name (to compare the two renderers).
+    void RecordSoftwareScreenshots(const std::filesystem::path& folder);
     // A numbered screenshot of the UI as it is now in the recording folder (after any still asked
     // for); none when not recording.
     std::optional<std::filesystem::path> CaptureScreenshot(const std::string& reason);
@@ -85,6 +88,8 @@ private:
     // The framebuffer with the pixels of the frame drawn last (read back from the GPU if needed).
     const Image& DrawnFrame();
     void Show(const std::vector<PixelRect>& changed);
+    // A screenshot of the frame drawn last, and its software twin when one is recorded.
+    std::optional<std::filesystem::path> Capture(const std::string& reason);
     struct PendingCapture {
         std::string reason;
         bool afterCover = false;  // waits until the cover has lifted, not only until it shows something
@@ -104,6 +109,9 @@ private:
     Image framebuffer_;
     bool framebufferBehind_ = false;  // GLES has drawn since the last read-back
     std::unique_ptr<ScreenshotRecorder> recorder_;
+    std::unique_ptr<ScreenshotRecorder> softwareRecorder_;
+    UIRenderer softwareRenderer_;  // the twins'
+    Image softwareFrame_;
     std::vector<PendingCapture> pendingCaptures_;
     std::function<float()> coverOpacity_;
     std::vector<Camera*> cameras_;  // of the frame being drawn

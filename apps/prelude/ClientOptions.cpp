@@ -76,6 +76,10 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
     app.add_flag("--debug-log", options.debugLog, "also log the debug lines (off by default), on the console and in the log file");
     app.add_option("--screenshots", options.screenshots, "write a PNG of the screen into this folder whenever a scene loads, a splash page or a common "
                    "dialog shows or the loading status changes, and at the end");
+    app.add_option("--screenshots-software", options.softwareScreenshots,
+                   "with --screenshots: the software renderer's picture of each screenshot's frame goes into this folder "
+                   "under the same name, to compare --renderer gles with it")
+        ->needs("--screenshots");
     bool window = false, headless = false;
     auto* windowFlag = app.add_flag("--window", window, "show the game in a window (needs a display); the default when a display exists");
     app.add_flag("--headless", headless, "no window, even when a display exists; the default without one")->excludes(windowFlag);

@@ -29,6 +29,7 @@ struct ClientOptions {
     bool quiet = false;
     bool debugLog = false;  // debug lines too, below info
     std::filesystem::path screenshots;  // a PNG per scene load (and more) goes here
+    std::filesystem::path softwareScreenshots;  // the software renderer's twin of each (with --renderer gles)
     enum class Display { Auto, Window, Headless } display = Display::Auto;
     // What draws the frames: the software renderer, or OpenGL ES 3 (falling back to software
     // where it cannot be had).

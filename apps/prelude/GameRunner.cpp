@@ -179,6 +179,7 @@ int RunGame(const ClientOptions& options) {
     UISystem& ui = UISystem::Install(world, {.window = window.isOpen() ? &window : nullptr, .gles = renderer.gles.get()});
     if (!options.screenshots.empty()) {
         ui.RecordScreenshots(options.screenshots);
+        if (!options.softwareScreenshots.empty()) ui.RecordSoftwareScreenshots(options.softwareScreenshots);
         ui.SetCoverOpacity(SceneChangeCover);
         // Moments a person reviewing a run wants to see, besides scene loads and the end.
         world.events().Listen([&ui](const Json& event) {

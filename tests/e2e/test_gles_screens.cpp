@@ -1,8 +1,8 @@
 // The demo road through both renderers: every screenshot a headless `./run demo` takes (splash
 // pages, first-run installation, the update question, download progress, the login scene with its
-// stage, bloom and sparks, the login dialog, the language and notice screens) is taken with
-// --renderer software and with --renderer gles, at a desktop's and a phone's screen size, and each
-// pair is the same picture to the eye. A machine where no GLES context can be made draws in
+// stage, bloom and sparks, the login dialog, the language and notice screens) is drawn through
+// GLES and by the software renderer, at a desktop's and a phone's screen size, and each pair is
+// the same picture to the eye. A machine where no GLES context can be made draws in
 // software and says so in one line.
 #include <gtest/gtest.h>
 
@@ -30,26 +30,16 @@ std::vector<std::string> DemoRoad(const TempDir& dir, const std::string& name, c
             "UI Root/DemoData/NoticeButton@18", "--screenshots", (dir / (name + "-shots")).string(), "--screen", screen};
 }
 
-// The pictures of a run by moment ("game-login"), without their numbers: the same moments of two
-// runs may come in another order, a dialog's open a frame before or after a scene's load.
-std::map<std::string, fs::path> Moments(const fs::path& folder) {
-    std::map<std::string, fs::path> moments;
-    if (!fs::is_directory(folder)) return moments;
-    std::set<fs::path> files;  // in the order they were taken
-    for (auto& e : fs::directory_iterator(folder)) files.insert(e.path());
-    for (const fs::path& file : files) {
-        const std::string name = file.stem().string();
-        std::string moment = name.substr(name.find('-') + 1);
-        // A moment seen again is the next of its kind.
-        for (int n = 2; moments.contains(moment); ++n) moment = name.substr(name.find('-') + 1) + " #" + std::to_string(n);
-        moments[moment] = file;
-    }
-    return moments;
+std::map<std::string, fs::path> Pictures(const fs::path& folder) {
+    std::map<std::string, fs::path> pictures;
+    if (!fs::is_directory(folder)) return pictures;
+    for (auto& e : fs::directory_iterator(folder)) pictures[e.path().filename().string()] = e.path();
+    return pictures;
 }
 
-std::set<std::string> Names(const std::map<std::string, fs::path>& moments) {
+std::set<std::string> Names(const std::map<std::string, fs::path>& pictures) {
     std::set<std::string> names;
-    for (auto& [name, file] : moments) names.insert(name);
+    for (auto& [name, file] : pictures) names.insert(name);
     return names;
 }
 
@@ -57,6 +47,8 @@ std::string DemoServerConfig() { return (fs::path(std::getenv("PRELUDE_SOURCE_DI
 
 }  // namespace
 
+// One run through GLES, each screenshot's frame also drawn by the software renderer
+// (--screenshots-software): two runs of the road need not reach a moment at the same game time.
 TEST(GlesScreens, EveryDemoScreenshotIsTheSameThroughBothRenderers) {
     TempDir dir;
     DevServerProcess server({"--config", DemoServerConfig(), "--static", DemoContentTree().string()});
@@ -64,17 +56,14 @@ TEST(GlesScreens, EveryDemoScreenshotIsTheSameThroughBothRenderers) {
     const fs::path network = server.WriteNetworkSetting(dir / "network.json");
     for (const std::string screen : {"1280x720", "2400x1080"}) {
         SCOPED_TRACE(screen);
-        std::map<std::string, ClientRun> runs;
-        for (const std::string renderer : {"software", "gles"}) {
-            auto args = DemoRoad(dir, screen + "-" + renderer, network, screen);
-            args.insert(args.end(), {"--renderer", renderer});
-            runs[renderer] = RunClient(args, dir / (screen + "-" + renderer));
-            ASSERT_EQ(runs[renderer].exitCode, 4) << runs[renderer].output;
-        }
-        EXPECT_NE(runs["gles"].output.find("Drawing through OpenGL ES"), std::string::npos) << runs["gles"].output;
-        const auto software = Moments(dir / (screen + "-software-shots")), gles = Moments(dir / (screen + "-gles-shots"));
-        EXPECT_GE(software.size(), 10u) << "the road took too few pictures to judge";
-        EXPECT_EQ(Names(gles), Names(software));
+        auto args = DemoRoad(dir, screen, network, screen);
+        args.insert(args.end(), {"--renderer", "gles", "--screenshots-software", (dir / (screen + "-software")).string()});
+        const ClientRun run = RunClient(args, dir / screen);
+        ASSERT_EQ(run.exitCode, 4) << run.output;
+        EXPECT_NE(run.output.find("Drawing through OpenGL ES"), std::string::npos) << run.output;
+        const auto gles = Pictures(dir / (screen + "-shots")), software = Pictures(dir / (screen + "-software"));
+        EXPECT_GE(gles.size(), 10u) << "the road took too few pictures to judge";
+        EXPECT_EQ(Names(software), Names(gles));
         for (const auto& [name, file] : software) {
             SCOPED_TRACE(name);
             if (!gles.contains(name)) continue;
@@ -100,5 +89,5 @@ TEST(GlesScreens, WithoutAContextTheRunDrawsInSoftwareAndSaysSoOnce) {
     EXPECT_EQ(lines, 1u) << run.output;
     EXPECT_NE(run.output.find("drawing in software"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("EGL"), std::string::npos) << "the line names the EGL error: " << run.output;
-    EXPECT_FALSE(Moments(dir / "shots").empty());
+    EXPECT_FALSE(Pictures(dir / "shots").empty());
 }

@@ -73,6 +73,7 @@ TEST(PreludeClient, BadInputGivesAClearErrorAndItsExitCode) {
         {{"--max-seconds", "-1"}, 2, "--max-seconds"},
         {{"--screen", "wide"}, 2, "--screen"},
         {{"--renderer", "vulkan"}, 2, "--renderer"},
+        {{"--screenshots-software", (dir / "twins").string()}, 2, "--screenshots"},
         {{"--bogus"}, 2, "bogus"},
     };
     for (auto& row : rows) {
