@@ -111,28 +111,30 @@ bool Camera::Render(int screenWidth, int screenHeight, const StageFilter& onStag
 void Camera::Draw(int width, int height) {
     if (!output_ || output_->width() != width || output_->height() != height) output_ = std::make_unique<RenderTexture>(width, height);
     // Brightness above white matters only to effects: without any, the stage is drawn straight
-    // into the 8-bit output.
-    const auto format = allowHDR ? RenderTextureFormat::ARGBFloat : RenderTextureFormat::ARGB32;
+    // into the 8-bit output. Halves hold it as far as the eye and the effects need, at half the
+    // memory traffic of floats.
+    const auto format = allowHDR ? RenderTextureFormat::ARGBHalf : RenderTextureFormat::ARGB32;
     RenderTexture* picture = effects_.empty() ? output_.get() : RenderTexture::GetTemporary(width, height, 0, format);
-    picture->Clear(backgroundColor);
 
     // World space to the picture's pixels (y down), the camera's position at the centre.
     const Vec3 eye = sceneObject()->position();
     const float scale = float(height) / 2 / std::max(orthographicSize, 1e-6f);
     const PointMap toPixels{scale, 0, 0, -scale, float(width) / 2 - eye.x * scale, float(height) / 2 + eye.y * scale};
-    for (const auto& [r, w] : stage_) {
-        const PointMap m{toPixels.a * w.a + toPixels.c * w.b, toPixels.b * w.a + toPixels.d * w.b,
-                         toPixels.a * w.c + toPixels.c * w.d, toPixels.b * w.c + toPixels.d * w.d,
-                         toPixels.a * w.tx + toPixels.c * w.ty + toPixels.tx, toPixels.b * w.tx + toPixels.d * w.ty + toPixels.ty};
+    if (batches_.size() < stage_.size()) batches_.resize(stage_.size());
+    for (std::size_t i = 0; i < stage_.size(); ++i) {
+        const auto& [r, w] = stage_[i];
+        StageBatch& batch = batches_[i];
+        batch.toPixels = {toPixels.a * w.a + toPixels.c * w.b, toPixels.b * w.a + toPixels.d * w.b,
+                          toPixels.a * w.c + toPixels.c * w.d, toPixels.b * w.c + toPixels.d * w.d,
+                          toPixels.a * w.tx + toPixels.c * w.ty + toPixels.tx, toPixels.b * w.tx + toPixels.d * w.ty + toPixels.ty};
         const auto& material = r->material();
-        const Color tint = material && material->shader() ? material->shader()->SpriteColor(*material) : Color{};
-        quads_.clear();
-        r->FillQuads(quads_);
-        for (const RenderQuad& q : quads_) DrawStageQuad(*picture, m, q, tint);
-        triangles_.clear();
-        r->FillTriangles(triangles_);
-        for (const RenderTriangle& t : triangles_) DrawStageTriangle(*picture, m, t, tint);
+        batch.tint = material && material->shader() ? material->shader()->SpriteColor(*material) : Color{};
+        batch.quads.clear();
+        r->FillQuads(batch.quads);
+        batch.triangles.clear();
+        r->FillTriangles(batch.triangles);
     }
+    DrawStage(*picture, backgroundColor, batches_, stage_.size());
     if (effects_.empty()) return;
 
     RenderTexture* source = picture;

@@ -18,7 +18,7 @@ class ImageEffect;
 
 // Looks at the stage orthographically from its object's position: `orthographicSize` world units
 // from the centre of its view to the top. It draws the stage's sprites, particles and meshes (by
-// render queue, then sorting order, then hierarchy order) into a render texture (floating point with allowHDR, so
+// render queue, then sorting order, then hierarchy order) into a render texture (half-float with allowHDR, so
 // that bright parts keep their brightness for the effects; 8-bit, its output itself, when it has
 // no effect to feed), runs the image effects on its object over it, and keeps the result as its output for the screen, within its viewport (fractions of
 // the screen, from the bottom left).
@@ -73,8 +73,7 @@ private:
     void Draw(int width, int height);
 
     std::unique_ptr<RenderTexture> output_;
-    std::vector<RenderQuad> quads_;  // reused from picture to picture
-    std::vector<RenderTriangle> triangles_;
+    std::vector<StageBatch> batches_;  // reused from picture to picture
     // Every renderer of the world as the scene graph of foundVersion_ placed it; those of the
     // frame; the enabled effects. Kept from frame to frame, so a still frame allocates nothing.
     std::vector<Placed> candidates_, stage_;
