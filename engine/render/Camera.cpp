@@ -111,9 +111,9 @@ bool Camera::Render(int screenWidth, int screenHeight, const StageFilter& onStag
 void Camera::Draw(int width, int height) {
     if (!output_ || output_->width() != width || output_->height() != height) output_ = std::make_unique<RenderTexture>(width, height);
     // Brightness above white matters only to effects: without any, the stage is drawn straight
-    // into the 8-bit output. Halves hold it as far as the eye and the effects need, at half the
-    // memory traffic of floats.
-    const auto format = allowHDR ? RenderTextureFormat::ARGBHalf : RenderTextureFormat::ARGB32;
+    // into the 8-bit output. (Halves would halve the memory traffic, but the conversions cost more
+    // than that saves on a desktop processor: floats measured faster there.)
+    const auto format = allowHDR ? RenderTextureFormat::ARGBFloat : RenderTextureFormat::ARGB32;
     RenderTexture* picture = effects_.empty() ? output_.get() : RenderTexture::GetTemporary(width, height, 0, format);
 
     // World space to the picture's pixels (y down), the camera's position at the centre.

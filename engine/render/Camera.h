@@ -18,7 +18,7 @@ class ImageEffect;
 
 // Looks at the stage orthographically from its object's position: `orthographicSize` world units
 // from the centre of its view to the top. It draws the stage's sprites, particles and meshes (by
-// render queue, then sorting order, then hierarchy order) into a render texture (half-float with allowHDR, so
+// render queue, then sorting order, then hierarchy order) into a render texture (floating point with allowHDR, so
 // that bright parts keep their brightness for the effects; 8-bit, its output itself, when it has
 // no effect to feed), runs the image effects on its object over it, and keeps the result as its output for the screen, within its viewport (fractions of
 // the screen, from the bottom left).

@@ -83,12 +83,16 @@ BilinearRows::BilinearRows(const RenderTexture& source, int width, int height)
     out_.resize(std::size_t(width) * 4);
 }
 
-const float* BilinearRows::Row(int y) {
+const float* BilinearRows::Mixed(int y) {
     float s = SourceCentre(y, sourceHeight_, height_);
     int i = int(std::floor(s));
     const float wy = s - float(i);
     rowmath::Mix(mixed_.data(), reader_.Row(i), 1 - wy, reader_.Row(i + 1), wy, 4 * sourceWidth_);
-    const float* m = mixed_.data();
+    return mixed_.data();
+}
+
+const float* BilinearRows::Row(int y) {
+    const float* m = Mixed(y);
     if (doubled_) {
         Double(m);
         return out_.data();

@@ -75,6 +75,10 @@ class BilinearRows {
 public:
     BilinearRows(const RenderTexture& source, int width, int height);
     const float* Row(int y);
+    // Whether the width is exactly twice the source's, and then row y before it is enlarged
+    // across: the source's two rows around it blended (as wide as the source).
+    bool doubled() const { return doubled_; }
+    const float* Mixed(int y);
 
 private:
     void Double(const float* mixed);  // across, at exactly twice the width

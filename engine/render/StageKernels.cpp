@@ -39,6 +39,16 @@ void OverHalves(Half* dst, const float* mixed, const int* first, const int* seco
         StoreHalves(dst + 4 * i, Over(FromHalves(dst + 4 * i), Tap(mixed, first[i], second[i], weight[i]) * k));
 }
 
+void AddDoubledBytes(std::uint8_t* out, const float* base, const float* row, int width, float k) {
+    const Float4 scale(k);
+    for (int i = 0; i < width; ++i) {
+        Float4 left, right;
+        DoubledPair(row, i, width, left, right);
+        (Float4::Load(base + 8 * i) + left * scale).StoreBytes(out + 8 * i);
+        (Float4::Load(base + 8 * i + 4) + right * scale).StoreBytes(out + 8 * i + 4);
+    }
+}
+
 void HalvesToFloats(float* out, const Half* in, int n) {
     for (int i = 0; i < 4 * n; ++i) out[i] = FloatFromHalf(in[i]);
 }
@@ -54,7 +64,7 @@ void Fill(float* dst, int n, const float* color) {
 
 }  // namespace
 
-const Table kPortable{MixRows, OverFloat, OverBytes, OverHalves, Fill, HalvesToFloats, FloatsToHalves};
+const Table kPortable{MixRows, OverFloat, OverBytes, OverHalves, Fill, AddDoubledBytes, HalvesToFloats, FloatsToHalves};
 
 const Table& Best() {
     static const Table* best = Avx2() ? Avx2() : Neon() ? Neon() : &kPortable;

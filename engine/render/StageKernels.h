@@ -23,6 +23,9 @@ struct Table {
                        const float* color);
     // n pixels of `color`.
     void (*fill)(float* dst, int n, const float* color);
+    // out = base + (row enlarged to twice its `width`)·k, as bytes: the bloom added to a picture
+    // and written to the screen's format in one pass.
+    void (*addDoubledBytes)(std::uint8_t* out, const float* base, const float* row, int width, float k);
     // n pixels of halves as floats, and back.
     void (*halvesToFloats)(float* out, const Half* in, int n);
     void (*floatsToHalves)(Half* out, const float* in, int n);

@@ -4,6 +4,10 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <initializer_list>
+
+#include "engine/render/Float4.h"
+#include "engine/render/StagePixel.h"
 
 // Compiled for AVX2 and its half conversions (F16C) here alone (no FMA, so every product and sum
 // rounds as the portable loop's do) and used only where the processor has both. Two pixels a
@@ -104,6 +108,29 @@ void FloatsToHalves(Half* out, const float* in, int n) {
     kPortable.floatsToHalves(out + 4 * i, in + 4 * i, n - i);
 }
 
+// Source pixel i makes output pixels 2i and 2i + 1: its 3/4 in both halves of a register, the
+// quarter of its left neighbour in the low half and of its right one in the high half.
+void AddDoubledBytes(std::uint8_t* out, const float* base, const float* row, int width, float k) {
+    if (width < 3) {
+        kPortable.addDoubledBytes(out, base, row, width, k);
+        return;
+    }
+    const __m256 scale = _mm256_set1_ps(k), near = _mm256_set1_ps(0.75f), far = _mm256_set1_ps(0.25f);
+    // The edge pixels clamp: the portable loop does each on its own.
+    Float4 left, right;
+    for (int edge : {0, width - 1}) {
+        DoubledPair(row, edge, width, left, right);
+        (Float4::Load(base + 8 * edge) + left * Float4(k)).StoreBytes(out + 8 * edge);
+        (Float4::Load(base + 8 * edge + 4) + right * Float4(k)).StoreBytes(out + 8 * edge + 4);
+    }
+    for (int i = 1; i + 1 < width; ++i) {
+        const __m128 centre = _mm_loadu_ps(row + 4 * i);
+        const __m256 sides = _mm256_set_m128(_mm_loadu_ps(row + 4 * i + 4), _mm_loadu_ps(row + 4 * i - 4));
+        const __m256 bloom = _mm256_add_ps(_mm256_mul_ps(_mm256_set_m128(centre, centre), near), _mm256_mul_ps(sides, far));
+        StoreBytes2(out + 8 * i, _mm256_add_ps(Load2(base + 8 * i), _mm256_mul_ps(bloom, scale)));
+    }
+}
+
 // Large fills bypass the cache: a picture bigger than it would only push out what is in it.
 constexpr int kStreamedPixels = 1 << 16;
 
@@ -123,7 +150,7 @@ void Fill(float* dst, int n, const float* color) {
     kPortable.fill(dst + 4 * i, n - i, color);
 }
 
-const Table kTable{MixRows, OverFloat, OverBytes, OverHalves, Fill, HalvesToFloats, FloatsToHalves};
+const Table kTable{MixRows, OverFloat, OverBytes, OverHalves, Fill, AddDoubledBytes, HalvesToFloats, FloatsToHalves};
 
 }  // namespace
 

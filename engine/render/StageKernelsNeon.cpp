@@ -32,8 +32,8 @@ void FloatsToHalves(Half* out, const float* in, int n) {
 }  // namespace
 
 const Table* Neon() {
-    static const Table table{kPortable.mixRows, kPortable.overFloat, kPortable.overBytes, OverHalves, kPortable.fill, HalvesToFloats,
-                             FloatsToHalves};
+    static const Table table{kPortable.mixRows, kPortable.overFloat,       kPortable.overBytes, OverHalves,
+                             kPortable.fill,    kPortable.addDoubledBytes, HalvesToFloats,      FloatsToHalves};
     return &table;
 }
 

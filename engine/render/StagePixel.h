@@ -17,4 +17,12 @@ inline Float4 Tap(const float* mixed, int first, int second, float weight) {
     return a + (b - a) * Float4(weight);
 }
 
+// Output pixels 2i and 2i + 1 of a row enlarged to twice its width: 3/4 of source pixel i and 1/4
+// of its neighbour on that side (the edges clamp).
+inline void DoubledPair(const float* row, int i, int width, Float4& left, Float4& right) {
+    const Float4 centre = Float4::Load(row + 4 * i) * Float4(0.75f), far(0.25f);
+    left = centre + Float4::Load(row + 4 * (i > 0 ? i - 1 : 0)) * far;
+    right = centre + Float4::Load(row + 4 * (i + 1 < width ? i + 1 : width - 1)) * far;
+}
+
 }  // namespace prelude::stagekernels

@@ -17,7 +17,7 @@ namespace {
 struct Rows {
     std::vector<std::uint8_t> a, b, bytes;
     std::vector<Half> halves;
-    std::vector<float> floats, mixed;
+    std::vector<float> floats, wide, mixed;
     std::vector<int> first, second;
     std::vector<float> weight;
 
@@ -33,6 +33,7 @@ struct Rows {
         };
         for (int i = 0; i < 4 * n; ++i) a.push_back(byte()), b.push_back(byte()), bytes.push_back(byte()), floats.push_back(value());
         for (float f : floats) halves.push_back(HalfFromFloat(f));
+        for (int i = 0; i < 8 * n; ++i) wide.push_back(value());
         constexpr int kColumns = 24;
         for (int i = 0; i < 4 * kColumns; ++i) mixed.push_back(value());
         for (int i = 0; i < n; ++i) {
@@ -73,6 +74,12 @@ void ExpectSameAsPortable(const sk::Table& t) {
             t.overHalves(gotHalves.data(), r.mixed.data(), r.first.data(), r.second.data(), r.weight.data(), n, color);
             sk::kPortable.overHalves(wantHalves.data(), r.mixed.data(), r.first.data(), r.second.data(), r.weight.data(), n, color);
             EXPECT_EQ(gotHalves, wantHalves) << "over halves, alpha " << color[3];
+        }
+        for (float k : {0.0f, 1.2f, 3.0f}) {
+            std::vector<std::uint8_t> got(std::size_t(8 * n)), want(std::size_t(8 * n));
+            t.addDoubledBytes(got.data(), r.wide.data(), r.floats.data(), n, k);
+            sk::kPortable.addDoubledBytes(want.data(), r.wide.data(), r.floats.data(), n, k);
+            EXPECT_EQ(got, want) << "add doubled, k=" << k;
         }
         // Large enough for the streaming fill, from an odd pixel so the aligned start is found.
         std::vector<float> got(4 * (std::size_t(n) + 70000) + 4, -1), want = got;
