@@ -1,6 +1,7 @@
 // Bloom with the iteration count the login stage ships (5), over a 1280 × 720 and a 2400 × 1080
-// picture, float, half-float and 8-bit, against the memory traffic of the same passes (BloomTraffic: every
-// pass reads what it reads and writes what it writes as plain copies, with no arithmetic); a
+// picture, float, 8-bit and half-float, against the memory traffic of the same passes
+// (BloomTraffic: every pass reads what it reads and writes what it writes as plain copies, with no
+// arithmetic); a
 // camera drawing a whole stage again; and a still camera's frame, a cache hit, against one copy of
 // an 8-bit frame.
 #include <benchmark/benchmark.h>
@@ -80,12 +81,8 @@ RenderTexture Picture(int width, int height, RenderTextureFormat format) {
     return other;
 }
 
-// The third argument: 0 an 8-bit picture, 1 floats, 2 halves.
-void BM_Bloom(benchmark::State& state) {
+void Bloom(benchmark::State& state, RenderTextureFormat format, int bytesPerPixel, const char* label) {
     const int width = int(state.range(0)), height = int(state.range(1));
-    const RenderTextureFormat formats[] = {RenderTextureFormat::ARGB32, RenderTextureFormat::ARGBFloat, RenderTextureFormat::ARGBHalf};
-    const auto format = formats[state.range(2)];
-    const int bytesPerPixel[] = {4, 16, 8};
     World world;
     auto* bloom = world.CreateObject("Camera")->AddComponent<BloomEffect>();
     bloom->bloomShader = BloomShader();
@@ -94,19 +91,28 @@ void BM_Bloom(benchmark::State& state) {
     const RenderTexture source = Picture(width, height, format);
     RenderTexture destination(width, height);
     bench::Compare(
-        state, [&] { bloom->OnRenderImage(source, destination); },
-        BloomTraffic(width, height, bytesPerPixel[state.range(2)], kShippedIterations));
-    const char* labels[] = {"8-bit picture", "float picture", "half picture"};
-    state.SetLabel(labels[state.range(2)]);
+        state, [&] { bloom->OnRenderImage(source, destination); }, BloomTraffic(width, height, bytesPerPixel, kShippedIterations));
+    state.SetLabel(label);
+}
+
+void BM_Bloom(benchmark::State& state) {
+    if (state.range(2)) Bloom(state, RenderTextureFormat::ARGBFloat, 16, "float picture");
+    else Bloom(state, RenderTextureFormat::ARGB32, 4, "8-bit picture");
 }
 BENCHMARK(BM_Bloom)
-    ->ArgNames({"w", "h", "format"})
+    ->ArgNames({"w", "h", "float"})
     ->Args({1280, 720, 1})
     ->Args({1280, 720, 0})
-    ->Args({1280, 720, 2})
     ->Args({2400, 1080, 1})
     ->Args({2400, 1080, 0})
-    ->Args({2400, 1080, 2})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BloomHalfPicture(benchmark::State& state) { Bloom(state, RenderTextureFormat::ARGBHalf, 8, "half picture"); }
+BENCHMARK(BM_BloomHalfPicture)
+    ->ArgNames({"w", "h"})
+    ->Args({1280, 720})
+    ->Args({2400, 1080})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
