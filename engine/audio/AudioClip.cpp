@@ -83,12 +83,12 @@ std::shared_ptr<AudioClip> AudioClip::FromBytes(std::span<const std::uint8_t> by
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file) {
-    std::string error;
-    auto bytes = ReadRegularFile(file, kMaxDecodedBytes, error);
+    auto bytes = ReadRegularFile(file, kMaxDecodedBytes);
     if (!bytes) {
-        Log::Error("Sound " + error);
+        Log::Error("Sound " + bytes.error().Text());
         return nullptr;
     }
+    std::string error;
     auto clip = FromBytes({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, file.stem().string(), error);
     if (!clip) Log::Error("Sound " + file.string() + ": " + error);
     return clip;

@@ -29,11 +29,11 @@ World::World(WorldOptions options)
         if (application_.packagePath.empty()) return std::nullopt;
         auto file = ResolveInPackage(application_.packagePath, "scenes/" + name + ".json");
         if (!file) {
-            Log::Error("Scene '" + name + "' is refused: " + file.error);
+            Log::Error("Scene '" + name + "' is refused: " + file.error().Text());
             return std::nullopt;
         }
-        origin = file.file.string();
-        return ReadTextFile(file.file);
+        origin = file->string();
+        return ReadTextFile(*file);
     });
 }
 

@@ -15,20 +15,18 @@ std::uint64_t NewContentVersion() {
 }
 
 std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file) {
-    std::string error;
-    auto image = ReadPng(file, &error);
+    auto image = ReadPng(file);
     if (!image) {
-        Log::Error("Texture '" + file.string() + "' " + error);
+        Log::Error("Texture " + image.error().Text());
         return nullptr;
     }
     return FromImage(std::move(*image), file.stem().string());
 }
 
 std::shared_ptr<Texture> Texture::FromBytes(std::span<const std::uint8_t> png, std::string name) {
-    std::string error;
-    auto image = DecodePng(png, &error);
+    auto image = DecodePng(png);
     if (!image) {
-        Log::Error("Texture '" + name + "' " + error);
+        Log::Error("Texture '" + name + "': " + image.error().reason);
         return nullptr;
     }
     return FromImage(std::move(*image), std::move(name));
