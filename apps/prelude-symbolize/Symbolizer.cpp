@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
-#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -41,13 +40,14 @@ struct Child {
 };
 
 // The symbolizer with its standard input and output on pipes; no shell sees any of the paths.
-Child Spawn(const fs::path& program) {
+Result<Child> Spawn(const fs::path& program) {
     int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    if (pipe2(in, O_CLOEXEC) != 0) return Error{program.string(), "", std::string("no pipe to it: ") + std::strerror(errno)};
     if (pipe2(out, O_CLOEXEC) != 0) {
+        Error failed{program.string(), "", std::string("no pipe to it: ") + std::strerror(errno)};
         close(in[0]);
         close(in[1]);
-        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+        return failed;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -66,21 +66,23 @@ Child Spawn(const fs::path& program) {
     if (failed) {
         close(in[1]);
         close(out[0]);
-        throw std::runtime_error(fmt::format("cannot run {}: {}", path, std::strerror(failed)));
+        return Error{path, "", std::string("cannot be run: ") + std::strerror(failed)};
     }
     child.input = in[1];
     child.output = out[0];
     return child;
 }
 
-void WriteAll(int fd, const std::string& text) {
+// The errno of a failed write; 0 when all was written.
+int WriteAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         ssize_t n = write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw std::runtime_error(std::string("writing to llvm-symbolizer: ") + std::strerror(errno));
+        if (n <= 0) return n < 0 ? errno : EPIPE;
         done += static_cast<std::size_t>(n);
     }
+    return 0;
 }
 
 std::string ReadAll(int fd) {
@@ -165,7 +167,7 @@ std::optional<fs::path> FindLlvmSymbolizer(const fs::path& given) {
     return std::nullopt;
 }
 
-std::vector<SymbolizedFrame> Symbolize(const CrashReport& report, const std::vector<fs::path>& debugDirs, const fs::path& llvmSymbolizer) {
+Result<std::vector<SymbolizedFrame>> Symbolize(const CrashReport& report, const std::vector<fs::path>& debugDirs, const fs::path& llvmSymbolizer) {
     std::vector<SymbolizedFrame> frames;
     std::string questions;
     std::vector<std::size_t> asked;
@@ -185,23 +187,17 @@ std::vector<SymbolizedFrame> Symbolize(const CrashReport& report, const std::vec
     }
     if (asked.empty()) return frames;
 
-    Child child = Spawn(llvmSymbolizer);
-    std::string answer;
-    try {
-        WriteAll(child.input, questions);
-    } catch (...) {
-        close(child.input);
-        close(child.output);
-        waitpid(child.pid, nullptr, 0);
-        throw;
-    }
+    auto spawned = Spawn(llvmSymbolizer);
+    if (!spawned) return spawned.error();
+    Child child = *spawned;
+    int writeError = WriteAll(child.input, questions);
     close(child.input);
-    answer = ReadAll(child.output);
+    std::string answer = writeError ? "" : ReadAll(child.output);
     close(child.output);
     int status = 0;
     waitpid(child.pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(fmt::format("{} failed (status {})", llvmSymbolizer.string(), status));
+    if (writeError) return Error{llvmSymbolizer.string(), "", std::string("the questions could not be written to it: ") + std::strerror(writeError)};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Error{llvmSymbolizer.string(), "", fmt::format("failed (status {})", status)};
     auto answers = ParseAnswers(answer);
     for (std::size_t i = 0; i < asked.size() && i < answers.size(); ++i) frames[asked[i]].places = std::move(answers[i]);
     return frames;

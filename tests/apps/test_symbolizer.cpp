@@ -41,5 +41,28 @@ TEST(SymbolizerDebugFiles, OnlyTheSameBuildIsUsedAndTheIdNeverLeavesTheFolder) {
     EXPECT_EQ(symbolize::FindDebugFile(atPath, {}), self) << "without a debug folder, the module still at its path";
 }
 
+// A symbolizer that cannot be run, or that ends badly, fails the whole run naming it.
+TEST(Symbolizer, ASymbolizerThatDoesNotAnswerFailsNamingIt) {
+    test::TempDir dir;
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    CrashReport report;
+    report.modules = {{"", self.string()}};
+    report.frames = {{0, 0x1000, self.string(), 0x10}};
+    const std::pair<fs::path, std::string> rows[] = {
+        {"/bin/false", "failed (status 256)"},
+        {dir.Write("not-a-program", "text"), "cannot be run: Permission denied"},
+    };
+    for (const auto& [program, reason] : rows) {
+        auto frames = symbolize::Symbolize(report, {}, program);
+        ASSERT_FALSE(frames) << program;
+        EXPECT_EQ(frames.error().Text(), program.string() + ": " + reason);
+    }
+    CrashReport unknown;
+    unknown.frames = {{0, 0x1000, "", 0}};
+    auto asked = symbolize::Symbolize(unknown, {}, "/bin/false");
+    ASSERT_TRUE(asked) << "nothing to ask: the symbolizer is not run";
+    EXPECT_TRUE((*asked)[0].places.empty());
+}
+
 }  // namespace
 }  // namespace prelude
