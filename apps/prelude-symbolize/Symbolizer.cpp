@@ -1,6 +1,7 @@
 #include "apps/prelude-symbolize/Symbolizer.h"
 
 #include <fcntl.h>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,16 +74,27 @@ Result<Child> Spawn(const fs::path& program) {
     return child;
 }
 
-// The errno of a failed write; 0 when all was written.
+// The errno of a failed write; 0 when all was written. A symbolizer that ends before it has read
+// every question must not take this process with it: SIGPIPE is held back while writing, and the
+// one a closed pipe raised is taken, so the write answers EPIPE instead.
 int WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
+    sigset_t pipeSignal, before;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    int failure = 0;
+    for (std::size_t done = 0; done < text.size() && !failure;) {
         ssize_t n = write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EPIPE;
-        done += static_cast<std::size_t>(n);
+        if (n <= 0) failure = n < 0 ? errno : EPIPE;
+        else done += static_cast<std::size_t>(n);
     }
-    return 0;
+    if (failure == EPIPE) {
+        const timespec now{};
+        sigtimedwait(&pipeSignal, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return failure;
 }
 
 std::string ReadAll(int fd) {

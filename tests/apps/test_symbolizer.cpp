@@ -41,15 +41,20 @@ TEST(SymbolizerDebugFiles, OnlyTheSameBuildIsUsedAndTheIdNeverLeavesTheFolder) {
     EXPECT_EQ(symbolize::FindDebugFile(atPath, {}), self) << "without a debug folder, the module still at its path";
 }
 
-// A symbolizer that cannot be run, or that ends badly, fails the whole run naming it.
+// A symbolizer that cannot be run, that ends badly or that ends before reading every question
+// fails the whole run naming it; the last must not kill this process with SIGPIPE.
 TEST(Symbolizer, ASymbolizerThatDoesNotAnswerFailsNamingIt) {
     test::TempDir dir;
     const fs::path self = fs::read_symlink("/proc/self/exe");
     CrashReport report;
     report.modules = {{"", self.string()}};
-    report.frames = {{0, 0x1000, self.string(), 0x10}};
+    // More questions than a pipe holds, so that writing them outlasts a symbolizer that reads none.
+    for (int i = 0; i < 4000; ++i) report.frames.push_back({i, 0x1000u + i, self.string(), 0x10u + i});
+    auto failing = dir.Write("failing-symbolizer", "#!/bin/sh\ncat >/dev/null\nexit 3\n");
+    fs::permissions(failing, fs::perms::owner_all);
     const std::pair<fs::path, std::string> rows[] = {
-        {"/bin/false", "failed (status 256)"},
+        {failing, "failed (status 768)"},
+        {"/bin/true", "the questions could not be written to it: Broken pipe"},
         {dir.Write("not-a-program", "text"), "cannot be run: Permission denied"},
     };
     for (const auto& [program, reason] : rows) {
