@@ -68,8 +68,7 @@ void Check(const ContentSource& source, const SourceAsset& asset, const std::vec
             break;
         }
         case AssetType::Audio: {
-            std::string error;
-            if (!AudioClip::FromBytes(bytes, asset.name, error)) fail("is not a sound the client plays: " + error);
+            if (auto clip = AudioClip::FromBytes(bytes, asset.name); !clip) fail("is not a sound the client plays: " + clip.error().reason);
             break;
         }
         case AssetType::Json:

@@ -180,14 +180,14 @@ std::shared_ptr<Resource> AssetBundle::Load(const AssetInfo* info, const std::st
     auto bytes = ReadBytes(info->name);
     if (!bytes) return nullptr;
     const AssetDecoder* decoder = FindAssetDecoder(info->type);
-    std::string error = "no decoder is registered for its type";
-    std::shared_ptr<Resource> asset = decoder ? (*decoder)(*bytes, info->name, error) : nullptr;
-    if (!asset) {
-        Log::Error(fmt::format("Asset '{}' of bundle '{}' does not decode as a {}: {}", info->name, origin_, AssetTypeName(info->type), error));
+    auto asset = decoder ? (*decoder)(*bytes, info->name) : Error{"", "", "no decoder is registered for its type"};
+    if (!asset || !*asset) {
+        std::string why = asset ? "it decodes to nothing" : asset.error().Text();
+        Log::Error(fmt::format("Asset '{}' of bundle '{}' does not decode as a {}: {}", info->name, origin_, AssetTypeName(info->type), why));
         return nullptr;
     }
-    loaded_[index] = asset;
-    return asset;
+    loaded_[index] = *asset;
+    return *asset;
 }
 
 AssetBundleRequest AssetBundle::LoadAssetAsync(const std::string& assetName, AssetType type) { return StartAsync(assetName, type); }
