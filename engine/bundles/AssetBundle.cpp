@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/json/Json.h"
@@ -136,6 +137,7 @@ const AssetBundle::AssetInfo* AssetBundle::Find(const std::string& assetName) co
 bool AssetBundle::Contains(const std::string& assetName) const { return Find(assetName) != nullptr; }
 
 Result<void> AssetBundle::WithinDecodeBudget(const AssetInfo& info) {
+    PRELUDE_ASSERT(&info >= assets_.data() && &info < assets_.data() + assets_.size(), "the asset is one of this bundle's");
     const std::size_t index = static_cast<std::size_t>(&info - assets_.data());
     // An entry inflates to no more than it declares (Read checks), and one over the per-asset cap
     // is refused by the read itself: the declared sizes, each counted once, bound what is decoded.

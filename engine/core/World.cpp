@@ -191,6 +191,7 @@ void World::ComponentAdded(Component* c) {
 }
 
 void World::EndBatch() {
+    PRELUDE_ASSERT(batchDepth_ > 0, "every EndBatch ends a BeginBatch");
     if (--batchDepth_ > 0) return;
     auto batch = std::move(batchAwake_);
     batchAwake_.clear();
