@@ -21,8 +21,8 @@ public:
         });
     }
 
-    // Waits up to `seconds` until no job runs; at once when none does.
-    static void WaitUntilIdle(double seconds);
+    // Waits up to `seconds` until no job runs; at once when none does. True when none runs.
+    static bool WaitUntilIdle(double seconds);
 
 private:
     static void Started();
