@@ -14,9 +14,13 @@ public:
     static auto Run(Job job) {
         Started();
         return std::async(std::launch::async, [job = std::move(job)]() mutable {
-            struct Done {
+            // Counted out as the job's thread ends, which is after its result is in the future:
+            // whoever waits until idle can take every result at once. Each job has a thread of
+            // its own, so this object belongs to this job alone.
+            thread_local struct Done {
                 ~Done() { Finished(); }
             } done;
+            (void)done;
             return job();
         });
     }
