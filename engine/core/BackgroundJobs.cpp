@@ -1,8 +1,5 @@
 #include "engine/core/BackgroundJobs.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -26,13 +23,6 @@ void BackgroundJobs::Finished() {
     std::lock_guard lock(mutex);
     --running;
     idle.notify_all();
-}
-
-void BackgroundJobs::GiveWayToTheFrames() {
-    // A batch thread is never woken in preference to the one running; where the policy is not
-    // offered the thread simply keeps the ordinary one.
-    sched_param none{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
 }
 
 bool BackgroundJobs::WaitUntilIdle(double seconds) {

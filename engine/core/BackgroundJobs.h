@@ -21,18 +21,12 @@ public:
                 ~Done() { Finished(); }
             } done;
             (void)done;
-            GiveWayToTheFrames();
             return job();
         });
     }
 
     // Waits up to `seconds` until no job runs; at once when none does. True when none runs.
     static bool WaitUntilIdle(double seconds);
-
-    // For the calling thread, one that works beside the frames (every job's, a writer's of its
-    // own): waking it no longer takes the CPU from the thread that woke it, so a frame that
-    // hands work over is not held up when no core is free. It still gets its fair share.
-    static void GiveWayToTheFrames();
 
 private:
     static void Started();

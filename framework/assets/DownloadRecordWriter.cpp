@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/BackgroundJobs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 
@@ -86,7 +85,6 @@ int DownloadRecordWriter::writes() {
 }
 
 void DownloadRecordWriter::Run() {
-    BackgroundJobs::GiveWayToTheFrames();
     using Clock = std::chrono::steady_clock;
     const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kInterval));
     // The record as this thread last wrote it: the entries' JSON, joined, grown by what comes in.
