@@ -276,11 +276,13 @@ int RunGame(const ClientOptions& options) {
             frameTimes.flush();
         }
         // The fast clock would otherwise run a 30-second limit out in a few milliseconds: while a
-        // transfer runs, or a file is read, hashed or written on another thread, a frame waits up
-        // to 2 ms for it, so a loopback answer or a busy machine's file work comes in time.
+        // transfer runs a frame waits up to 2 ms for it, so a loopback answer comes in time; a
+        // file read, hashed or written on another thread, which the road waits for, is waited for
+        // until it is done, so game time never runs ahead of that work however busy the disk.
         if (options.fast) {
             NetworkThread::WaitUntilIdle(0.002);
-            BackgroundJobs::WaitUntilIdle(0.002);
+            while (!stopSignal && !BackgroundJobs::WaitUntilIdle(0.1)) {
+            }
         }
         if (options.maxSeconds > 0 && world.time().time + 1e-9 >= options.maxSeconds) {
             Log::Warning("Stopping: " + std::to_string(options.maxSeconds) + " s of game time have passed");

@@ -38,7 +38,8 @@ void WriteAndSync(const std::filesystem::path& file, std::span<const std::uint8_
     if (::close(fd) != 0) Fail("cannot close", file, errno);
 }
 
-// Makes the rename itself durable.
+}  // namespace
+
 void SyncFolder(const std::filesystem::path& folder) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) Fail("cannot open the folder", folder, errno);
@@ -48,15 +49,13 @@ void SyncFolder(const std::filesystem::path& folder) {
     if (result != 0) Fail("cannot flush the folder", folder, error);
 }
 
-}  // namespace
-
 std::filesystem::path PartialFileOf(const std::filesystem::path& target) {
     auto partial = target;
     partial += "..partial";
     return partial;
 }
 
-void ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+void ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, FolderSync folderSync) {
     if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
     const auto partial = PartialFileOf(target);
     try {
@@ -67,7 +66,7 @@ void ReplaceFile(const std::filesystem::path& target, std::span<const std::uint8
         std::filesystem::remove(partial, ignored);
         throw;
     }
-    SyncFolder(target.parent_path());
+    if (folderSync == FolderSync::Now) SyncFolder(target.parent_path());
 }
 
 }  // namespace prelude

@@ -1,10 +1,14 @@
 #include "engine/bundles/VersionedBundleCache.h"
 
+#include <chrono>
+#include <future>
+
 #include <fmt/format.h>
 
 #include "engine/bundles/BundleNames.h"
 #include "engine/bundles/ContentFetch.h"
 #include "engine/bundles/FileReplace.h"
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/crypto/Crypto.h"
@@ -30,9 +34,21 @@ FrameTask BundleDownloadRequest::State::Fetch(std::shared_ptr<State> self, Versi
     } else if (!cache.IsCached(bundleName, hash)) {
         ContentFetch fetch = ContentFetch::Get(self->url);
         co_await fetch;
-        std::string stored;
-        if (fetch.error()) self->error = *fetch.error();
-        else if (!cache.Store(bundleName, hash, fetch.bytes(), stored)) self->error = stored;
+        if (fetch.error()) {
+            self->error = *fetch.error();
+        } else {
+            // Hashing and the flushed write take milliseconds a megabyte: not the frame's. The
+            // job reads this frame's locals; a task stopped meanwhile waits for it in the future's
+            // destructor, declared after them.
+            const std::string& body = fetch.text();
+            auto storing = BackgroundJobs::Run([&cache, &bundleName, &hash, &body]() -> std::optional<std::string> {
+                std::string stored;
+                if (cache.Store(bundleName, hash, {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()}, stored)) return std::nullopt;
+                return stored;
+            });
+            while (storing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitNextFrame{};
+            self->error = storing.get();
+        }
     } else {
         co_await WaitNextFrame{};
     }

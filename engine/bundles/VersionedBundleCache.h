@@ -50,8 +50,9 @@ public:
     // Older versions of the bundle are removed once the new one is in place.
     bool Store(const std::string& bundle, const std::string& hash, std::span<const std::uint8_t> bytes, std::string& error);
     // The bundle of this hash: from the cache when it is there, else fetched from `url`, checked
-    // against the hash and stored; a name or hash that is not a key fails without a fetch. The address may be an http(s):// address, a file:// address or
-    // a path.
+    // against the hash and stored (both in a background job the request waits for); a name or
+    // hash that is not a key fails without a fetch. The address may be an http(s):// address, a
+    // file:// address or a path.
     BundleDownloadRequest Download(const std::string& url, const std::string& bundle, const std::string& hash);
     // None (logged) when it is not cached or does not open.
     std::shared_ptr<AssetBundle> Load(const std::string& bundle, const std::string& hash) const;

@@ -25,9 +25,9 @@ void BackgroundJobs::Finished() {
     idle.notify_all();
 }
 
-void BackgroundJobs::WaitUntilIdle(double seconds) {
+bool BackgroundJobs::WaitUntilIdle(double seconds) {
     std::unique_lock lock(mutex);
-    idle.wait_for(lock, std::chrono::duration<double>(seconds), [] { return running == 0; });
+    return idle.wait_for(lock, std::chrono::duration<double>(seconds), [] { return running == 0; });
 }
 
 }  // namespace prelude

@@ -14,15 +14,19 @@ public:
     static auto Run(Job job) {
         Started();
         return std::async(std::launch::async, [job = std::move(job)]() mutable {
-            struct Done {
+            // Counted out as the job's thread ends, which is after its result is in the future:
+            // whoever waits until idle can take every result at once. Each job has a thread of
+            // its own, so this object belongs to this job alone.
+            thread_local struct Done {
                 ~Done() { Finished(); }
             } done;
+            (void)done;
             return job();
         });
     }
 
-    // Waits up to `seconds` until no job runs; at once when none does.
-    static void WaitUntilIdle(double seconds);
+    // Waits up to `seconds` until no job runs; at once when none does. True when none runs.
+    static bool WaitUntilIdle(double seconds);
 
 private:
     static void Started();

@@ -35,6 +35,7 @@ DownloadRecordWriter::~DownloadRecordWriter() {
 void DownloadRecordWriter::Post(Preferences& preferences, const std::string& key, const void* owner,
                                 const std::vector<AssetBundleHashData>& list) {
     std::size_t from = posted_.From(owner, list);
+    bool idle = false;
     {
         std::lock_guard lock(mutex_);
         if (from == 0 || preferences_ != &preferences || key_ != key) {
@@ -45,10 +46,14 @@ void DownloadRecordWriter::Post(Preferences& preferences, const std::string& key
         preferences_ = &preferences;
         key_ = key;
         incoming_.insert(incoming_.end(), list.begin() + std::ptrdiff_t(from), list.end());
+        idle = !pending_;
         pending_ = true;
     }
     posted_.Seen(owner, list);
-    wake_.notify_all();
+    // Only a thread with nothing pending waits for a post; one that waits out its interval takes
+    // the newest entries when it ends. Waking it for every bundle would cost the frame its turn on
+    // the CPU each time.
+    if (idle) wake_.notify_all();
 }
 
 void DownloadRecordWriter::Discard() {

@@ -94,9 +94,25 @@ std::future<std::optional<std::string>> StartCopy(const FileWriter& writer, cons
         if (!in.read(bytes.data(), static_cast<std::streamsize>(size)) || in.peek() != std::ifstream::traits_type::eof())
             return fmt::format("{}: cannot read the shipped bundle (changed while it was read?)", sourceName);
         try {
-            ReplaceFile(target, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+            // Each file is flushed; the folder once for all of them (InitStreamingFile's last job).
+            ReplaceFile(target, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, FolderSync::Later);
         } catch (const std::exception& e) {
             return fmt::format("{}: {}", target, e.what());
+        }
+        return std::nullopt;
+    });
+}
+
+// Flushes the copies' renames into `folder`, then (when there is one) writes `snapshot` in place
+// of the local snapshot, on another thread: a power loss never leaves a snapshot that names a
+// copy whose name is not on the disk yet. The answer is why it failed, or none.
+std::future<std::optional<std::string>> StartSealing(std::string folder, std::optional<std::string> snapshot, std::string snapshotPath) {
+    return BackgroundJobs::Run([folder = std::move(folder), snapshot = std::move(snapshot), path = std::move(snapshotPath)]() -> std::optional<std::string> {
+        try {
+            SyncFolder(folder);
+            if (snapshot) ReplaceFile(path, {reinterpret_cast<const std::uint8_t*>(snapshot->data()), snapshot->size()});
+        } catch (const std::exception& e) {
+            return e.what();
         }
         return std::nullopt;
     });
@@ -179,21 +195,21 @@ FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, 
         while (queue->copyComplete < kCopyWorkers) co_await WaitNextFrame{};
         if (queue->failed) co_return;
     }
-    if (upToDate) {
-        // The local snapshot lists these files as they now are.
-        installed = true;
-        co_return;
+    // An up-to-date local snapshot lists the mended files as they now are: only their names are
+    // flushed. Otherwise the merged snapshot follows them.
+    std::optional<std::string> snapshot;
+    if (!upToDate) {
+        snapshot = MergeShippedSnapshot(*package, local ? &*local : nullptr).ToJson();
+        if (!FileWriter().HasRoomFor(snapshot->size())) {
+            Log::Error(localSnapshotPath + ": not enough free space to write the snapshot");
+            CreateRetryPopup("UI_UPDATE_WRITE_ERROR");
+            co_return;
+        }
     }
-
-    AssetBundleHashDataWrapper merged = MergeShippedSnapshot(*package, local ? &*local : nullptr);
-    bool written = false;
-    try {
-        written = FileWriter().WriteAllText(localSnapshotPath, merged.ToJson());
-        if (!written) Log::Error(localSnapshotPath + ": not enough free space to write the snapshot");
-    } catch (const std::exception& e) {
-        Log::Error(fmt::format("{}: {}", localSnapshotPath, e.what()));
-    }
-    if (!written) {
+    auto sealing = StartSealing(AssetBundleDownload::GetLocalath(""), std::move(snapshot), localSnapshotPath);
+    while (sealing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitNextFrame{};
+    if (std::optional<std::string> failure = sealing.get()) {
+        Log::Error(fmt::format("{}: {}", localSnapshotPath, *failure));
         // The bundles are in place but not yet recorded: the next try copies them again.
         CreateRetryPopup("UI_UPDATE_WRITE_ERROR");
         co_return;

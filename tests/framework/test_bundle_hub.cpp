@@ -27,7 +27,8 @@ protected:
         BundleHub::baseDownloadingURL = "file://" + c.built.serverFolder.string() + "/";
     }
 
-    bool Finish(const std::shared_ptr<BundleLoadOperation>& op) { return c.h.RunUntil([&] { return op->IsDone(); }); }
+    // Downloads are stored by background jobs: every frame waits for them.
+    bool Finish(const std::shared_ptr<BundleLoadOperation>& op) { return c.h.RunUntilSettled([&] { return op->IsDone(); }); }
 
     static std::size_t OpenDescriptors() {
         auto fds = std::filesystem::directory_iterator("/proc/self/fd");
@@ -156,7 +157,7 @@ TEST_F(BundleHubTest, BundlesComeFromAContentServerOverHttp) {
     auto op = BundleHub::LoadAssetAsync("table.strings", "TUIStringTable");
     // Frames pause a little so that the wait for the network thread is measured in wall time.
     auto settle = [&](auto& operation) {
-        return c.h.RunUntil([&] { std::this_thread::sleep_for(std::chrono::microseconds(100)); return operation->IsDone(); });
+        return c.h.RunUntilSettled([&] { std::this_thread::sleep_for(std::chrono::microseconds(100)); return operation->IsDone(); });
     };
     ASSERT_TRUE(settle(op));
     ASSERT_TRUE(op->GetAsset<TextAsset>());

@@ -48,10 +48,11 @@ protected:
         TNetworkData::UseNetworkSetting(TNetworkSetting::FromJson(R"({"forceUseURL": true, "forceCDNURL": ")" + cdn + R"("})", "test"));
     }
 
-    // Frames pause a little, so that a wait for the network thread is measured in wall time.
+    // Frames pause a little, so that a wait for the network thread is measured in wall time, and
+    // wait for the background jobs that store the downloaded bundles.
     void Run(FrameTask task) {
         auto handle = TService::Run(std::move(task));
-        ASSERT_TRUE(c.h.RunUntil([&] { std::this_thread::sleep_for(std::chrono::microseconds(100)); return handle->finished; }, 20000));
+        ASSERT_TRUE(c.h.RunUntilSettled([&] { std::this_thread::sleep_for(std::chrono::microseconds(100)); return handle->finished; }, 20000));
     }
 
     static int LoadsOf(const std::string& asset) {
@@ -102,7 +103,7 @@ TEST_F(DialogCacheTest, LoadingReplacesTheOrdinarySetWhileTheCommonOneStays) {
 TEST_F(DialogCacheTest, AHeldCommonKeyStartsNoLoadButItsBundleIsStillReleased) {
     Run(cache.LoadingCommon({kCommon}));
     auto holder = BundleHub::LoadAssetAsync("ui.common", "bg");
-    ASSERT_TRUE(c.h.RunUntil([&] { return holder->IsDone(); }));
+    ASSERT_TRUE(c.h.RunUntilSettled([&] { return holder->IsDone(); }));
     ASSERT_EQ(BundleHub::loadedBundles.at("ui.common").m_ReferencedCount, 1);
     auto before = LoadsOf("ui_common_dialog");
     BundleHub::LoadAssetAsync("ui.common", "bg");  // a second reference, which the load gives back

@@ -2,10 +2,18 @@
 
 #include <fstream>
 
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/StaticState.h"
 
 namespace prelude::test {
+
+namespace {
+
+// The longest a settled frame waits for the jobs in flight: far beyond a flush on a busy disk.
+constexpr double kSettleSeconds = 60;
+
+}  // namespace
 
 Harness::Harness(HarnessOptions options) {
     ResetStaticState();
@@ -32,6 +40,22 @@ void Harness::Step(int frames) {
 
 bool Harness::RunUntil(const std::function<bool()>& condition, int maxFrames) {
     return world_->RunUntil(condition, maxFrames);
+}
+
+void Harness::StepSettled(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        world_->Step();
+        BackgroundJobs::WaitUntilIdle(kSettleSeconds);
+    }
+}
+
+bool Harness::RunUntilSettled(const std::function<bool()>& condition, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (condition()) return true;
+        if (world_->application().quitRequested) return false;
+        StepSettled();
+    }
+    return condition();
 }
 
 std::vector<Json> Harness::Events(const std::string& kind) const {

@@ -32,6 +32,11 @@ public:
     void Step(int frames = 1);
     // Steps until `condition` holds; false when it did not within maxFrames.
     bool RunUntil(const std::function<bool()>& condition, int maxFrames = 100000);
+    // As Step and RunUntil, and after each frame waits until no background job runs (the file
+    // reads, hashes and writes that frame tasks await), so that what a number of frames brings
+    // does not depend on how busy the machine is. Not for a test that holds a job on purpose.
+    void StepSettled(int frames = 1);
+    bool RunUntilSettled(const std::function<bool()>& condition, int maxFrames = 100000);
     double time() const { return world_->time().time; }
     std::int64_t frame() const { return world_->time().frameCount; }
 

@@ -1,5 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <random>
+#include <thread>
+
 #include "engine/bundles/FileReplace.h"
 #include "engine/bundles/VersionedBundleCache.h"
 #include "engine/crypto/Crypto.h"
@@ -64,6 +74,46 @@ TEST_F(VersionedCacheTest, AFailedWriteKeepsTheOldVersionAndLeavesNoPartialFile)
     EXPECT_NE(error.find(blocked.string()), std::string::npos) << error;
     EXPECT_TRUE(cache.IsCached("ui.common", Sha256Hex(v1)));
     EXPECT_FALSE(std::filesystem::exists(PartialFileOf(blocked)));
+}
+
+// The hash and the flushed write run beside the frames: a write that waits (here into a pipe
+// under the file's temporary name) holds back its download, not the frames.
+TEST_F(VersionedCacheTest, AStoreThatWaitsHoldsBackItsDownloadNotTheFrames) {
+    // Random bytes, more than a pipe holds, so the writer waits for its reader.
+    std::string text(512 * 1024, '\0');
+    std::mt19937 random(7);
+    for (char& c : text) c = char(random());
+    auto bytes = BundleBytes(text);
+    auto hash = Sha256Hex(bytes);
+    auto partial = PartialFileOf(cache.root() / "ui.common" / hash);
+    std::filesystem::create_directories(partial.parent_path());
+    ASSERT_EQ(mkfifo(partial.c_str(), 0600), 0);
+
+    std::atomic<bool> writing = false;
+    std::promise<void> release;
+    std::thread reader([&partial, &writing, released = release.get_future()] {
+        int fd = ::open(partial.c_str(), O_RDONLY);  // returns once the writer has opened the pipe
+        writing = true;
+        // A writer on the main thread would hold the frames all this time.
+        released.wait_for(std::chrono::seconds(10));
+        char buffer[65536];
+        while (fd >= 0 && ::read(fd, buffer, sizeof buffer) > 0) {
+        }
+        if (fd >= 0) ::close(fd);
+    });
+    auto request = cache.Download("file://" + (h.temp() / "b").string(), "ui.common", hash);
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10); !writing && std::chrono::steady_clock::now() < until;) h.Step();
+    ASSERT_TRUE(writing);
+    h.Step(30);
+    EXPECT_FALSE(request.isDone()) << "the frames went on while the bytes were written";
+
+    // A pipe takes the bytes but not the flush: the download ends with the store's error.
+    release.set_value();
+    const bool done = h.RunUntilSettled([&] { return request.isDone(); }, 100);
+    reader.join();
+    ASSERT_TRUE(done);
+    ASSERT_TRUE(request.error());
+    EXPECT_NE(request.error()->find("cannot flush"), std::string::npos) << *request.error();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 
 #include "engine/core/BackgroundJobs.h"
@@ -25,6 +26,19 @@ TEST(BackgroundJobs, WaitingUntilIdleWaitsForTheJobsInFlightAndNotForOneThatIsHe
     BackgroundJobs::WaitUntilIdle(60);
     EXPECT_TRUE(heldDone) << "idle comes only once the job's work is done";
     EXPECT_EQ(held.get(), 1);
+}
+
+// A loop that steps frames until the jobs are idle then polls their results without waiting: the
+// results must be there by then, however the job threads are scheduled.
+TEST(BackgroundJobs, AfterWaitingUntilIdleEveryResultIsReady) {
+    int late = 0;
+    for (int i = 0; i < 2000; ++i) {
+        auto job = BackgroundJobs::Run([i] { return i; });
+        ASSERT_TRUE(BackgroundJobs::WaitUntilIdle(60));
+        late += job.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+        EXPECT_EQ(job.get(), i);
+    }
+    EXPECT_EQ(late, 0) << "results that came after the jobs counted as finished";
 }
 
 }  // namespace
