@@ -1,7 +1,6 @@
 #include "framework/services/Telvo.h"
 
 #include <ctime>
-#include <openssl/evp.h>
 #include <random>
 
 #include "engine/core/Component.h"
@@ -9,6 +8,7 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
+#include "engine/crypto/Base64.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/net/HttpRequest.h"
 #include "framework/services/BuildSettings.h"
@@ -47,14 +47,6 @@ StaticReset reset([] {
 });
 
 TelvoRunner* Runner() { return PersistentComponent(runner, "Telvo"); }
-
-std::string Base64(std::string_view bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
-                            static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
 
 std::string NewGuid() {
     std::random_device device;
@@ -180,7 +172,7 @@ void Telvo::SendEvent(const std::string& eventName, const TelvoProperties* prope
         if (EnableLogging) Log::Info("Sending telvo event: " + WithoutToken(event));
         std::string host = hostOverride.empty() ? settings.analyticsTrackHost : hostOverride;
         TelvoRunner* sender = Runner();
-        sender->StartTask(sender->SendTracking(host + "/track/?data=" + Base64(json)), "Telvo");
+        sender->StartTask(sender->SendTracking(host + "/track/?data=" + ToBase64(json)), "Telvo");
         return;
     }
 
