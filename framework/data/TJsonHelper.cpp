@@ -5,19 +5,20 @@
 #include <limits>
 
 #include "engine/compress/Compression.h"
+#include "engine/text/Trim.h"
 
 namespace prelude {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Takes an optional '+' or '-' off the front of `text`; true for '-'.
+bool TakeSign(std::string_view& text) {
+    if (text.empty() || (text.front() != '+' && text.front() != '-')) return false;
+    bool negative = text.front() == '-';
+    text.remove_prefix(1);
+    return negative;
+}
 
 // Error messages quote the offending text, but never a whole document.
 std::string Quote(std::string_view text) {
@@ -51,11 +52,7 @@ bool ParseBool(std::string_view raw, std::string_view key) {
 template <class T>
 T ParseInteger(std::string_view raw, std::string_view key, const char* type) {
     auto text = Trim(raw);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
+    bool negative = TakeSign(text);
     if (text.empty() || !std::all_of(text.begin(), text.end(), IsDigit)) FormatFailure(key, raw, "a whole number");
     std::uint64_t magnitude = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
@@ -78,11 +75,7 @@ T ParseInteger(std::string_view raw, std::string_view key, const char* type) {
 template <class T>
 T ParseReal(std::string_view raw, std::string_view key, const char* type) {
     auto text = Trim(raw);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
+    bool negative = TakeSign(text);
     std::size_t i = 0, intDigits = 0, fracDigits = 0;
     while (i < text.size() && IsDigit(text[i])) ++i, ++intDigits;
     std::size_t point = i;
