@@ -89,7 +89,7 @@ bool AssetBundle::ReadHeader(std::string& error) {
     auto bytes = archive_->Read(kHeaderEntry, BundleBudget::kMaxHeaderBytes, error);
     if (!bytes) return false;
     try {
-        OrderedJson header = ParseOrderedJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        Json header = ParseOrderedJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
         if (!header.is_object()) throw std::runtime_error("the header is not a JSON object");
         auto format = header.find("format");
         if (format == header.end() || !format->is_number_integer() || format->get<std::int64_t>() != kFormat)

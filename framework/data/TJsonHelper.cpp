@@ -209,8 +209,8 @@ std::string FromUtf16Le(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-OrderedJson KeyframeJson(const Keyframe& k) {
-    OrderedJson object = OrderedJson::object();
+Json KeyframeJson(const Keyframe& k) {
+    Json object = Json::object();
     object["inTangent"] = JsonFloat(k.inTangent);
     object["outTangent"] = JsonFloat(k.outTangent);
     object["tangentMode"] = k.tangentMode;
@@ -400,66 +400,66 @@ void TJsonHelper::Get(const JsonValue& jsonData, std::string_view key, std::vect
 
 // ---- writes ----
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, bool value) { AppendMember(jsonData, key, value); }
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, std::int32_t value) { AppendMember(jsonData, key, value); }
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, std::int64_t value) { AppendMember(jsonData, key, value); }
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, float value) { AppendMember(jsonData, key, JsonFloat(value)); }
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, double value) {
-    AppendMember(jsonData, key, std::isfinite(value) ? OrderedJson(value) : OrderedJson());
+void TJsonHelper::Set(Json& jsonData, std::string_view key, bool value) { AppendMember(jsonData, key, value); }
+void TJsonHelper::Set(Json& jsonData, std::string_view key, std::int32_t value) { AppendMember(jsonData, key, value); }
+void TJsonHelper::Set(Json& jsonData, std::string_view key, std::int64_t value) { AppendMember(jsonData, key, value); }
+void TJsonHelper::Set(Json& jsonData, std::string_view key, float value) { AppendMember(jsonData, key, JsonFloat(value)); }
+void TJsonHelper::Set(Json& jsonData, std::string_view key, double value) {
+    AppendMember(jsonData, key, std::isfinite(value) ? Json(value) : Json());
 }
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, std::string_view value) {
+void TJsonHelper::Set(Json& jsonData, std::string_view key, std::string_view value) {
     AppendMember(jsonData, key, std::string(value));
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, Vec2 value) {
+void TJsonHelper::Set(Json& jsonData, std::string_view key, Vec2 value) {
     Set(jsonData, Suffixed(key, "_x"), value.x);
     Set(jsonData, Suffixed(key, "_y"), value.y);
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, Vec3 value) {
+void TJsonHelper::Set(Json& jsonData, std::string_view key, Vec3 value) {
     Set(jsonData, Suffixed(key, "_x"), value.x);
     Set(jsonData, Suffixed(key, "_y"), value.y);
     Set(jsonData, Suffixed(key, "_z"), value.z);
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, Color value) {
+void TJsonHelper::Set(Json& jsonData, std::string_view key, Color value) {
     Set(jsonData, Suffixed(key, "_r"), value.r);
     Set(jsonData, Suffixed(key, "_g"), value.g);
     Set(jsonData, Suffixed(key, "_b"), value.b);
     Set(jsonData, Suffixed(key, "_a"), value.a);
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, const AnimationCurve& value) {
-    OrderedJson keys = OrderedJson::array();
+void TJsonHelper::Set(Json& jsonData, std::string_view key, const AnimationCurve& value) {
+    Json keys = Json::array();
     for (const auto& k : value.keys) keys.push_back(KeyframeJson(k));
     AppendMember(jsonData, key, std::move(keys));
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, std::span<const std::string> value) {
-    OrderedJson array = OrderedJson::array();
+void TJsonHelper::Set(Json& jsonData, std::string_view key, std::span<const std::string> value) {
+    Json array = Json::array();
     for (const auto& item : value) array.push_back(item);
     AppendMember(jsonData, key, std::move(array));
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, std::span<const std::int32_t> value) {
-    OrderedJson array = OrderedJson::array();
+void TJsonHelper::Set(Json& jsonData, std::string_view key, std::span<const std::int32_t> value) {
+    Json array = Json::array();
     for (auto item : value) array.push_back(item);
     AppendMember(jsonData, key, std::move(array));
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, Rect value) {
+void TJsonHelper::Set(Json& jsonData, std::string_view key, Rect value) {
     Set(jsonData, Suffixed(key, "_min"), value.min());
     Set(jsonData, Suffixed(key, "_max"), value.max());
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, const IJsonSerialized& instance) {
+void TJsonHelper::Set(Json& jsonData, std::string_view key, const IJsonSerialized& instance) {
     JsonNamedObject saved = instance.Save(std::string(key));
     AppendMember(jsonData, saved.name, std::move(saved.value));
 }
 
 // ---- other operations ----
 
-bool TJsonHelper::ContainsKey(const OrderedJson& jsonData, std::string_view key) { return HasMember(jsonData, key); }
+bool TJsonHelper::ContainsKey(const Json& jsonData, std::string_view key) { return HasMember(jsonData, key); }
 
 Vec3 TJsonHelper::GetVector3(std::string_view rString) {
     if (rString.size() < 2) throw JsonFormatError(Quote(rString) + " is not a parenthesised vector");

@@ -115,7 +115,7 @@ ZefSDKParamsBean::ZefSDKParamsBean(const SdkString& param) {
         throw SdkFormatError("the SDK parameters are JSON but not an object");
     }
     {
-        OrderedJson shown = ParseOrderedJson(*param);
+        Json shown = ParseOrderedJson(*param);
         shown.erase("appKey");
         Log::Error(kPrefix + WriteJson(shown));
     }

@@ -64,7 +64,7 @@ std::int64_t NowMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-void Strip(OrderedJson& json) {
+void Strip(Json& json) {
     if (json.is_object()) {
         json.erase("token");
         for (auto& [key, value] : json.items()) Strip(value);
@@ -107,7 +107,7 @@ FrameTask TelvoRunner::SendReport(std::string url, std::string body, std::string
 
 void Telvo::SetHostOverride(std::string host) { hostOverride = std::move(host); }
 
-void Telvo::Set(TelvoProperties& properties, const std::string& key, OrderedJson value) {
+void Telvo::Set(TelvoProperties& properties, const std::string& key, Json value) {
     for (auto& entry : properties)
         if (entry.first == key) {
             entry.second = std::move(value);
@@ -134,8 +134,8 @@ std::string Telvo::ReportSignature(const std::string& eventName, const std::stri
     return Md5Hex(eventName + gameTag + std::to_string(timestamp) + secret);
 }
 
-std::string Telvo::WithoutToken(const OrderedJson& body) {
-    OrderedJson copy = body;
+std::string Telvo::WithoutToken(const Json& body) {
+    Json copy = body;
     Strip(copy);
     return copy.dump();
 }
@@ -157,8 +157,8 @@ void Telvo::SendEvent(const std::string& eventName, const TelvoProperties* prope
     const BuildSettings& settings = BuildSettings::Current();
 
     if (panelType == TelvoType::Base) {
-        OrderedJson map = OrderedJson::object();
-        auto add = [&](const std::string& key, const OrderedJson& value) {
+        Json map = Json::object();
+        auto add = [&](const std::string& key, const Json& value) {
             if (map.contains(key)) throw TelvoError("Telvo event \"" + eventName + "\": the property \"" + key + "\" is given twice");
             map[key] = value;
         };
@@ -167,7 +167,7 @@ void Telvo::SendEvent(const std::string& eventName, const TelvoProperties* prope
         for (auto& [key, value] : SuperProperties) add(key, value);
         if (properties)
             for (auto& [key, value] : *properties) add(key, value);
-        OrderedJson event = {{"event", eventName}, {"properties", map}};
+        Json event = {{"event", eventName}, {"properties", map}};
         std::string json = event.dump();
         if (EnableLogging) Log::Info("Sending telvo event: " + WithoutToken(event));
         std::string host = hostOverride.empty() ? settings.analyticsTrackHost : hostOverride;
@@ -176,16 +176,16 @@ void Telvo::SendEvent(const std::string& eventName, const TelvoProperties* prope
         return;
     }
 
-    OrderedJson map = OrderedJson::object();
+    Json map = Json::object();
     for (auto& [key, value] : chinaProperties)
         if (key != "screen_length" && key != "screen_width") map[key] = value;
     for (auto& [key, value] : TimeEntries(NowMilliseconds())) map[key] = value;
     if (EnableLogging) Log::Warning("Sending telvo event: " + WithoutToken(map));
 
     std::int64_t timestamp = NowMilliseconds();
-    OrderedJson body = {{"event", eventName},
+    Json body = {{"event", eventName},
                         {"game_tag", settings.gameTag},
-                        {"data", OrderedJson::array({map})},
+                        {"data", Json::array({map})},
                         {"timestamp", timestamp},
                         {"signature", ReportSignature(eventName, settings.gameTag, timestamp, settings.reportSigningSecret)}};
     std::string host = hostOverride.empty() ? settings.analyticsReportHost : hostOverride;

@@ -4,6 +4,7 @@
 
 #include "engine/core/EventLog.h"
 #include "engine/core/StaticState.h"
+#include "engine/json/JsonWriter.h"
 
 namespace prelude::test {
 
