@@ -13,6 +13,7 @@
 #include <set>
 #include <iostream>
 
+#include "apps/prelude/FrameRenderer.h"
 #include "apps/prelude/PackageInfo.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/BackgroundJobs.h"
@@ -123,20 +124,22 @@ std::unique_ptr<World> MakeWorld(const ClientOptions& options, const PackageInfo
     return world;
 }
 
-// The window (when there is a display and the options want one), the sound output and the UI.
-// An exit code when the run cannot go on as asked.
-std::optional<int> OpenWindowAndAudio(World& world, Window& window, const ClientOptions& options, UISystem*& uiSystem) {
+// The window (when there is a display and the options want one) and what draws frames, the
+// sound output and the UI. An exit code when the run cannot go on as asked.
+std::optional<int> OpenWindowAndAudio(World& world, Window& window, FrameRenderer& renderer, const ClientOptions& options,
+                                      UISystem*& uiSystem) {
     auto& app = world.application();
     std::error_code ec;
     bool wantWindow = options.display == ClientOptions::Display::Window ||
                       (options.display == ClientOptions::Display::Auto && Window::DisplayAvailable());
-    if (wantWindow && !window.Open(options.screenWidth, options.screenHeight, app.productName)) {
+    if (wantWindow && !OpenWindow(options, app.productName, window, renderer)) {
         if (options.display == ClientOptions::Display::Window) {
             std::cerr << "prelude: cannot open a window (is there a display?); run with --headless\n";
             return kExitUsage;
         }
         Log::Warning("No window could be opened; running headless");
     }
+    if (!window.isOpen()) renderer = HeadlessRenderer(options);
     if (!options.audioOut.empty() && options.audioOut.has_parent_path()) std::filesystem::create_directories(options.audioOut.parent_path(), ec);
     // On the fast clock sound follows game time, which only the mixer can do.
     bool soundCard = options.audio == ClientOptions::Audio::Device ||
@@ -146,9 +149,10 @@ std::optional<int> OpenWindowAndAudio(World& world, Window& window, const Client
         std::cerr << "prelude: --audio-out " << options.audioOut.string() << ": cannot write to it\n";
         return kExitUsage;
     }
-    UISystem& ui = *(uiSystem = &UISystem::Install(world, {.window = window.isOpen() ? &window : nullptr}));
+    UISystem& ui = *(uiSystem = &UISystem::Install(world, {.window = window.isOpen() ? &window : nullptr, .gles = renderer.gles.get()}));
     if (!options.screenshots.empty()) {
         ui.RecordScreenshots(options.screenshots);
+        if (!options.softwareScreenshots.empty()) ui.RecordSoftwareScreenshots(options.softwareScreenshots);
         ui.SetCoverOpacity(SceneChangeCover);
         // Moments a person reviewing a run wants to see, besides scene loads and the end.
         world.events().Listen([&ui](const Json& event) {
@@ -319,8 +323,9 @@ int RunGame(const ClientOptions& options) {
 
     auto world = MakeWorld(options, *info, *data);
     Window window;
+    FrameRenderer renderer;
     UISystem* ui = nullptr;
-    if (auto failed = OpenWindowAndAudio(*world, window, options, ui)) return *failed;
+    if (auto failed = OpenWindowAndAudio(*world, window, renderer, options, ui)) return *failed;
     if (auto failed = StartServices(*world, window, options, *info)) return *failed;
     int code = RunLoop(*world, options);
     return Shutdown(*world, *ui, options, code);
