@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <utility>
 
 #include "engine/text/Trim.h"
 
@@ -8,10 +9,8 @@ namespace prelude {
 namespace {
 
 TEST(Trim, DropsWhiteSpaceAtBothEndsOnly) {
-    struct Case {
-        std::string_view text, trimmed;
-    };
-    const Case cases[] = {
+    // text, trimmed
+    const std::pair<std::string_view, std::string_view> cases[] = {
         {"", ""},
         {" \t\n\v\f\r", ""},
         {"\r\n{\"a\": 1}\n", "{\"a\": 1}"},
@@ -19,7 +18,7 @@ TEST(Trim, DropsWhiteSpaceAtBothEndsOnly) {
         {"\va \t b\f", "a \t b"},
         {std::string_view("\0x\0", 3), std::string_view("\0x\0", 3)},  // NUL is not white space
     };
-    for (const auto& c : cases) EXPECT_EQ(Trim(c.text), c.trimmed) << "'" << c.text << "'";
+    for (auto [text, trimmed] : cases) EXPECT_EQ(Trim(text), trimmed) << "'" << text << "'";
 }
 
 }  // namespace
