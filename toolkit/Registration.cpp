@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/render/RenderRegistration.h"
 #include "toolkit/core/UIPanel.h"
 #include "toolkit/core/UIRoot.h"

@@ -40,7 +40,7 @@ std::vector<std::uint8_t> ReadFile(const ContentSource& source, const SourceAsse
 }
 
 // Asset keys ("bundle_1/<bundle>/<asset>") that a document's strings hold.
-void CollectKeys(const OrderedJson& node, std::vector<std::string>& bundles) {
+void CollectKeys(const Json& node, std::vector<std::string>& bundles) {
     if (node.is_string()) {
         const auto& s = node.get_ref<const std::string&>();
         std::string prefix = std::string(kBundleFolder) + "/";
@@ -76,7 +76,7 @@ void Check(const ContentSource& source, const SourceAsset& asset, const std::vec
         case AssetType::Material:
         case AssetType::Template:
         case AssetType::Scene: {
-            OrderedJson json;
+            Json json;
             try {
                 json = ParseOrderedJson(text);
             } catch (const JsonError& e) {

@@ -13,8 +13,6 @@ namespace prelude::bundletool {
 
 namespace {
 
-using OrderedJson = nlohmann::ordered_json;
-
 std::optional<AssetBundleHashDataWrapper> ReadSnapshot(const std::filesystem::path& file, std::ostream& err) {
     auto text = ReadTextFile(file);
     if (!text) {
@@ -32,10 +30,10 @@ std::optional<AssetBundleHashDataWrapper> ReadSnapshot(const std::filesystem::pa
 // Megabytes as the snapshot writes them: a float's shortest text, not its every binary digit.
 double Megabytes(double size) { return std::stod(fmt::format("{}", static_cast<float>(size))); }
 
-OrderedJson BundleSizes(const std::vector<AssetBundleHashData>& entries, bool withHash) {
-    OrderedJson list = OrderedJson::array();
+Json BundleSizes(const std::vector<AssetBundleHashData>& entries, bool withHash) {
+    Json list = Json::array();
     for (auto& e : entries) {
-        OrderedJson entry = {{"name", e.name}};
+        Json entry = {{"name", e.name}};
         if (withHash) entry["hash"] = e.hash;
         entry["fileSize"] = Megabytes(e.fileSize);
         list.push_back(std::move(entry));
@@ -53,9 +51,9 @@ bool InspectBundle(const std::filesystem::path& file, InspectFormat format, std:
         return false;
     }
     if (format == InspectFormat::Json) {
-        OrderedJson assets = OrderedJson::array();
+        Json assets = Json::array();
         for (auto& a : bundle->assets()) assets.push_back({{"type", AssetTypeName(a.type)}, {"name", a.name}});
-        out << OrderedJson{{"bundle", bundle->name()}, {"assets", std::move(assets)}}.dump() << "\n";
+        out << Json{{"bundle", bundle->name()}, {"assets", std::move(assets)}}.dump() << "\n";
         return true;
     }
     out << fmt::format("bundle {} ({} assets)\n", bundle->name(), bundle->assets().size());
@@ -68,7 +66,7 @@ bool InspectSnapshot(const std::filesystem::path& file, InspectFormat format, st
     if (!snapshot) return false;
     double total = TotalFileSize(snapshot->datas);
     if (format == InspectFormat::Json) {
-        out << OrderedJson{{"version", snapshot->version}, {"totalSize", Megabytes(total)}, {"bundles", BundleSizes(snapshot->datas, true)}}.dump()
+        out << Json{{"version", snapshot->version}, {"totalSize", Megabytes(total)}, {"bundles", BundleSizes(snapshot->datas, true)}}.dump()
             << "\n";
         return true;
     }
@@ -84,7 +82,7 @@ bool DiffSnapshots(const std::filesystem::path& from, const std::filesystem::pat
     auto changed = ChangedBundles(*a, *b, [](const std::string&) { return nullptr; });
     double total = TotalFileSize(changed);
     if (format == InspectFormat::Json) {
-        out << OrderedJson{{"from", a->version}, {"to", b->version}, {"downloadSize", Megabytes(total)}, {"bundles", BundleSizes(changed, false)}}
+        out << Json{{"from", a->version}, {"to", b->version}, {"downloadSize", Megabytes(total)}, {"bundles", BundleSizes(changed, false)}}
                    .dump()
             << "\n";
         return true;

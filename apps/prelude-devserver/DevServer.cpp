@@ -6,12 +6,13 @@
 
 #include <arpa/inet.h>
 #include <fstream>
-#include <openssl/evp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "apps/prelude-devserver/StaticCache.h"
+#include "engine/crypto/Base64.h"
+#include "engine/crypto/Crypto.h"
 
 namespace prelude::devserver {
 namespace {
@@ -58,30 +59,6 @@ std::string MimeType(const std::filesystem::path& file) {
     if (ext == ".txt") return "text/plain";
     if (ext == ".png") return "image/png";
     return "application/octet-stream";
-}
-
-std::optional<std::string> FromBase64(const std::string& text) {
-    if (text.empty() || text.size() % 4) return std::nullopt;
-    std::string out(text.size() / 4 * 3, '\0');
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(text.data()),
-                            static_cast<int>(text.size()));
-    if (n < 0) return std::nullopt;
-    std::size_t padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
-    out.resize(static_cast<std::size_t>(n) - padding);
-    return out;
-}
-
-std::string Md5Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr);
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned i = 0; i < size; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
 }
 
 void StripTokens(Json& json) {

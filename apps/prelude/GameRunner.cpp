@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <set>
 #include <iostream>
 
@@ -100,63 +102,34 @@ float SceneChangeCover() {
 
 double RealMilliseconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-}  // namespace
-
-int RunGame(const ClientOptions& options) {
-    if (options.quiet) Log::SetConsoleLevel(LogLevel::Warning);
-    if (options.debugLog) Log::SetLevel(LogLevel::Debug);
-    // The data folder holds the player's session, logs and crash reports, and the package may
-    // hold secrets: nothing this process creates is for other users, whatever umask it was given.
-    ::umask(077);
-    std::string error;
-    auto info = ReadPackageInfo(options.package, error);
-    if (!info) {
-        std::cerr << "prelude: " << error << "\n";
-        return kExitPackage;
-    }
-    if (info->decodedImageBudget) SetDecodedImageBudget(*info->decodedImageBudget);
-    auto data = options.data.empty() ? DefaultDataFolder(info->productName) : options.data;
-    if (!data) {
-        std::cerr << "prelude: HOME is not set (or not an absolute path), so there is no data folder of your own; give one with --data DIR\n";
-        return kExitUsage;
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(*data / "logs", ec);
-    if (ec) {
-        std::cerr << "prelude: cannot create the data folder " << *data << ": " << ec.message() << "\n";
-        return kExitDataFolder;
-    }
-    Log::SetFile(*data / "logs" / "prelude.log");
-    // Before the world reads the build settings, the boot scene or any template, so that a crash
-    // in any of them leaves a report; the game's crash service adds its id later.
-    CrashCapture crashCapture(*data / CrashReportManager::kReportFolder);
-    if ((!options.events.empty() && !CanWrite("--events", options.events, error)) ||
-        (!options.frameTimes.empty() && !CanWrite("--frame-times", options.frameTimes, error))) {
-        std::cerr << "prelude: " << error << "\n";
-        return kExitUsage;
-    }
-
+// The world the options and the package describe: its clock, folders, platform and application.
+std::unique_ptr<World> MakeWorld(const ClientOptions& options, const PackageInfo& info, const std::filesystem::path& data) {
     WorldOptions worldOptions;
     if (options.fast) worldOptions.clock = std::make_unique<FastClock>();
     else worldOptions.clock = std::make_unique<RealClock>();
     worldOptions.packagePath = options.package;
-    worldOptions.persistentDataPath = *data;
-    const Clock& clock = *worldOptions.clock;
+    worldOptions.persistentDataPath = data;
     worldOptions.platform = options.platform;
-    World world(std::move(worldOptions));
-    auto& app = world.application();
-    app.productName = info->productName;
-    app.version = info->version;
+    auto world = std::make_unique<World>(std::move(worldOptions));
+    auto& app = world->application();
+    app.productName = info.productName;
+    app.version = info.version;
     const char* lang = std::getenv("LANG");
     app.graphicsDeviceName = GraphicsDeviceNameOfThisMachine();
     app.systemLanguage = SystemLanguageFromLocale(!options.language.empty() ? options.language : lang ? lang : "en");
-    if (!options.events.empty()) world.events().Open(options.events);
-    world.events().KeepInMemory(false);
-    world.screen().width = options.screenWidth;
-    world.screen().height = options.screenHeight;
+    if (!options.events.empty()) world->events().Open(options.events);
+    world->events().KeepInMemory(false);
+    world->screen().width = options.screenWidth;
+    world->screen().height = options.screenHeight;
+    return world;
+}
 
-    Window window;
-    FrameRenderer renderer;
+// The window (when there is a display and the options want one) and what draws frames, the
+// sound output and the UI. An exit code when the run cannot go on as asked.
+std::optional<int> OpenWindowAndAudio(World& world, Window& window, FrameRenderer& renderer, const ClientOptions& options,
+                                      UISystem*& uiSystem) {
+    auto& app = world.application();
+    std::error_code ec;
     bool wantWindow = options.display == ClientOptions::Display::Window ||
                       (options.display == ClientOptions::Display::Auto && Window::DisplayAvailable());
     if (wantWindow && !OpenWindow(options, app.productName, window, renderer)) {
@@ -176,7 +149,7 @@ int RunGame(const ClientOptions& options) {
         std::cerr << "prelude: --audio-out " << options.audioOut.string() << ": cannot write to it\n";
         return kExitUsage;
     }
-    UISystem& ui = UISystem::Install(world, {.window = window.isOpen() ? &window : nullptr, .gles = renderer.gles.get()});
+    UISystem& ui = *(uiSystem = &UISystem::Install(world, {.window = window.isOpen() ? &window : nullptr, .gles = renderer.gles.get()}));
     if (!options.screenshots.empty()) {
         ui.RecordScreenshots(options.screenshots);
         if (!options.softwareScreenshots.empty()) ui.RecordSoftwareScreenshots(options.softwareScreenshots);
@@ -190,7 +163,12 @@ int RunGame(const ClientOptions& options) {
             ui.CaptureNextFrame(detail.empty() ? kind : kind + "-" + detail);
         });
     }
+    return std::nullopt;
+}
 
+// Preferences, network, reports, components, automation and the SDK, then the boot scene.
+std::optional<int> StartServices(World& world, Window& window, const ClientOptions& options, const PackageInfo& info) {
+    auto& app = world.application();
     try {
         world.preferences();
     } catch (const PreferencesError& e) {
@@ -231,8 +209,8 @@ int RunGame(const ClientOptions& options) {
     if (!options.gpu.empty()) app.graphicsDeviceName = options.gpu;
     Log::Info("Graphics device: " + app.graphicsDeviceName);
     Log::Info("Starting " + app.productName + " " + app.version + " from " + options.package.string());
-    if (!world.LoadScene(info->bootScene)) {
-        std::cerr << "prelude: the boot scene '" << info->bootScene << "' cannot be loaded (see the error above)\n";
+    if (!world.LoadScene(info.bootScene)) {
+        std::cerr << "prelude: the boot scene '" << info.bootScene << "' cannot be loaded (see the error above)\n";
         world.events().Emit({{"event", "quit"}, {"code", int(kExitPackage)}});
         return kExitPackage;
     }
@@ -244,7 +222,13 @@ int RunGame(const ClientOptions& options) {
         std::cerr << "prelude: " << event.value("error", std::string()) << "\n";
         if (!window.isOpen()) world.Quit(kExitPackage);
     });
+    return std::nullopt;
+}
 
+// Steps the world until it quits, a signal stops it or the time limit passes; the exit code.
+int RunLoop(World& world, const ClientOptions& options) {
+    auto& app = world.application();
+    const Clock& clock = world.clock();
     // Ctrl-C, or a TERM from whoever started the client, ends the run between two frames, so the
     // last screenshot and the quit event are still written.
     static volatile std::sig_atomic_t stopSignal = 0;
@@ -290,11 +274,63 @@ int RunGame(const ClientOptions& options) {
             break;
         }
     }
+    return code;
+}
+
+// The run's last words: unpressed objects, the end's screenshot and the quit event.
+int Shutdown(World& world, UISystem& ui, const ClientOptions& options, int code) {
+    auto& app = world.application();
     if (app.quitRequested) code = app.exitCode;
     ObjectPressAutomation::Find(world)->WarnUnpressed();
     if (!options.screenshots.empty()) ui.CaptureScreenshot("end");
     world.events().Emit({{"event", "quit"}, {"code", code}});
     return code;
+}
+
+}  // namespace
+
+int RunGame(const ClientOptions& options) {
+    if (options.quiet) Log::SetConsoleLevel(LogLevel::Warning);
+    if (options.debugLog) Log::SetLevel(LogLevel::Debug);
+    // The data folder holds the player's session, logs and crash reports, and the package may
+    // hold secrets: nothing this process creates is for other users, whatever umask it was given.
+    ::umask(077);
+    std::string error;
+    auto info = ReadPackageInfo(options.package, error);
+    if (!info) {
+        std::cerr << "prelude: " << error << "\n";
+        return kExitPackage;
+    }
+    if (info->decodedImageBudget) SetDecodedImageBudget(*info->decodedImageBudget);
+    auto data = options.data.empty() ? DefaultDataFolder(info->productName) : options.data;
+    if (!data) {
+        std::cerr << "prelude: HOME is not set (or not an absolute path), so there is no data folder of your own; give one with --data DIR\n";
+        return kExitUsage;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(*data / "logs", ec);
+    if (ec) {
+        std::cerr << "prelude: cannot create the data folder " << *data << ": " << ec.message() << "\n";
+        return kExitDataFolder;
+    }
+    Log::SetFile(*data / "logs" / "prelude.log");
+    // Before the world reads the build settings, the boot scene or any template, so that a crash
+    // in any of them leaves a report; the game's crash service adds its id later.
+    CrashCapture crashCapture(*data / CrashReportManager::kReportFolder);
+    if ((!options.events.empty() && !CanWrite("--events", options.events, error)) ||
+        (!options.frameTimes.empty() && !CanWrite("--frame-times", options.frameTimes, error))) {
+        std::cerr << "prelude: " << error << "\n";
+        return kExitUsage;
+    }
+
+    auto world = MakeWorld(options, *info, *data);
+    Window window;
+    FrameRenderer renderer;
+    UISystem* ui = nullptr;
+    if (auto failed = OpenWindowAndAudio(*world, window, renderer, options, ui)) return *failed;
+    if (auto failed = StartServices(*world, window, options, *info)) return *failed;
+    int code = RunLoop(*world, options);
+    return Shutdown(*world, *ui, options, code);
 }
 
 }  // namespace prelude

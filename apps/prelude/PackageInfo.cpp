@@ -2,6 +2,7 @@
 
 #include "engine/core/PackagePath.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonWriter.h"
 
 namespace prelude {
 namespace {

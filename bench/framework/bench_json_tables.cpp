@@ -37,7 +37,7 @@ struct Item : IJsonTableContent<std::int32_t> {
         level = TJsonHelper::GetInt(json, "level", 0);
         desc = TJsonHelper::GetString(json, "desc", "");
     }
-    JsonNamedObject Save(const std::string& key) const override { return {key, OrderedJson::object()}; }
+    JsonNamedObject Save(const std::string& key) const override { return {key, Json::object()}; }
 };
 
 class ItemTable : public JsonContainer<Item, std::int32_t> {

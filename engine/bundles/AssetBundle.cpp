@@ -87,7 +87,7 @@ Result<void> AssetBundle::ReadHeader() {
     auto refuse = [](std::string reason) { return Error{"", kHeaderEntry, std::move(reason)}; };
     // The JSON library throws for what it cannot parse; nothing else here does.
     try {
-        OrderedJson header = ParseOrderedJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        Json header = ParseOrderedJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
         if (!header.is_object()) return refuse("the header is not a JSON object");
         auto format = header.find("format");
         if (format == header.end() || !format->is_number_integer() || format->get<std::int64_t>() != kFormat)

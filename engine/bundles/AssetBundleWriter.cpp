@@ -20,18 +20,18 @@ Result<void> AssetBundleWriter::Add(const std::string& assetName, AssetType type
 
 Result<void> AssetBundleWriter::Write(const std::filesystem::path& file) const {
     ZipWriter zip;
-    OrderedJson list = NewJsonArray();
+    Json list = NewJsonArray();
     for (std::size_t i = 0; i < assets_.size(); ++i) {
         // Entries are numbered, so any asset name is safe inside the archive.
         std::string entry = "assets/" + std::to_string(i);
-        OrderedJson a = NewJsonObject();
+        Json a = NewJsonObject();
         AppendMember(a, "name", assets_[i].name);
         AppendMember(a, "type", AssetTypeName(assets_[i].type));
         AppendMember(a, "entry", entry);
         AppendElement(list, std::move(a));
         zip.Add(entry, assets_[i].bytes);
     }
-    OrderedJson header = NewJsonObject();
+    Json header = NewJsonObject();
     AppendMember(header, "format", AssetBundle::kFormat);
     AppendMember(header, "name", name_);
     AppendMember(header, "assets", std::move(list));

@@ -14,7 +14,7 @@ namespace prelude {
 
 namespace {
 
-std::vector<std::string> Strings(const OrderedJson& array, const std::string& what) {
+std::vector<std::string> Strings(const Json& array, const std::string& what) {
     if (!array.is_array()) throw std::runtime_error(what + " is not an array");
     std::vector<std::string> out;
     for (auto& s : array) {
@@ -24,7 +24,7 @@ std::vector<std::string> Strings(const OrderedJson& array, const std::string& wh
     return out;
 }
 
-std::string Text(const OrderedJson& object, const char* key, const std::string& where) {
+std::string Text(const Json& object, const char* key, const std::string& where) {
     auto it = object.find(key);
     if (it == object.end() || !it->is_string()) throw std::runtime_error(where + ": \"" + key + "\" must be a string");
     return it->get<std::string>();
@@ -75,7 +75,7 @@ std::vector<std::string> Names(const std::vector<BundleManifest::Entry>& bundles
 }  // namespace
 
 std::shared_ptr<BundleManifest> BundleManifest::Parse(const std::string& text) {
-    OrderedJson json = ParseOrderedJson(text);
+    Json json = ParseOrderedJson(text);
     if (!json.is_object()) throw std::runtime_error("the manifest is not a JSON object");
     auto manifest = std::make_shared<BundleManifest>();
     auto bundles = json.find("bundles");
@@ -133,15 +133,15 @@ std::vector<std::string> BundleManifest::FindCycle(const std::vector<Entry>& bun
 }
 
 std::string BundleManifest::ToJson() const {
-    OrderedJson bundles = NewJsonArray();
+    Json bundles = NewJsonArray();
     for (auto& b : bundles_) {
-        OrderedJson entry = NewJsonObject();
+        Json entry = NewJsonObject();
         AppendMember(entry, "name", b.name);
         AppendMember(entry, "hash", b.hash);
         AppendMember(entry, "dependencies", b.dependencies);
         AppendElement(bundles, std::move(entry));
     }
-    OrderedJson json = NewJsonObject();
+    Json json = NewJsonObject();
     AppendMember(json, "bundles", std::move(bundles));
     AppendMember(json, "variants", variants_);
     return WriteJson(json, 1);

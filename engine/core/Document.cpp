@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 

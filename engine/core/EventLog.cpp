@@ -1,5 +1,7 @@
 #include "engine/core/EventLog.h"
 
+#include "engine/json/JsonWriter.h"
+
 #include <cmath>
 
 namespace prelude {

@@ -4,8 +4,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Time.h"
+#include "engine/json/JsonFwd.h"
 
 namespace prelude {
 

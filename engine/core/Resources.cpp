@@ -3,6 +3,7 @@
 #include "engine/core/PackagePath.h"
 #include "engine/core/RegularFile.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 
 namespace prelude {
 

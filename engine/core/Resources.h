@@ -110,22 +110,4 @@ private:
 
 Resources& CurrentResources();
 
-template <class R>
-void FieldCodec<std::shared_ptr<R>>::Load(std::shared_ptr<R>& out, const Json& j, LoadContext& ctx) {
-    if (j.is_null()) {
-        out = nullptr;
-        return;
-    }
-    if (!j.is_string()) ctx.Fail("expected a resource path, found " + j.dump());
-    const std::string& path = j.get_ref<const std::string&>();
-    out = CurrentResources().Load<R>(path);
-    if (out) return;
-    // A file that is there but cannot be used is a fault of the package, unlike one that is not
-    // there (yet): it fails a scene as a dangling reference does.
-    if (CurrentResources().Locate(path, R::Extensions()))
-        ctx.MissingReference("resource '" + path + "' cannot be used (the error above says why)");
-    else
-        Log::Error("Resource '" + path + "' is missing (" + ctx.origin + ": " + ctx.objectPath + ", field " + ctx.fieldName + ")");
-}
-
 }  // namespace prelude

@@ -9,6 +9,7 @@
 #include "engine/core/PackagePath.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
+#include "engine/json/JsonWriter.h"
 
 namespace prelude {
 

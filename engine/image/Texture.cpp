@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/image/Png.h"
 

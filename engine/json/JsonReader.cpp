@@ -96,7 +96,7 @@ void AppendJson(std::string& out, const JsonValue& value) {
 // Turns the strict parser's events into a JsonValue tree.
 class JsonTreeBuilder {
 public:
-    using Json = nlohmann::json;
+    using Events = nlohmann::json;
 
     JsonValue root;
     std::size_t errorOffset = 0;
@@ -105,8 +105,8 @@ public:
 
     bool null() { return Add(Scalar(JsonKind::Null, "null")); }
     bool boolean(bool value) { return Add(Scalar(JsonKind::Boolean, value ? "true" : "false")); }
-    bool number_integer(Json::number_integer_t value) { return Add(Whole(value, DigitsOf(value))); }
-    bool number_unsigned(Json::number_unsigned_t value) {
+    bool number_integer(Events::number_integer_t value) { return Add(Whole(value, DigitsOf(value))); }
+    bool number_unsigned(Events::number_unsigned_t value) {
         JsonValue v = Whole(static_cast<std::int64_t>(value), DigitsOf(value));
         if (value > static_cast<std::uint64_t>(INT64_MAX)) {
             v.kind_ = JsonKind::Long;
@@ -114,13 +114,13 @@ public:
         }
         return Add(std::move(v));
     }
-    bool number_float(Json::number_float_t value, const std::string& literal) {
+    bool number_float(Events::number_float_t value, const std::string& literal) {
         JsonValue v = Scalar(JsonKind::Real, literal);
         v.real_ = value;
         return Add(std::move(v));
     }
     bool string(std::string& value) { return Add(Scalar(JsonKind::String, std::move(value))); }
-    bool binary(Json::binary_t&) { return false; }  // never produced by the text parser
+    bool binary(Events::binary_t&) { return false; }  // never produced by the text parser
     bool start_object(std::size_t) { return Open(JsonKind::Object); }
     bool key(std::string& name) {
         pendingKey_ = std::move(name);

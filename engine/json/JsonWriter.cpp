@@ -8,29 +8,29 @@
 
 namespace prelude {
 
-OrderedJson NewJsonObject() { return OrderedJson::object(); }
-OrderedJson NewJsonArray() { return OrderedJson::array(); }
+Json NewJsonObject() { return Json::object(); }
+Json NewJsonArray() { return Json::array(); }
 
-void AppendMember(OrderedJson& object, std::string_view name, OrderedJson value) {
-    if (object.is_null()) object = OrderedJson::object();
+void AppendMember(Json& object, std::string_view name, Json value) {
+    if (object.is_null()) object = Json::object();
     if (!object.is_object()) throw JsonTypeError(std::string("cannot add a member to a ") + object.type_name());
     object[std::string(name)] = std::move(value);
 }
 
-void AppendElement(OrderedJson& array, OrderedJson value) {
-    if (array.is_null()) array = OrderedJson::array();
+void AppendElement(Json& array, Json value) {
+    if (array.is_null()) array = Json::array();
     if (!array.is_array()) throw JsonTypeError(std::string("cannot add an element to a ") + array.type_name());
     array.push_back(std::move(value));
 }
 
-bool HasMember(const OrderedJson& object, std::string_view name) {
+bool HasMember(const Json& object, std::string_view name) {
     if (!object.is_object()) return false;
     for (const auto& member : object.items())
         if (member.key() == name) return true;
     return false;
 }
 
-OrderedJson JsonFloat(float value) {
+Json JsonFloat(float value) {
     if (!std::isfinite(value)) return nullptr;
     // The shortest digits that identify the float, read back as a double, print the same way.
     char buffer[32];
@@ -40,11 +40,11 @@ OrderedJson JsonFloat(float value) {
     return widened;
 }
 
-std::string WriteJson(const OrderedJson& value, int indent) {
-    return value.dump(indent, ' ', false, OrderedJson::error_handler_t::replace);
+std::string WriteJson(const Json& value, int indent) {
+    return value.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string JsonExcerpt(const OrderedJson& value) {
+std::string JsonExcerpt(const Json& value) {
     constexpr std::size_t kLongest = 60;
     std::string text = WriteJson(value);
     if (text.size() <= kLongest) return text;
@@ -61,27 +61,27 @@ namespace {
 // depth limit; this one reports everything the way the reader does.
 class OrderedBuilder {
 public:
-    using Json = nlohmann::json;
+    using Events = nlohmann::json;
 
-    OrderedJson root;
+    Json root;
     std::size_t errorOffset = 0;
     std::string errorReason;
     bool tooDeep = false;
 
     bool null() { return Add(nullptr); }
     bool boolean(bool value) { return Add(value); }
-    bool number_integer(Json::number_integer_t value) { return Add(value); }
-    bool number_unsigned(Json::number_unsigned_t value) { return Add(value); }
-    bool number_float(Json::number_float_t value, const std::string&) { return Add(value); }
+    bool number_integer(Events::number_integer_t value) { return Add(value); }
+    bool number_unsigned(Events::number_unsigned_t value) { return Add(value); }
+    bool number_float(Events::number_float_t value, const std::string&) { return Add(value); }
     bool string(std::string& value) { return Add(std::move(value)); }
-    bool binary(Json::binary_t&) { return false; }  // never produced by the text parser
-    bool start_object(std::size_t) { return Open(OrderedJson::object()); }
+    bool binary(Events::binary_t&) { return false; }  // never produced by the text parser
+    bool start_object(std::size_t) { return Open(Json::object()); }
     bool key(std::string& name) {
         pendingKey_ = std::move(name);
         return true;
     }
     bool end_object() { return Close(); }
-    bool start_array(std::size_t) { return Open(OrderedJson::array()); }
+    bool start_array(std::size_t) { return Open(Json::array()); }
     bool end_array() { return Close(); }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
         errorOffset = position == 0 ? 0 : position - 1;
@@ -90,25 +90,25 @@ public:
     }
 
 private:
-    OrderedJson* Place(OrderedJson&& value) {
+    Json* Place(Json&& value) {
         if (open_.empty()) {
             root = std::move(value);
             return &root;
         }
-        OrderedJson& parent = *open_.back();
+        Json& parent = *open_.back();
         if (parent.is_array()) {
             parent.push_back(std::move(value));
             return &parent.back();
         }
-        OrderedJson& slot = parent[pendingKey_];
+        Json& slot = parent[pendingKey_];
         slot = std::move(value);
         return &slot;
     }
-    bool Add(OrderedJson&& value) {
+    bool Add(Json&& value) {
         Place(std::move(value));
         return true;
     }
-    bool Open(OrderedJson&& container) {
+    bool Open(Json&& container) {
         if (open_.size() >= static_cast<std::size_t>(JsonValue::MaxDepth)) {
             tooDeep = true;
             return false;
@@ -122,18 +122,18 @@ private:
         return true;
     }
 
-    std::vector<OrderedJson*> open_;
+    std::vector<Json*> open_;
     std::string pendingKey_;
 };
 
 }  // namespace
 
-OrderedJson ParseOrderedJson(std::string_view text, std::string_view origin) {
+Json ParseOrderedJson(std::string_view text, std::string_view origin) {
     OrderedBuilder builder;
     json_detail::SaxParse(text, builder, JsonValue::MaxDepth, origin);
     return std::move(builder.root);
 }
 
-JsonValue ToReader(const OrderedJson& value) { return JsonValue::Parse(WriteJson(value)); }
+JsonValue ToReader(const Json& value) { return JsonValue::Parse(WriteJson(value)); }
 
 }  // namespace prelude

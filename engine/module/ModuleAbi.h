@@ -25,7 +25,7 @@ inline constexpr const char* kModuleAbiSymbol = "PreludeModuleAbiVersion";
 inline constexpr const char* kModuleEntrySymbol = "PreludeModuleEntry";
 
 // What the host hands the entry point. The module registers its component types (engine/core/
-// ComponentRegistry.h RegisterComponent) and, when it carries scene documents of its own, adds a
+// FieldCodecs.h RegisterComponent) and, when it carries scene documents of its own, adds a
 // scene source to `world`; scenes from the scene bundle need only the component types.
 struct ModuleHost {
     std::uint32_t abiVersion = kModuleAbiVersion;

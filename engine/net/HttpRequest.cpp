@@ -40,7 +40,7 @@ std::string HttpRequest::EncodeForm(const HttpFields& form) {
     return out;
 }
 
-HttpRequest HttpRequest::Send(HttpRequestSpec spec) {
+HttpRequest HttpRequest::Send(HttpRequestOptions spec) {
     auto state = std::make_shared<HttpRequestState>();
     state->spec = std::move(spec);
     if (World::HasCurrent()) NetworkThread::AttachTo(World::Current());
@@ -49,7 +49,7 @@ HttpRequest HttpRequest::Send(HttpRequestSpec spec) {
 }
 
 HttpRequest HttpRequest::Get(std::string url) {
-    HttpRequestSpec spec;
+    HttpRequestOptions spec;
     spec.url = std::move(url);
     return Send(std::move(spec));
 }
@@ -59,7 +59,7 @@ HttpRequest HttpRequest::PostForm(std::string url, const HttpFields& form) {
 }
 
 HttpRequest HttpRequest::Post(std::string url, std::string body, HttpFields headers) {
-    HttpRequestSpec spec;
+    HttpRequestOptions spec;
     spec.method = "POST";
     spec.url = std::move(url);
     spec.body = std::move(body);

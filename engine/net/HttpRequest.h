@@ -15,7 +15,7 @@ namespace prelude {
 using HttpFields = std::vector<std::pair<std::string, std::string>>;
 
 // What a request asks of the network thread.
-struct HttpRequestSpec {
+struct HttpRequestOptions {
     std::string method = "GET";
     std::string url;
     std::string body;
@@ -61,7 +61,7 @@ public:
     HttpRequest& operator=(const HttpRequest&) = delete;
     ~HttpRequest() { Dispose(); }
 
-    static HttpRequest Send(HttpRequestSpec spec);
+    static HttpRequest Send(HttpRequestOptions spec);
     static HttpRequest Get(std::string url);
     // A POST of URL-encoded form fields, in the given order.
     static HttpRequest PostForm(std::string url, const HttpFields& form);

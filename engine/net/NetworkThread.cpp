@@ -27,7 +27,7 @@ struct Result {
 // A transfer as the network thread holds it.
 struct Transfer {
     std::shared_ptr<HttpRequestState> request;
-    HttpRequestSpec spec;  // a copy: the main thread never shares memory with a running transfer
+    HttpRequestOptions spec;  // a copy: the main thread never shares memory with a running transfer
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -136,7 +136,7 @@ private:
     void Begin(std::unique_ptr<Transfer> t) {
         CURL* easy = curl_easy_init();
         t->easy = easy;
-        const HttpRequestSpec& s = t->spec;
+        const HttpRequestOptions& s = t->spec;
         curl_easy_setopt(easy, CURLOPT_URL, s.url.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

@@ -12,7 +12,7 @@ class World;
 
 // What the main thread sees of a request; written only there.
 struct HttpRequestState {
-    HttpRequestSpec spec;
+    HttpRequestOptions spec;
     AsyncOperation op;
     std::optional<std::string> error;
     long status = 0;

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 
 extern char** environ;
 

@@ -37,7 +37,7 @@ public:
     bool allowHDR = true;
     int depth = 0;  // cameras with a lower depth are drawn first (further down)
 
-    static void DescribeFields(FieldList<Camera>& f) {
+    static void DescribeFields(auto& f) {
         f("backgroundColor", &Camera::backgroundColor)("orthographicSize", &Camera::orthographicSize)(
             "viewportPosition", &Camera::viewportPosition)("viewportSize", &Camera::viewportSize)("allowHDR", &Camera::allowHDR)(
             "depth", &Camera::depth);

@@ -17,7 +17,7 @@ struct RenderTriangle {
 // pictures, so a mesh inside a UI shows nothing.
 class MeshRenderer : public Renderer {
 public:
-    static void DescribeFields(FieldList<MeshRenderer>& f) {
+    static void DescribeFields(auto& f) {
         DescribeRendererFields(f);
         f("vertices", &MeshRenderer::vertices_)("colors", &MeshRenderer::colors_)("triangles", &MeshRenderer::triangles_);
     }

@@ -23,7 +23,7 @@ public:
     Color startColor{1, 1, 1, 1}, endColor{1, 1, 1, 0};
     std::uint32_t seed = 1;
 
-    static void DescribeFields(FieldList<ParticleRenderer>& f) {
+    static void DescribeFields(auto& f) {
         DescribeRendererFields(f);
         f("texture", &ParticleRenderer::texture_)("rate", &ParticleRenderer::rate)("lifetime", &ParticleRenderer::lifetime);
         f.Within("maxParticles", &ParticleRenderer::maxParticles, 0, kMaxParticles);

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleRenderer.h"

@@ -69,7 +69,7 @@ private:
 // when zero.
 class SpriteRenderer : public Renderer {
 public:
-    static void DescribeFields(FieldList<SpriteRenderer>& f) {
+    static void DescribeFields(auto& f) {
         DescribeRendererFields(f);
         f("sprite", &SpriteRenderer::sprite_)("color", &SpriteRenderer::color_)("size", &SpriteRenderer::size_);
     }

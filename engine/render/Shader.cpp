@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/StaticState.h"
 #include "engine/image/Texture.h"
 #include "engine/render/BloomShader.h"
@@ -73,6 +74,8 @@ std::shared_ptr<const Shader> Shader::Find(std::string_view name) {
         if (shader->name() == name) return shader;
     return nullptr;
 }
+
+Json FieldCodec<std::shared_ptr<const Shader>>::Save(const std::shared_ptr<const Shader>& v, SaveContext&) { return v ? Json(v->name()) : Json(); }
 
 void FieldCodec<std::shared_ptr<const Shader>>::Load(std::shared_ptr<const Shader>& out, const Json& j, LoadContext& ctx) {
     if (j.is_null()) {

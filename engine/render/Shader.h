@@ -58,7 +58,7 @@ private:
 template <>
 struct FieldCodec<std::shared_ptr<const Shader>> {
     static void Load(std::shared_ptr<const Shader>& out, const Json& j, LoadContext& ctx);
-    static Json Save(const std::shared_ptr<const Shader>& v, SaveContext&) { return v ? Json(v->name()) : Json(); }
+    static Json Save(const std::shared_ptr<const Shader>& v, SaveContext&);
 };
 
 }  // namespace prelude

@@ -65,16 +65,16 @@ void RefuseTwins(const std::vector<AssetBundleHashData>& datas) {
     }
 }
 
-OrderedJson EntryObject(const AssetBundleHashData& e) {
-    OrderedJson o = NewJsonObject();
+Json EntryObject(const AssetBundleHashData& e) {
+    Json o = NewJsonObject();
     AppendMember(o, "name", e.name);
     AppendMember(o, "hash", e.hash);
     AppendMember(o, "fileSize", JsonFloat(e.fileSize));
     return o;
 }
 
-OrderedJson EntriesJson(const std::vector<AssetBundleHashData>& entries) {
-    OrderedJson array = NewJsonArray();
+Json EntriesJson(const std::vector<AssetBundleHashData>& entries) {
+    Json array = NewJsonArray();
     for (auto& e : entries) AppendElement(array, EntryObject(e));
     return array;
 }
@@ -102,7 +102,7 @@ AssetBundleHashDataWrapper AssetBundleHashDataWrapper::Parse(std::string_view js
 }
 
 std::string AssetBundleHashDataWrapper::ToJson() const {
-    OrderedJson o = NewJsonObject();
+    Json o = NewJsonObject();
     AppendMember(o, "version", version);
     AppendMember(o, "datas", EntriesJson(datas));
     return WriteJson(o);

@@ -26,7 +26,7 @@ public:
     std::string abPath;
     Ref<SceneObject> root;
 
-    static void DescribeFields(FieldList<AssetBundleGoLoader>& f) { f("abPath", &AssetBundleGoLoader::abPath)("root", &AssetBundleGoLoader::root); }
+    static void DescribeFields(auto& f) { f("abPath", &AssetBundleGoLoader::abPath)("root", &AssetBundleGoLoader::root); }
 
 protected:
     void Awake() override;

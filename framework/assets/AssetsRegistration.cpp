@@ -1,6 +1,7 @@
 #include "framework/assets/AssetsRegistration.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldCodecs.h"
 #include "framework/assets/AssetBundleLoader.h"
 #include "framework/assets/BundleHub.h"
 #include "framework/assets/FontAssets.h"

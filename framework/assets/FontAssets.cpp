@@ -8,7 +8,7 @@ namespace prelude {
 
 void RegisterFontAssetDecoder() {
     RegisterAssetDecoder(AssetType::Font, [](std::span<const std::uint8_t> bytes, const std::string&) -> Result<std::shared_ptr<Resource>> {
-        OrderedJson json;
+        Json json;
         try {
             json = ParseOrderedJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         } catch (const JsonError& e) {

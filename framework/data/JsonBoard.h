@@ -19,7 +19,7 @@ public:
 
 protected:
     void LoadInternal(const JsonValue& json) override { _content->Load(json); }
-    std::optional<OrderedJson> SaveInternal() override { return std::nullopt; }
+    std::optional<Json> SaveInternal() override { return std::nullopt; }
 
     std::shared_ptr<T> _content = std::make_shared<T>();
 };

@@ -50,7 +50,7 @@ protected:
     virtual SaveType saveType() const = 0;
     virtual void LoadInternal(const JsonValue& json) = 0;
     // A writer object for the table, or none.
-    virtual std::optional<OrderedJson> SaveInternal() = 0;
+    virtual std::optional<Json> SaveInternal() = 0;
 
 private:
     std::optional<JsonValue> ReadServerDocument() const;

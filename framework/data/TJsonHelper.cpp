@@ -5,19 +5,20 @@
 #include <limits>
 
 #include "engine/compress/Compression.h"
+#include "engine/text/Trim.h"
 
 namespace prelude {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Takes an optional '+' or '-' off the front of `text`; true for '-'.
+bool TakeSign(std::string_view& text) {
+    if (text.empty() || (text.front() != '+' && text.front() != '-')) return false;
+    bool negative = text.front() == '-';
+    text.remove_prefix(1);
+    return negative;
+}
 
 // Error messages quote the offending text, but never a whole document.
 std::string Quote(std::string_view text) {
@@ -51,11 +52,7 @@ bool ParseBool(std::string_view raw, std::string_view key) {
 template <class T>
 T ParseInteger(std::string_view raw, std::string_view key, const char* type) {
     auto text = Trim(raw);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
+    bool negative = TakeSign(text);
     if (text.empty() || !std::all_of(text.begin(), text.end(), IsDigit)) FormatFailure(key, raw, "a whole number");
     std::uint64_t magnitude = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
@@ -78,11 +75,7 @@ T ParseInteger(std::string_view raw, std::string_view key, const char* type) {
 template <class T>
 T ParseReal(std::string_view raw, std::string_view key, const char* type) {
     auto text = Trim(raw);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
+    bool negative = TakeSign(text);
     std::size_t i = 0, intDigits = 0, fracDigits = 0;
     while (i < text.size() && IsDigit(text[i])) ++i, ++intDigits;
     std::size_t point = i;
@@ -216,8 +209,8 @@ std::string FromUtf16Le(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-OrderedJson KeyframeJson(const Keyframe& k) {
-    OrderedJson object = OrderedJson::object();
+Json KeyframeJson(const Keyframe& k) {
+    Json object = Json::object();
     object["inTangent"] = JsonFloat(k.inTangent);
     object["outTangent"] = JsonFloat(k.outTangent);
     object["tangentMode"] = k.tangentMode;
@@ -407,66 +400,66 @@ void TJsonHelper::Get(const JsonValue& jsonData, std::string_view key, std::vect
 
 // ---- writes ----
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, bool value) { AppendMember(jsonData, key, value); }
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, std::int32_t value) { AppendMember(jsonData, key, value); }
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, std::int64_t value) { AppendMember(jsonData, key, value); }
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, float value) { AppendMember(jsonData, key, JsonFloat(value)); }
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, double value) {
-    AppendMember(jsonData, key, std::isfinite(value) ? OrderedJson(value) : OrderedJson());
+void TJsonHelper::Set(Json& jsonData, std::string_view key, bool value) { AppendMember(jsonData, key, value); }
+void TJsonHelper::Set(Json& jsonData, std::string_view key, std::int32_t value) { AppendMember(jsonData, key, value); }
+void TJsonHelper::Set(Json& jsonData, std::string_view key, std::int64_t value) { AppendMember(jsonData, key, value); }
+void TJsonHelper::Set(Json& jsonData, std::string_view key, float value) { AppendMember(jsonData, key, JsonFloat(value)); }
+void TJsonHelper::Set(Json& jsonData, std::string_view key, double value) {
+    AppendMember(jsonData, key, std::isfinite(value) ? Json(value) : Json());
 }
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, std::string_view value) {
+void TJsonHelper::Set(Json& jsonData, std::string_view key, std::string_view value) {
     AppendMember(jsonData, key, std::string(value));
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, Vec2 value) {
+void TJsonHelper::Set(Json& jsonData, std::string_view key, Vec2 value) {
     Set(jsonData, Suffixed(key, "_x"), value.x);
     Set(jsonData, Suffixed(key, "_y"), value.y);
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, Vec3 value) {
+void TJsonHelper::Set(Json& jsonData, std::string_view key, Vec3 value) {
     Set(jsonData, Suffixed(key, "_x"), value.x);
     Set(jsonData, Suffixed(key, "_y"), value.y);
     Set(jsonData, Suffixed(key, "_z"), value.z);
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, Color value) {
+void TJsonHelper::Set(Json& jsonData, std::string_view key, Color value) {
     Set(jsonData, Suffixed(key, "_r"), value.r);
     Set(jsonData, Suffixed(key, "_g"), value.g);
     Set(jsonData, Suffixed(key, "_b"), value.b);
     Set(jsonData, Suffixed(key, "_a"), value.a);
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, const AnimationCurve& value) {
-    OrderedJson keys = OrderedJson::array();
+void TJsonHelper::Set(Json& jsonData, std::string_view key, const AnimationCurve& value) {
+    Json keys = Json::array();
     for (const auto& k : value.keys) keys.push_back(KeyframeJson(k));
     AppendMember(jsonData, key, std::move(keys));
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, std::span<const std::string> value) {
-    OrderedJson array = OrderedJson::array();
+void TJsonHelper::Set(Json& jsonData, std::string_view key, std::span<const std::string> value) {
+    Json array = Json::array();
     for (const auto& item : value) array.push_back(item);
     AppendMember(jsonData, key, std::move(array));
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, std::span<const std::int32_t> value) {
-    OrderedJson array = OrderedJson::array();
+void TJsonHelper::Set(Json& jsonData, std::string_view key, std::span<const std::int32_t> value) {
+    Json array = Json::array();
     for (auto item : value) array.push_back(item);
     AppendMember(jsonData, key, std::move(array));
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, Rect value) {
+void TJsonHelper::Set(Json& jsonData, std::string_view key, Rect value) {
     Set(jsonData, Suffixed(key, "_min"), value.min());
     Set(jsonData, Suffixed(key, "_max"), value.max());
 }
 
-void TJsonHelper::Set(OrderedJson& jsonData, std::string_view key, const IJsonSerialized& instance) {
+void TJsonHelper::Set(Json& jsonData, std::string_view key, const IJsonSerialized& instance) {
     JsonNamedObject saved = instance.Save(std::string(key));
     AppendMember(jsonData, saved.name, std::move(saved.value));
 }
 
 // ---- other operations ----
 
-bool TJsonHelper::ContainsKey(const OrderedJson& jsonData, std::string_view key) { return HasMember(jsonData, key); }
+bool TJsonHelper::ContainsKey(const Json& jsonData, std::string_view key) { return HasMember(jsonData, key); }
 
 Vec3 TJsonHelper::GetVector3(std::string_view rString) {
     if (rString.size() < 2) throw JsonFormatError(Quote(rString) + " is not a parenthesised vector");

@@ -56,7 +56,7 @@ public:
 // What a record's Save hands back: its members, and the name it goes under in the parent.
 struct JsonNamedObject {
     std::string name;
-    OrderedJson value = OrderedJson::object();
+    Json value = Json::object();
 };
 
 // A record that reads itself from a parsed object and writes itself as one.
@@ -84,7 +84,7 @@ template <class E>
 concept NamedEnum = std::is_enum_v<E> && requires { EnumMembers(E{}); };
 
 // Typed reads from a parsed object (JsonValue) and typed writes into an object being built
-// (OrderedJson). A missing member reads as the caller's default; text that does not convert
+// (Json). A missing member reads as the caller's default; text that does not convert
 // raises JsonFormatError or JsonOverflowError to the caller.
 class TJsonHelper {
 public:
@@ -184,27 +184,27 @@ public:
     }
 
     // ---- writes: append member `key` to the object `jsonData` ----
-    static void Set(OrderedJson& jsonData, std::string_view key, bool value);
-    static void Set(OrderedJson& jsonData, std::string_view key, std::int32_t value);
-    static void Set(OrderedJson& jsonData, std::string_view key, std::int64_t value);
-    static void Set(OrderedJson& jsonData, std::string_view key, float value);
-    static void Set(OrderedJson& jsonData, std::string_view key, double value);
-    static void Set(OrderedJson& jsonData, std::string_view key, std::string_view value);
+    static void Set(Json& jsonData, std::string_view key, bool value);
+    static void Set(Json& jsonData, std::string_view key, std::int32_t value);
+    static void Set(Json& jsonData, std::string_view key, std::int64_t value);
+    static void Set(Json& jsonData, std::string_view key, float value);
+    static void Set(Json& jsonData, std::string_view key, double value);
+    static void Set(Json& jsonData, std::string_view key, std::string_view value);
     // Without it a string literal would take the bool overload.
-    static void Set(OrderedJson& jsonData, std::string_view key, const char* value) { Set(jsonData, key, std::string_view(value)); }
-    static void Set(OrderedJson& jsonData, std::string_view key, Vec2 value);
-    static void Set(OrderedJson& jsonData, std::string_view key, Vec3 value);
-    static void Set(OrderedJson& jsonData, std::string_view key, Color value);
-    static void Set(OrderedJson& jsonData, std::string_view key, const AnimationCurve& value);
-    static void Set(OrderedJson& jsonData, std::string_view key, std::span<const std::string> value);
-    static void Set(OrderedJson& jsonData, std::string_view key, std::span<const std::int32_t> value);
-    static void Set(OrderedJson& jsonData, std::string_view key, Rect value);
+    static void Set(Json& jsonData, std::string_view key, const char* value) { Set(jsonData, key, std::string_view(value)); }
+    static void Set(Json& jsonData, std::string_view key, Vec2 value);
+    static void Set(Json& jsonData, std::string_view key, Vec3 value);
+    static void Set(Json& jsonData, std::string_view key, Color value);
+    static void Set(Json& jsonData, std::string_view key, const AnimationCurve& value);
+    static void Set(Json& jsonData, std::string_view key, std::span<const std::string> value);
+    static void Set(Json& jsonData, std::string_view key, std::span<const std::int32_t> value);
+    static void Set(Json& jsonData, std::string_view key, Rect value);
     // The record's own Save(key), under the name it hands back.
-    static void Set(OrderedJson& jsonData, std::string_view key, const IJsonSerialized& instance);
+    static void Set(Json& jsonData, std::string_view key, const IJsonSerialized& instance);
 
     // The enumeration member's name in upper case (its number when the value has no name).
     template <class T>
-    static void SetEnumStringUpper(OrderedJson& jsonData, std::string_view key, T value) {
+    static void SetEnumStringUpper(Json& jsonData, std::string_view key, T value) {
         if constexpr (!std::is_enum_v<T>) {
             throw std::invalid_argument("T must be an enumerated type");
         } else {
@@ -213,12 +213,12 @@ public:
             if (auto found = EnumName(value)) name = std::string(*found);
             else name = std::to_string(static_cast<std::underlying_type_t<T>>(value));
             std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-            AppendMember(jsonData, key, OrderedJson(std::move(name)));
+            AppendMember(jsonData, key, Json(std::move(name)));
         }
     }
 
     // ---- other operations ----
-    static bool ContainsKey(const OrderedJson& jsonData, std::string_view key);
+    static bool ContainsKey(const Json& jsonData, std::string_view key);
     // "(1, 2.5, -3)" as a 3-vector prints itself; pieces after the third are ignored.
     static Vec3 GetVector3(std::string_view rString);
     // The text as UTF-16LE, packed at `compressLevel` (clamped to 0..10); returns the byte count.

@@ -43,7 +43,7 @@ public:
     // Boot roads under way; a dialog preview waits until none is, as a failed stage ends its road.
     int bootRoadsRunning = 0;
 
-    static void DescribeFields(FieldList<ScenePreLoading>& f) {
+    static void DescribeFields(auto& f) {
         f("splashPanel", &ScenePreLoading::splashPanel)("tipsPanel", &ScenePreLoading::tipsPanel)(
             "logoPanel", &ScenePreLoading::logoPanel)("commonDialogTemplate", &ScenePreLoading::commonDialogTemplate);
     }

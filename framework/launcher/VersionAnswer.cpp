@@ -1,16 +1,10 @@
 #include "framework/launcher/VersionAnswer.h"
 
+#include "engine/text/Trim.h"
 #include "framework/data/TJsonHelper.h"
 
 namespace prelude {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-    constexpr std::string_view space = " \t\r\n\f\v";
-    auto begin = text.find_first_not_of(space);
-    if (begin == std::string_view::npos) return {};
-    return text.substr(begin, text.find_last_not_of(space) - begin + 1);
-}
 
 VersionAnswer Unreadable(std::string problem) {
     VersionAnswer answer;

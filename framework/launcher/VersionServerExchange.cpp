@@ -45,8 +45,8 @@ std::optional<std::string> VersionServerExchange::ErrorContent(const std::string
     return errorText;
 }
 
-HttpRequestSpec VersionServerExchange::Request(std::string url, const HttpFields& form) {
-    HttpRequestSpec spec;
+HttpRequestOptions VersionServerExchange::Request(std::string url, const HttpFields& form) {
+    HttpRequestOptions spec;
     spec.method = "POST";
     spec.url = std::move(url);
     spec.body = HttpRequest::EncodeForm(form);

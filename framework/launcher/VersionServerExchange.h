@@ -27,7 +27,7 @@ public:
     static std::optional<std::string> ErrorContent(const std::string& errorText, const std::string& url);
 
     // The request the conversation sends: the form, and the answer size limit.
-    static HttpRequestSpec Request(std::string url, const HttpFields& form);
+    static HttpRequestOptions Request(std::string url, const HttpFields& form);
     // What follows a request that ended without an answer: the timeout's or the error's dialog
     // (none for an empty reply).
     static void ShowFailure(ScenePreLoading& launcher, const HttpRequest& request, bool timedOut);

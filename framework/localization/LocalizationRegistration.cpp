@@ -1,6 +1,7 @@
 #include "framework/localization/LocalizationRegistration.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldCodecs.h"
 #include "framework/localization/TUILabelLocalization.h"
 #include "framework/localization/TUIPopupListLocalization.h"
 

@@ -1,5 +1,6 @@
 #include "framework/localization/TUILabelLocalization.h"
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/text/CompositeFormat.h"
@@ -7,6 +8,10 @@
 #include "framework/localization/TUIStringTable.h"
 
 namespace prelude {
+
+Json FieldCodec<TUILabelLocalization::FormatValue>::Save(const TUILabelLocalization::FormatValue& v, SaveContext&) {
+    return Json{{"isStringTableID", v.isStringTableID}, {"value", v.value}};
+}
 
 void FieldCodec<TUILabelLocalization::FormatValue>::Load(TUILabelLocalization::FormatValue& out, const Json& j, LoadContext& ctx) {
     if (!j.is_object()) ctx.Fail("expected a format value {\"isStringTableID\": ..., \"value\": ...}");

@@ -63,9 +63,7 @@ private:
 template <>
 struct FieldCodec<TUILabelLocalization::FormatValue> {
     static void Load(TUILabelLocalization::FormatValue& out, const Json& j, LoadContext& ctx);
-    static Json Save(const TUILabelLocalization::FormatValue& v, SaveContext&) {
-        return Json{{"isStringTableID", v.isStringTableID}, {"value", v.value}};
-    }
+    static Json Save(const TUILabelLocalization::FormatValue& v, SaveContext&);
 };
 
 }  // namespace prelude

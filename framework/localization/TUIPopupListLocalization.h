@@ -20,7 +20,7 @@ public:
     std::vector<std::string> stringIDList;
     int selected = 0;
 
-    static void DescribeFields(FieldList<TUIPopupListLocalization>& f) {
+    static void DescribeFields(auto& f) {
         f("uiPopupList", &TUIPopupListLocalization::uiPopupList)("uiPopupListLabel", &TUIPopupListLocalization::uiPopupListLabel)(
             "stringIDList", &TUIPopupListLocalization::stringIDList)("selected", &TUIPopupListLocalization::selected);
     }

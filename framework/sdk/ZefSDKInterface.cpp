@@ -22,12 +22,12 @@ ZefSDKInterface* ZefSDKInterface::Instance() {
 
 namespace {
 
-OrderedJson Str(const SdkString& s) { return s ? OrderedJson(*s) : OrderedJson(nullptr); }
+Json Str(const SdkString& s) { return s ? Json(*s) : Json(nullptr); }
 
 }  // namespace
 
 std::string ZefSDKInterface::EncodeGameData(const ZefSDKExtraGameData& data) {
-    OrderedJson j = NewJsonObject();
+    Json j = NewJsonObject();
     AppendMember(j, "dataType", data.dataType);
     AppendMember(j, "roleID", Str(data.roleID));
     AppendMember(j, "roleName", Str(data.roleName));
@@ -55,7 +55,7 @@ std::string ZefSDKInterface::EncodeGameData(const ZefSDKExtraGameData& data) {
 }
 
 std::string ZefSDKInterface::EncodePayParams(const ZefSDKPayParams& data) {
-    OrderedJson j = NewJsonObject();
+    Json j = NewJsonObject();
     AppendMember(j, "gameOrderID", Str(data.gameOrderID));
     AppendMember(j, "productID", Str(data.productID));
     AppendMember(j, "productName", Str(data.productName));
@@ -76,7 +76,7 @@ std::string ZefSDKInterface::EncodePayParams(const ZefSDKPayParams& data) {
 }
 
 std::string ZefSDKInterface::EncodePayParams2(const ZefSDKPayParams2& data) {
-    OrderedJson j = NewJsonObject();
+    Json j = NewJsonObject();
     AppendMember(j, "cpOrderId", Str(data.cpOrderId));
     AppendMember(j, "orderID", Str(data.orderId));
     AppendMember(j, "roleId", Str(data.roleId));

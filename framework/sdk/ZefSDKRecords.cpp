@@ -5,18 +5,12 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/text/Trim.h"
 
 namespace prelude {
 
 namespace sdk_text {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-    auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 template <class T>
 T ParseWhole(std::string_view text, std::string_view member, const char* what) {
@@ -121,7 +115,7 @@ ZefSDKParamsBean::ZefSDKParamsBean(const SdkString& param) {
         throw SdkFormatError("the SDK parameters are JSON but not an object");
     }
     {
-        OrderedJson shown = ParseOrderedJson(*param);
+        Json shown = ParseOrderedJson(*param);
         shown.erase("appKey");
         Log::Error(kPrefix + WriteJson(shown));
     }

@@ -60,7 +60,7 @@ public:
     static constexpr int kMaxWidth = 1560;
     static constexpr int kCappedHeight = 720;
 
-    static void DescribeFields(FieldList<TQualitySetting>& f) { f("assetBundleBuildMap", &TQualitySetting::assetBundleBuildMap); }
+    static void DescribeFields(auto& f) { f("assetBundleBuildMap", &TQualitySetting::assetBundleBuildMap); }
 
 protected:
     void Awake() override;

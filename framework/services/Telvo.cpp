@@ -1,7 +1,6 @@
 #include "framework/services/Telvo.h"
 
 #include <ctime>
-#include <openssl/evp.h>
 #include <random>
 
 #include "engine/core/Component.h"
@@ -9,6 +8,7 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
+#include "engine/crypto/Base64.h"
 #include "engine/crypto/Crypto.h"
 #include "engine/net/HttpRequest.h"
 #include "framework/services/BuildSettings.h"
@@ -48,14 +48,6 @@ StaticReset reset([] {
 
 TelvoRunner* Runner() { return PersistentComponent(runner, "Telvo"); }
 
-std::string Base64(std::string_view bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
-                            static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-}
-
 std::string NewGuid() {
     std::random_device device;
     std::mt19937_64 random((static_cast<std::uint64_t>(device()) << 32) ^ device());
@@ -72,7 +64,7 @@ std::int64_t NowMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-void Strip(OrderedJson& json) {
+void Strip(Json& json) {
     if (json.is_object()) {
         json.erase("token");
         for (auto& [key, value] : json.items()) Strip(value);
@@ -115,7 +107,7 @@ FrameTask TelvoRunner::SendReport(std::string url, std::string body, std::string
 
 void Telvo::SetHostOverride(std::string host) { hostOverride = std::move(host); }
 
-void Telvo::Set(TelvoProperties& properties, const std::string& key, OrderedJson value) {
+void Telvo::Set(TelvoProperties& properties, const std::string& key, Json value) {
     for (auto& entry : properties)
         if (entry.first == key) {
             entry.second = std::move(value);
@@ -142,8 +134,8 @@ std::string Telvo::ReportSignature(const std::string& eventName, const std::stri
     return Md5Hex(eventName + gameTag + std::to_string(timestamp) + secret);
 }
 
-std::string Telvo::WithoutToken(const OrderedJson& body) {
-    OrderedJson copy = body;
+std::string Telvo::WithoutToken(const Json& body) {
+    Json copy = body;
     Strip(copy);
     return copy.dump();
 }
@@ -165,8 +157,8 @@ void Telvo::SendEvent(const std::string& eventName, const TelvoProperties* prope
     const BuildSettings& settings = BuildSettings::Current();
 
     if (panelType == TelvoType::Base) {
-        OrderedJson map = OrderedJson::object();
-        auto add = [&](const std::string& key, const OrderedJson& value) {
+        Json map = Json::object();
+        auto add = [&](const std::string& key, const Json& value) {
             if (map.contains(key)) throw TelvoError("Telvo event \"" + eventName + "\": the property \"" + key + "\" is given twice");
             map[key] = value;
         };
@@ -175,25 +167,25 @@ void Telvo::SendEvent(const std::string& eventName, const TelvoProperties* prope
         for (auto& [key, value] : SuperProperties) add(key, value);
         if (properties)
             for (auto& [key, value] : *properties) add(key, value);
-        OrderedJson event = {{"event", eventName}, {"properties", map}};
+        Json event = {{"event", eventName}, {"properties", map}};
         std::string json = event.dump();
         if (EnableLogging) Log::Info("Sending telvo event: " + WithoutToken(event));
         std::string host = hostOverride.empty() ? settings.analyticsTrackHost : hostOverride;
         TelvoRunner* sender = Runner();
-        sender->StartTask(sender->SendTracking(host + "/track/?data=" + Base64(json)), "Telvo");
+        sender->StartTask(sender->SendTracking(host + "/track/?data=" + ToBase64(json)), "Telvo");
         return;
     }
 
-    OrderedJson map = OrderedJson::object();
+    Json map = Json::object();
     for (auto& [key, value] : chinaProperties)
         if (key != "screen_length" && key != "screen_width") map[key] = value;
     for (auto& [key, value] : TimeEntries(NowMilliseconds())) map[key] = value;
     if (EnableLogging) Log::Warning("Sending telvo event: " + WithoutToken(map));
 
     std::int64_t timestamp = NowMilliseconds();
-    OrderedJson body = {{"event", eventName},
+    Json body = {{"event", eventName},
                         {"game_tag", settings.gameTag},
-                        {"data", OrderedJson::array({map})},
+                        {"data", Json::array({map})},
                         {"timestamp", timestamp},
                         {"signature", ReportSignature(eventName, settings.gameTag, timestamp, settings.reportSigningSecret)}};
     std::string host = hostOverride.empty() ? settings.analyticsReportHost : hostOverride;

@@ -10,7 +10,7 @@
 namespace prelude {
 
 // Properties of an analytics event, in insertion order.
-using TelvoProperties = std::vector<std::pair<std::string, OrderedJson>>;
+using TelvoProperties = std::vector<std::pair<std::string, Json>>;
 
 enum class TelvoType : std::int32_t { Base = 0, LogP1 = 1 };
 
@@ -41,7 +41,7 @@ public:
     static void SendEvent(const std::string& eventName, const TelvoProperties* properties, TelvoType panelType);
 
     // Adds `key`, or replaces its value where it is.
-    static void Set(TelvoProperties& properties, const std::string& key, OrderedJson value);
+    static void Set(TelvoProperties& properties, const std::string& key, Json value);
 
     // The report's time entries for this moment (Unix milliseconds): log_time, log_ymd, log_ym,
     // hour and minute in local time, event_time.
@@ -50,7 +50,7 @@ public:
     static std::string ReportSignature(const std::string& eventName, const std::string& gameTag, std::int64_t timestamp,
                                        const std::string& secret);
     // The JSON text of `body` with every member named "token" left out, at any depth.
-    static std::string WithoutToken(const OrderedJson& body);
+    static std::string WithoutToken(const Json& body);
 };
 
 }  // namespace prelude

@@ -102,7 +102,7 @@ void TelvoSender::Init() {
     c.platform_tag = settings.platformTag;
 
     TelvoProperties& p = Telvo::chinaProperties;
-    for (auto [key, value] : std::initializer_list<std::pair<const char*, OrderedJson>>{
+    for (auto [key, value] : std::initializer_list<std::pair<const char*, Json>>{
              {"udid", c.udid},           {"udid_random", c.udid_random},   {"imei", c.imei},
              {"oaid", c.oaid},           {"idfa", c.idfa},                 {"caid", c.caid},
              {"android_id", c.android_id}, {"group_id", c.group_id},       {"platform_tag", c.platform_tag},

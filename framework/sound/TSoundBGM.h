@@ -15,7 +15,7 @@ class TSoundBGM : public Component {
 public:
     std::string soundName;  // an asset key
 
-    static void DescribeFields(FieldList<TSoundBGM>& f) { f("soundName", &TSoundBGM::soundName); }
+    static void DescribeFields(auto& f) { f("soundName", &TSoundBGM::soundName); }
 
     // Tries again the tracks of the active components whose clip could not be loaded, unless
     // another track has started since; for whoever has just made more bundles loadable.

@@ -25,7 +25,7 @@ public:
     std::string dragOutSoundPath;
     std::string dragEndSoundPath;
 
-    static void DescribeFields(FieldList<TSoundUI>& f) {
+    static void DescribeFields(auto& f) {
         f("startSoundPath", &TSoundUI::startSoundPath)("hoverOverSoundPath", &TSoundUI::hoverOverSoundPath)(
             "hoverOutSoundPath", &TSoundUI::hoverOutSoundPath)("pressSoundPath", &TSoundUI::pressSoundPath)(
             "releaseSoundPath", &TSoundUI::releaseSoundPath)("selectSoundPath", &TSoundUI::selectSoundPath)(

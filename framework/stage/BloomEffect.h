@@ -30,7 +30,7 @@ public:
     // Made from bloomShader on first use; the scene neither shows nor saves it.
     std::shared_ptr<Material> bloom;
 
-    static void DescribeFields(FieldList<BloomEffect>& f) {
+    static void DescribeFields(auto& f) {
         f("bloomShader", &BloomEffect::bloomShader)("intensity", &BloomEffect::intensity);
         f.Within("iterations", &BloomEffect::iterations, 1, kMaxIterations);
         f("threshold", &BloomEffect::threshold)("softThreshold", &BloomEffect::softThreshold)("debug", &BloomEffect::debug);

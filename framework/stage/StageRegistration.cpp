@@ -1,6 +1,7 @@
 #include "framework/stage/StageRegistration.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldCodecs.h"
 #include "framework/stage/BloomEffect.h"
 #include "framework/stage/UIEffectRenderQueue.h"
 

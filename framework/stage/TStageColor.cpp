@@ -67,8 +67,8 @@ void TStageColor::Load(const JsonValue& json) {
     TJsonHelper::Get(json, "envColor", defaultToken.envColor, defaultToken.envColor);
 }
 
-OrderedJson TStageColor::Save(const std::string&) const {
-    OrderedJson json = OrderedJson::object();
+Json TStageColor::Save(const std::string&) const {
+    Json json = Json::object();
     TJsonHelper::Set(json, "keyLightColor", defaultToken.keyLightColor);
     TJsonHelper::Set(json, "envColor", defaultToken.envColor);
     return json;

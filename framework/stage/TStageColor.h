@@ -50,7 +50,7 @@ public:
 
     // "keyLightColor" and "envColor" into the default holder; a missing key keeps its colour.
     void Load(const JsonValue& json);
-    OrderedJson Save(const std::string& name) const;
+    Json Save(const std::string& name) const;
 
     void SetDefaultColor(bool isEnable);
     void RegisterToken(ControlToken* token);

@@ -19,7 +19,7 @@ public:
     std::vector<Ref<Renderer>> renderers;
     bool isTargetChange = true;
 
-    static void DescribeFields(FieldList<UIEffectRenderQueue>& f) {
+    static void DescribeFields(auto& f) {
         f("targetWidget", &UIEffectRenderQueue::targetWidget)("renderQOffset", &UIEffectRenderQueue::renderQOffset)(
             "isTargetChange", &UIEffectRenderQueue::isTargetChange);
     }

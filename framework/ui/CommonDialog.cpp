@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/SceneObject.h"
 #include "framework/launcher/GameData_Main.h"
 #include "framework/localization/TTable.h"

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/core/EventLog.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "framework/launcher/ScenePreLoading.h"

@@ -113,7 +113,7 @@ public:
     };
     std::vector<Entry> dialogs;
 
-    static void DescribeFields(FieldList<BootDialogPreview>& f) { f("dialogs", &BootDialogPreview::dialogs); }
+    static void DescribeFields(auto& f) { f("dialogs", &BootDialogPreview::dialogs); }
 
     // Dialogs raised so far.
     int raised() const { return raised_; }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldCodecs.h"
 #include "framework/ui/CommonDialog.h"
 #include "framework/ui/DialogAutomation.h"
 #include "framework/ui/TUILoading.h"

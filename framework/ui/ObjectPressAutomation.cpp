@@ -8,6 +8,7 @@
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 #include "toolkit/events/UIEventReceiver.h"
 #include "toolkit/events/UIInputRouter.h"
 

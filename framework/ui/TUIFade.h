@@ -20,7 +20,7 @@ public:
     // Fades in progress; several may run at once, and the last alpha applied in a frame wins.
     int playCount = 0;
 
-    static void DescribeFields(FieldList<TUIFade>& f) { f("fadeTexture", &TUIFade::fadeTexture); }
+    static void DescribeFields(auto& f) { f("fadeTexture", &TUIFade::fadeTexture); }
 
     bool IsPlaying() const { return playCount > 0; }
     SceneObject* CachedSceneObject();

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/core/Document.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/datetime/DateTime.h"

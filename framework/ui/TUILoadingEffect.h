@@ -12,7 +12,7 @@ class TUIRotationLoadingIcon : public Component {
 public:
     Ref<SceneObject> loadingImage;
 
-    static void DescribeFields(FieldList<TUIRotationLoadingIcon>& f) { f("loadingImage", &TUIRotationLoadingIcon::loadingImage); }
+    static void DescribeFields(auto& f) { f("loadingImage", &TUIRotationLoadingIcon::loadingImage); }
 
     void Show(bool isShow);
 
@@ -31,7 +31,7 @@ public:
 
     static Ref<TUILoadingEffect> _current;
 
-    static void DescribeFields(FieldList<TUILoadingEffect>& f) {
+    static void DescribeFields(auto& f) {
         f("uiFade", &TUILoadingEffect::uiFade)("uiRotationLoadingIcon", &TUILoadingEffect::uiRotationLoadingIcon);
     }
 

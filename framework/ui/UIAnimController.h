@@ -22,7 +22,7 @@ public:
     float startAlpha = 0;
     Ease easeType = Ease::Unset;
 
-    static void DescribeFields(FieldList<UIAnimController>& f) {
+    static void DescribeFields(auto& f) {
         f("animType", &UIAnimController::animType)("playMode", &UIAnimController::playMode)(
             "moveType", &UIAnimController::moveType)("tweenTarget", &UIAnimController::tweenTarget)(
             "isUseDefaultAnim", &UIAnimController::isUseDefaultAnim)("startScale", &UIAnimController::startScale)(

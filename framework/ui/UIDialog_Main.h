@@ -32,7 +32,7 @@ public:
     // Dialogs that exist (created, not yet destroyed) with isPageDialog set.
     static int pageDialogCount;
 
-    static void DescribeFields(FieldList<UIDialog_Main>& f) { DescribeDialogFields(f); }
+    static void DescribeFields(auto& f) { DescribeDialogFields(f); }
 
     UIWidget* rootWidget() const { return _rootWidget.Get(); }
     CallbackSubscribers<UIDialog_Main*>& onDestroy() { return onDestroyEvent; }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/FieldCodecs.h"
 #include "framework/ui/TUIFade.h"
 #include "framework/ui/TUI_Main.h"
 #include "framework/ui/UIAnimController.h"

@@ -3,10 +3,10 @@
 #include "framework/ui/TUIHelperMain.h"
 #include "toolkit/widgets/UITexture.h"
 
-namespace demo {
+namespace prelude::demo {
 
 void BundleTexture::Awake() {
     if (auto* texture = sceneObject()->GetComponent<UITexture>()) TUIHelperMain::LoadTexture(texture, assetKey);
 }
 
-}  // namespace demo
+}  // namespace prelude::demo

@@ -4,9 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 
-namespace demo {
-
-using namespace prelude;
+namespace prelude::demo {
 
 // Shows a picture of the installed bundles ("bundle_1/<bundle>/<asset>") in the texture widget of
 // its object, so that a patched bundle changes what the scene shows.
@@ -14,10 +12,10 @@ class BundleTexture : public Component {
 public:
     std::string assetKey;
 
-    static void DescribeFields(FieldList<BundleTexture>& f) { f("assetKey", &BundleTexture::assetKey); }
+    static void DescribeFields(auto& f) { f("assetKey", &BundleTexture::assetKey); }
 
 protected:
     void Awake() override;
 };
 
-}  // namespace demo
+}  // namespace prelude::demo

@@ -12,7 +12,7 @@
 #include "framework/services/QualitySettingManager.h"
 #include "framework/ui/CommonDialog.h"
 
-namespace demo {
+namespace prelude::demo {
 
 namespace {
 // The notice draws above the login scene's own widgets.
@@ -100,4 +100,4 @@ void DemoDataPanel::OpenNotice() {
     if (uiRoot) dialog->SetDimmedAnchor(uiRoot.Get());
 }
 
-}  // namespace demo
+}  // namespace prelude::demo

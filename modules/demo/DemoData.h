@@ -8,9 +8,7 @@
 #include "framework/data/JsonContainer.h"
 #include "toolkit/widgets/UILabel.h"
 
-namespace demo {
-
-using namespace prelude;
+namespace prelude::demo {
 
 // The demo's season settings: one record.
 struct DemoSettings : IJsonSerialized {
@@ -63,7 +61,7 @@ public:
     Ref<UILabel> qualityLabel;
     Ref<SceneObject> dialogButton;
 
-    static void DescribeFields(FieldList<DemoDataPanel>& f) {
+    static void DescribeFields(auto& f) {
         f("uiRoot", &DemoDataPanel::uiRoot)("tableLabel", &DemoDataPanel::tableLabel)("qualityLabel", &DemoDataPanel::qualityLabel)(
             "dialogButton", &DemoDataPanel::dialogButton);
     }
@@ -81,4 +79,4 @@ private:
     DemoItemTable items;
 };
 
-}  // namespace demo
+}  // namespace prelude::demo

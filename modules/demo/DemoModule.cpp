@@ -1,6 +1,7 @@
 // The demo game's entry: the host calls it once the module is loaded.
 #include <fmt/format.h>
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/module/ModuleAbi.h"
 #include "modules/demo/BundleTexture.h"
@@ -12,7 +13,8 @@
 #include "toolkit/events/EventDelegate.h"
 
 PRELUDE_MODULE(host) {
-    using namespace demo;
+    using namespace prelude;
+    using namespace prelude::demo;
     RegisterComponent<LoginScreen>("LoginScreen");
     RegisterComponent<LanguageSwitch>("LanguageSwitch");
     RegisterComponent<BundleTexture>("BundleTexture");

@@ -9,7 +9,7 @@
 #include "framework/localization/TUIStringTable.h"
 #include "framework/net/SaveData_Main.h"
 
-namespace demo {
+namespace prelude::demo {
 
 namespace {
 constexpr std::array kLanguages = {LanguageId::English, LanguageId::Korean, LanguageId::Japanese, LanguageId::ChineseSimplified,
@@ -37,4 +37,4 @@ void LanguageSwitch::Next() {
     world().events().Emit({{"event", "game"}, {"language", static_cast<int>(next)}});
 }
 
-}  // namespace demo
+}  // namespace prelude::demo

@@ -3,9 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "framework/localization/TUIStringTable.h"
 
-namespace demo {
-
-using namespace prelude;
+namespace prelude::demo {
 
 // A button's handler that moves the string table to the next of the game's five languages and
 // stores the choice; every localized label under the scene's UI root changes with it.
@@ -20,4 +18,4 @@ public:
     static void ApplyStoredLanguage();
 };
 
-}  // namespace demo
+}  // namespace prelude::demo

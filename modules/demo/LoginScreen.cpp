@@ -14,7 +14,7 @@
 #include "modules/demo/DemoVersion.h"
 #include "modules/demo/LanguageSwitch.h"
 
-namespace demo {
+namespace prelude::demo {
 
 namespace {
 // Dialogs of the login scene draw above its own widgets.
@@ -98,4 +98,4 @@ void LoginScreen::ShowDialog(const std::string& contentsID, const std::vector<st
     if (uiRoot) dialog->SetDimmedAnchor(uiRoot.Get());
 }
 
-}  // namespace demo
+}  // namespace prelude::demo

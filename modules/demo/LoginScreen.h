@@ -9,9 +9,7 @@
 #include "framework/localization/TUILabelLocalization.h"
 #include "framework/sdk/ZefSDKRecords.h"
 
-namespace demo {
-
-using namespace prelude;
+namespace prelude::demo {
 
 // The login scene's controller: the login button asks the publisher SDK to log in and shows its
 // answer in a common dialog; once logged in, the welcome panel greets the player, and its logout
@@ -25,7 +23,7 @@ public:
     Ref<TUILabelLocalization> versionLabel;
     std::shared_ptr<Template> commonDialogTemplate;
 
-    static void DescribeFields(FieldList<LoginScreen>& f) {
+    static void DescribeFields(auto& f) {
         f("uiRoot", &LoginScreen::uiRoot)("loginPanel", &LoginScreen::loginPanel)("welcomePanel", &LoginScreen::welcomePanel)(
             "welcomeLabel", &LoginScreen::welcomeLabel)("versionLabel", &LoginScreen::versionLabel)(
             "commonDialogTemplate", &LoginScreen::commonDialogTemplate);
@@ -49,4 +47,4 @@ private:
     void ShowDialog(const std::string& contentsID, const std::vector<std::string>& contentsArgs);
 };
 
-}  // namespace demo
+}  // namespace prelude::demo

@@ -12,7 +12,7 @@
 #include "framework/stage/TStageColor.h"
 #include "framework/stage/UIEffectRenderQueue.h"
 
-namespace demo {
+namespace prelude::demo {
 namespace {
 
 // The camera sees 720 world units from bottom to top: a world unit is a pixel of a 720p screen.
@@ -135,4 +135,4 @@ void LoginStage::Update() {
     sky_->set_size({std::ceil(float(picture->width()) * scale), std::ceil(float(picture->height()) * scale)});
 }
 
-}  // namespace demo
+}  // namespace prelude::demo

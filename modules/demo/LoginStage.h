@@ -7,9 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "toolkit/widgets/UITexture.h"
 
-namespace demo {
-
-using namespace prelude;
+namespace prelude::demo {
 
 // The login scene's stage, drawn by a camera under the UI: the night sky of the scene's backdrop
 // (whatever picture the installed bundles gave it) above a small town, lit by the stage colour
@@ -20,7 +18,7 @@ public:
     Ref<UITexture> background;  // the UI's backdrop: its picture becomes the sky, and it steps aside
     Ref<UIWidget> sparkTarget;  // the widget the sparks rise from and stay above
 
-    static void DescribeFields(FieldList<LoginStage>& f) {
+    static void DescribeFields(auto& f) {
         f("background", &LoginStage::background)("sparkTarget", &LoginStage::sparkTarget);
     }
 
@@ -43,4 +41,4 @@ private:
     Ref<SpriteRenderer> sky_;
 };
 
-}  // namespace demo
+}  // namespace prelude::demo

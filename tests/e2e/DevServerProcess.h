@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/json/JsonWriter.h"
 #include "tests/e2e/Argv.h"
 
 extern char** environ;

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/ComponentRegistry.h"
+#include "engine/json/JsonWriter.h"
 
 namespace prelude::test {
 

@@ -9,6 +9,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 #include "engine/module/CodeModule.h"
 #include "engine/module/ModuleAbi.h"
 #include "tests/embedding/OutOfTreeProject.h"

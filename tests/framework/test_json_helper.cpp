@@ -36,7 +36,7 @@ struct Stage : IJsonSerialized {
 
 JsonValue Parse(std::string_view text) { return JsonValue::Parse(text); }
 
-std::vector<std::string> MemberNames(const OrderedJson& object) {
+std::vector<std::string> MemberNames(const Json& object) {
     std::vector<std::string> names;
     for (const auto& item : object.items()) names.push_back(item.key());
     return names;
@@ -130,7 +130,7 @@ TEST(TJsonHelper, OutParameterFormsStoreWhatTheyReturn) {
 }
 
 TEST(TJsonHelper, VectorsAndColoursAreSuffixedSiblings) {
-    OrderedJson out = NewJsonObject();
+    Json out = NewJsonObject();
     TJsonHelper::Set(out, "pos", Vec3{1, 2.5f, -3});
     TJsonHelper::Set(out, "uv", Vec2{0.1f, 0.2f});
     TJsonHelper::Set(out, "envColor", Color{0.5f, 0.25f, 1, 0});
@@ -155,7 +155,7 @@ TEST(TJsonHelper, VectorsAndColoursAreSuffixedSiblings) {
 }
 
 TEST(TJsonHelper, RectanglesAreTheirMinAndMaxCorners) {
-    OrderedJson out = NewJsonObject();
+    Json out = NewJsonObject();
     TJsonHelper::Set(out, "area", Rect{1, 2, 3, 4});
     EXPECT_EQ(WriteJson(out), R"({"area_min_x":1.0,"area_min_y":2.0,"area_max_x":4.0,"area_max_y":6.0})");
     Rect r;
@@ -169,7 +169,7 @@ TEST(TJsonHelper, RectanglesAreTheirMinAndMaxCorners) {
 
 TEST(TJsonHelper, CurvesAreArraysOfKeyframes) {
     AnimationCurve curve{{{0, 1, 0.5f, -0.5f, 0}, {1.5f, 2, 0, 0, 34}}};
-    OrderedJson out = NewJsonObject();
+    Json out = NewJsonObject();
     TJsonHelper::Set(out, "fade", curve);
     ASSERT_TRUE(out["fade"].is_array());
     EXPECT_EQ(MemberNames(out["fade"][0]), (std::vector<std::string>{"inTangent", "outTangent", "tangentMode", "time", "value"}));
@@ -216,7 +216,7 @@ TEST(TJsonHelper, ListsAreAlwaysFreshAndNeverNone) {
     EXPECT_TRUE(ids.empty());
     EXPECT_THROW(TJsonHelper::Get(j, "bad", ids), JsonFormatError);
 
-    OrderedJson out = NewJsonObject();
+    Json out = NewJsonObject();
     TJsonHelper::Set(out, "names", std::vector<std::string>{"x", "y"});
     TJsonHelper::Set(out, "ids", std::vector<std::int32_t>{3, 4});
     EXPECT_EQ(WriteJson(out), R"({"names":["x","y"],"ids":[3,4]})");
@@ -242,7 +242,7 @@ TEST(TJsonHelper, EnumerationsByNameAndByNumber) {
     EXPECT_FALSE(TJsonHelper::ConvertEnum(Parse("1"), e)) << "only a string names a member";
     EXPECT_EQ(e, Element::Fire);
 
-    OrderedJson out = NewJsonObject();
+    Json out = NewJsonObject();
     TJsonHelper::SetEnumStringUpper(out, "element", Element::Fire);
     TJsonHelper::SetEnumStringUpper(out, "unnamed", static_cast<Element>(9));
     EXPECT_EQ(WriteJson(out), R"({"element":"FIRE","unnamed":"9"})");
@@ -259,7 +259,7 @@ TEST(TJsonHelper, RecordsSaveAndLoadThemselves) {
     stage.name = "cave";
     stage.pos = {1, 2, 3};
     stage.waves = {4, 5};
-    OrderedJson out = NewJsonObject();
+    Json out = NewJsonObject();
     TJsonHelper::Set(out, "stage", stage);
     EXPECT_TRUE(TJsonHelper::ContainsKey(out, "stage"));
     EXPECT_FALSE(TJsonHelper::ContainsKey(out, "Stage")) << "ordinal comparison";

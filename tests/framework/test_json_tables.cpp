@@ -27,7 +27,7 @@ struct Item : IJsonTableContent<int> {
         name = TJsonHelper::GetString(json, "name", "");
         count = TJsonHelper::GetInt(json, "count", 0);
     }
-    JsonNamedObject Save(const std::string& key) const override { return {key, OrderedJson::object()}; }
+    JsonNamedObject Save(const std::string& key) const override { return {key, Json::object()}; }
 };
 
 struct Settings : IJsonSerialized {
@@ -37,7 +37,7 @@ struct Settings : IJsonSerialized {
         title = TJsonHelper::GetString(json, "title", "");
         speed = TJsonHelper::GetFloat(json, "speed", 0);
     }
-    JsonNamedObject Save(const std::string& key) const override { return {key, OrderedJson::object()}; }
+    JsonNamedObject Save(const std::string& key) const override { return {key, Json::object()}; }
 };
 
 class ItemTable : public JsonContainer<Item, int> {

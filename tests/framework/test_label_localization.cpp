@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Document.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Preferences.h"
 #include "framework/launcher/GameData_Main.h"
 #include "framework/localization/LocalizationRegistration.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/ui/ObjectPressAutomation.h"
 #include "tests/harness/Harness.h"
 #include "tests/toolkit/UITestScene.h"

@@ -125,7 +125,7 @@ TEST_F(StageColorTest, LoadKeepsWhatIsMissingAndSaveWritesTheDefaultHolder) {
     stage.Load(JsonValue::Parse(R"({"envColor_r": 1, "envColor_g": 0, "envColor_b": 0, "envColor_a": 1})"));
     EXPECT_EQ(stage.defaultToken.keyLightColor, kTableLight);
     EXPECT_EQ(stage.defaultToken.envColor, (Color{1, 0, 0, 1}));
-    OrderedJson saved = stage.Save("ignored");
+    Json saved = stage.Save("ignored");
     std::vector<std::string> keys;
     for (auto& [key, value] : saved.items()) keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<std::string>{"keyLightColor_r", "keyLightColor_g", "keyLightColor_b", "keyLightColor_a", "envColor_r",

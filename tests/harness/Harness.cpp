@@ -5,6 +5,7 @@
 #include "engine/core/BackgroundJobs.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/StaticState.h"
+#include "engine/json/JsonWriter.h"
 
 namespace prelude::test {
 

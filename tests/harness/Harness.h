@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace prelude::test {

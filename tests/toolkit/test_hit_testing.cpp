@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Document.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/window/Input.h"
 #include "tests/harness/Harness.h"
 #include "tests/toolkit/UITestScene.h"

@@ -27,7 +27,7 @@ public:
     RenderQueue renderQueue = RenderQueue::Automatic;
     int startingRenderQueue = 3000;
 
-    static void DescribeFields(FieldList<UIPanel>& f);
+    static void DescribeFields(auto& f);
 
     int depth() const { return depth_; }
     void set_depth(int depth) { Change(depth_, depth); }
@@ -63,10 +63,8 @@ template <>
 struct EnumNames<UIPanel::RenderQueue> {
     static constexpr std::array<std::string_view, 3> names{"Automatic", "StartAt", "Explicit"};
 };
-template <>
-struct FieldCodec<UIPanel::RenderQueue> : NamedEnumCodec<UIPanel::RenderQueue> {};
 
-inline void UIPanel::DescribeFields(FieldList<UIPanel>& f) {
+void UIPanel::DescribeFields(auto& f) {
     f.Within("depth", &UIPanel::depth_, -kDocumentDepthLimit, kDocumentDepthLimit);
     f("alpha", &UIPanel::alpha_, &UIPanel::set_alpha)("renderQueue", &UIPanel::renderQueue);
     f.Within("startingRenderQueue", &UIPanel::startingRenderQueue, 0, kDocumentDepthLimit);

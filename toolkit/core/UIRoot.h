@@ -25,7 +25,7 @@ public:
     int manualWidth = 1280;
     int manualHeight = 720;
 
-    static void DescribeFields(FieldList<UIRoot>& f) {
+    static void DescribeFields(auto& f) {
         f("fitWidth", &UIRoot::fitWidth)("fitHeight", &UIRoot::fitHeight)("manualWidth", &UIRoot::manualWidth)(
             "manualHeight", &UIRoot::manualHeight);
     }

@@ -19,8 +19,6 @@ struct EnumNames<Pivot> {
     static constexpr std::array<std::string_view, 9> names{"TopLeft", "Top", "TopRight", "Left", "Center",
                                                            "Right", "BottomLeft", "Bottom", "BottomRight"};
 };
-template <>
-struct FieldCodec<Pivot> : NamedEnumCodec<Pivot> {};
 
 // A rectangle of the UI: size in whole UI units, a pivot (where its position sits within it),
 // colour with alpha, a depth (its place in its panel's draw order) and optional anchors. The
@@ -39,7 +37,7 @@ public:
     UIAnchor leftAnchor, bottomAnchor, rightAnchor, topAnchor;
     bool collider = false;
 
-    static void DescribeFields(FieldList<UIWidget>& f) { DescribeWidgetFields(f); }
+    static void DescribeFields(auto& f) { DescribeWidgetFields(f); }
 
     int depth() const { return depth_; }
     void set_depth(int depth) { Change(depth_, depth); }

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 
 namespace prelude {

@@ -13,7 +13,7 @@ public:
     std::vector<EventDelegate> onHoverOver, onHoverOut, onPress, onRelease, onSelect, onDeselect, onClick, onDoubleClick,
         onDragStart, onDragEnd, onDragOver, onDragOut;
 
-    static void DescribeFields(FieldList<UIEventTrigger>& f) {
+    static void DescribeFields(auto& f) {
         f("onHoverOver", &UIEventTrigger::onHoverOver)("onHoverOut", &UIEventTrigger::onHoverOut)("onPress", &UIEventTrigger::onPress)(
             "onRelease", &UIEventTrigger::onRelease)("onSelect", &UIEventTrigger::onSelect)("onDeselect", &UIEventTrigger::onDeselect)(
             "onClick", &UIEventTrigger::onClick)("onDoubleClick", &UIEventTrigger::onDoubleClick)(

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/json/JsonWriter.h"
 
 namespace prelude {
 

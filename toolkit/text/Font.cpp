@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/PackagePath.h"
+#include "engine/json/JsonWriter.h"
 
 namespace prelude {
 namespace {

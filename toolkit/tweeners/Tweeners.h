@@ -10,7 +10,7 @@ class TweenAlpha : public UITweener {
 public:
     float from = 1;
     float to = 1;
-    static void DescribeFields(FieldList<TweenAlpha>& f) {
+    static void DescribeFields(auto& f) {
         DescribeTweenerFields(f);
         f("from", &TweenAlpha::from)("to", &TweenAlpha::to);
     }
@@ -31,7 +31,7 @@ class TweenPosition : public UITweener {
 public:
     Vec3 from{};
     Vec3 to{};
-    static void DescribeFields(FieldList<TweenPosition>& f) {
+    static void DescribeFields(auto& f) {
         DescribeTweenerFields(f);
         f("from", &TweenPosition::from)("to", &TweenPosition::to);
     }
@@ -48,7 +48,7 @@ class TweenScale : public UITweener {
 public:
     Vec3 from = Vec3::One();
     Vec3 to = Vec3::One();
-    static void DescribeFields(FieldList<TweenScale>& f) {
+    static void DescribeFields(auto& f) {
         DescribeTweenerFields(f);
         f("from", &TweenScale::from)("to", &TweenScale::to);
     }
@@ -65,7 +65,7 @@ class TweenColor : public UITweener {
 public:
     Color from{};
     Color to{};
-    static void DescribeFields(FieldList<TweenColor>& f) {
+    static void DescribeFields(auto& f) {
         DescribeTweenerFields(f);
         f("from", &TweenColor::from)("to", &TweenColor::to);
     }

@@ -66,7 +66,5 @@ template <>
 struct EnumNames<UITweener::Style> {
     static constexpr std::array<std::string_view, 3> names{"Once", "Loop", "PingPong"};
 };
-template <>
-struct FieldCodec<UITweener::Style> : NamedEnumCodec<UITweener::Style> {};
 
 }  // namespace prelude

@@ -20,7 +20,7 @@ public:
     Color pressed{0.72f, 0.72f, 0.72f, 1};
     Color disabledColor{0.5f, 0.5f, 0.5f, 1};
 
-    static void DescribeFields(FieldList<UIButton>& f) {
+    static void DescribeFields(auto& f) {
         f("onClick", &UIButton::onClick)("tweenTarget", &UIButton::tweenTarget)("hover", &UIButton::hover)("pressed", &UIButton::pressed)(
             "disabledColor", &UIButton::disabledColor);
         f.Property("isEnabled", &UIButton::isEnabled, &UIButton::set_isEnabled);

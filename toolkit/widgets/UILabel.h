@@ -26,7 +26,7 @@ public:
     enum class Overflow : int { ShrinkContent, ClampContent, ResizeFreely, ResizeHeight };
     enum class Effect : int { None, Shadow, Outline };
 
-    static void DescribeFields(FieldList<UILabel>& f);
+    static void DescribeFields(auto& f);
 
     const std::string& text() const { return text_; }
     void set_text(std::string text) { Change(text_, std::move(text)); }
@@ -115,21 +115,15 @@ struct EnumNames<UILabel::Overflow> {
     static constexpr std::array<std::string_view, 4> names{"ShrinkContent", "ClampContent", "ResizeFreely", "ResizeHeight"};
 };
 template <>
-struct FieldCodec<UILabel::Overflow> : NamedEnumCodec<UILabel::Overflow> {};
-template <>
 struct EnumNames<UILabel::Effect> {
     static constexpr std::array<std::string_view, 3> names{"None", "Shadow", "Outline"};
 };
 template <>
-struct FieldCodec<UILabel::Effect> : NamedEnumCodec<UILabel::Effect> {};
-template <>
 struct EnumNames<TextAlignment> {
     static constexpr std::array<std::string_view, 4> names{"Automatic", "Left", "Center", "Right"};
 };
-template <>
-struct FieldCodec<TextAlignment> : NamedEnumCodec<TextAlignment> {};
 
-inline void UILabel::DescribeFields(FieldList<UILabel>& f) {
+void UILabel::DescribeFields(auto& f) {
     DescribeWidgetFields(f);
     f("text", &UILabel::text_)("trueTypeFont", &UILabel::trueTypeFont_)("bitmapFont", &UILabel::bitmapFont_)(
         "fontSize", &UILabel::fontSize_, &UILabel::set_fontSize)("alignment", &UILabel::alignment_)("overflowMethod", &UILabel::overflow_)(

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 #include "toolkit/core/UIPanel.h"
 #include "toolkit/core/UIRoot.h"
 #include "toolkit/events/UIEventListener.h"

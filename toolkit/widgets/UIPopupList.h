@@ -26,7 +26,7 @@ public:
     Color backgroundColor{0.15f, 0.15f, 0.18f, 0.95f};
     Color highlightColor{0.35f, 0.45f, 0.7f, 1};
 
-    static void DescribeFields(FieldList<UIPopupList>& f) {
+    static void DescribeFields(auto& f) {
         f("items", &UIPopupList::items)("label", &UIPopupList::label)("onChange", &UIPopupList::onChange)
             .Within("fontSize", &UIPopupList::fontSize, 1, Font::kMaxPixelSize)("textColor", &UIPopupList::textColor)("backgroundColor", &UIPopupList::backgroundColor)(
             "highlightColor", &UIPopupList::highlightColor)("trueTypeFont", &UIPopupList::trueTypeFont_)(

@@ -21,7 +21,7 @@ public:
     FillDirection fillDirection = FillDirection::LeftToRight;
     std::vector<EventDelegate> onChange;
 
-    static void DescribeFields(FieldList<UIProgressBar>& f);
+    static void DescribeFields(auto& f);
 
     float value() const { return value_; }
     // Clamped to 0..1; NaN counts as 0. Handlers run when the value changes.
@@ -42,10 +42,8 @@ template <>
 struct EnumNames<UIProgressBar::FillDirection> {
     static constexpr std::array<std::string_view, 4> names{"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"};
 };
-template <>
-struct FieldCodec<UIProgressBar::FillDirection> : NamedEnumCodec<UIProgressBar::FillDirection> {};
 
-inline void UIProgressBar::DescribeFields(FieldList<UIProgressBar>& f) {
+void UIProgressBar::DescribeFields(auto& f) {
     f("foregroundWidget", &UIProgressBar::foregroundWidget)("fillDirection", &UIProgressBar::fillDirection)(
         "onChange", &UIProgressBar::onChange);
     f.Property("value", &UIProgressBar::value, &UIProgressBar::set_value);

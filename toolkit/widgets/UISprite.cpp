@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/FieldCodecs.h"
 #include "toolkit/widgets/DrawRegion.h"
 
 namespace prelude {
@@ -55,5 +56,18 @@ void UISprite::FillGeometry(UIGeometry& out, const GeometryContext& ctx) {
 void UISprite::MakePixelPerfect() {
     if (texture_) SetDimensions(texture_->width(), texture_->height());
 }
+
+void FieldCodec<SpriteBorder>::Load(SpriteBorder& out, const Json& j, LoadContext& ctx) {
+    if (!j.is_array() || j.size() != 4) ctx.Fail("a border is [left, bottom, right, top] in pixels");
+    int v[4];
+    for (int i = 0; i < 4; ++i) {
+        auto n = WholeNumber<int>(j[i]);
+        if (!n || *n < 0) ctx.Fail("a border holds whole numbers of pixels from 0, found " + JsonExcerpt(j[i]));
+        v[i] = *n;
+    }
+    out = {v[0], v[1], v[2], v[3]};
+}
+
+Json FieldCodec<SpriteBorder>::Save(const SpriteBorder& b, SaveContext&) { return Json::array({b.left, b.bottom, b.right, b.top}); }
 
 }  // namespace prelude

@@ -21,7 +21,7 @@ class UISprite : public UIWidget {
 public:
     enum class Type : int { Simple, Sliced };
 
-    static void DescribeFields(FieldList<UISprite>& f);
+    static void DescribeFields(auto& f);
 
     const std::shared_ptr<Texture>& texture() const { return texture_; }
     void set_texture(std::shared_ptr<Texture> texture) { Change(texture_, std::move(texture)); }
@@ -48,26 +48,15 @@ template <>
 struct EnumNames<UISprite::Type> {
     static constexpr std::array<std::string_view, 2> names{"Simple", "Sliced"};
 };
-template <>
-struct FieldCodec<UISprite::Type> : NamedEnumCodec<UISprite::Type> {};
 
 // [left, bottom, right, top]
 template <>
 struct FieldCodec<SpriteBorder> {
-    static void Load(SpriteBorder& out, const Json& j, LoadContext& ctx) {
-        if (!j.is_array() || j.size() != 4) ctx.Fail("a border is [left, bottom, right, top] in pixels");
-        int v[4];
-        for (int i = 0; i < 4; ++i) {
-            auto n = WholeNumber<int>(j[i]);
-            if (!n || *n < 0) ctx.Fail("a border holds whole numbers of pixels from 0, found " + JsonExcerpt(j[i]));
-            v[i] = *n;
-        }
-        out = {v[0], v[1], v[2], v[3]};
-    }
-    static Json Save(const SpriteBorder& b, SaveContext&) { return Json::array({b.left, b.bottom, b.right, b.top}); }
+    static void Load(SpriteBorder& out, const Json& j, LoadContext& ctx);
+    static Json Save(const SpriteBorder& b, SaveContext&);
 };
 
-inline void UISprite::DescribeFields(FieldList<UISprite>& f) {
+void UISprite::DescribeFields(auto& f) {
     DescribeWidgetFields(f);
     // "type" names the component in documents, so the field is "spriteType" there.
     f("texture", &UISprite::texture_)("spriteType", &UISprite::type_)("border", &UISprite::border_)("fillCenter", &UISprite::fillCenter_);

@@ -10,7 +10,7 @@ namespace prelude {
 // multiplies the widget's colour). Without either it draws nothing.
 class UITexture : public UIWidget {
 public:
-    static void DescribeFields(FieldList<UITexture>& f) {
+    static void DescribeFields(auto& f) {
         DescribeWidgetFields(f);
         f("mainTexture", &UITexture::mainTexture_)("material", &UITexture::material_);
     }

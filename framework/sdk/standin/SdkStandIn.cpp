@@ -149,11 +149,11 @@ public:
 
 private:
     void Define(HostObject& activity, const std::string& method, HostObject::Method body);
-    void Emit(OrderedJson event) const {
+    void Emit(Json event) const {
         if (World::HasCurrent()) World::Current().events().Emit(std::move(event));
     }
     void Called(const std::string& method, const std::string* argument = nullptr) const {
-        OrderedJson e = {{"event", "sdk"}, {"call", method}};
+        Json e = {{"event", "sdk"}, {"call", method}};
         if (argument) e["arg"] = *argument;
         Emit(std::move(e));
     }
@@ -193,7 +193,7 @@ void StandIn::SendAfter(double delay, std::string method, std::string argument, 
 
 void StandIn::SendNow(const std::string& method, const std::string& argument) {
     Log::Info("SDK stand-in: " + method + " sent to " + ZefSDKCallback::ObjectName);
-    OrderedJson e = {{"event", "sdk"}, {"send", method}};
+    Json e = {{"event", "sdk"}, {"send", method}};
     // Result codes are worth seeing; other payloads may carry a login token.
     if (method == "OnResult") {
         try {
@@ -207,14 +207,14 @@ void StandIn::SendNow(const std::string& method, const std::string& argument) {
 }
 
 void StandIn::SendResult(double delay, std::int32_t code, const std::string& msg) {
-    OrderedJson j = NewJsonObject();
+    Json j = NewJsonObject();
     AppendMember(j, "code", code);
     AppendMember(j, "msg", msg);
     SendAfter(delay, "OnResult", WriteJson(j));
 }
 
 std::string StandIn::LoginPayload() const {
-    OrderedJson j = NewJsonObject();
+    Json j = NewJsonObject();
     AppendMember(j, "success", true);
     for (auto& [name, value] : config_.user.items()) AppendMember(j, name, value);
     return WriteJson(j);

@@ -36,7 +36,7 @@ struct SdkStandInConfig {
 
     Answer init{"success", 0.5};
     Answer login{"success", 0.5};
-    OrderedJson user = OrderedJson::object();  // the login result's members
+    Json user = Json::object();  // the login result's members
     Guarded logout, switchLogin, submitExtraData;
     Guarded exit, accountCenter;  // supported or not; nothing to answer
     Answer pay{"success", 1.0};

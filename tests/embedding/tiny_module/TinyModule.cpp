@@ -1,6 +1,7 @@
 // The smallest useful game module: one component type that reports each frame it runs.
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/EventLog.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "engine/module/ModuleAbi.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
+#include "engine/core/FieldCodecs.h"
 #include "tests/harness/Harness.h"
 
 using namespace prelude;

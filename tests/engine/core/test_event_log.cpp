@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/core/EventLog.h"
+#include "engine/json/JsonWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace prelude {

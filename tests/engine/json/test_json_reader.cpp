@@ -233,7 +233,7 @@ TEST(JsonReader, WholeNumbersAndFiniteNumbersFitTheirTypeOrAreNone) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        OrderedJson j = ParseOrderedJson(c.text);
+        Json j = ParseOrderedJson(c.text);
         EXPECT_EQ(WholeNumber<int>(j), c.asInt);
         EXPECT_EQ(WholeNumber<std::uint8_t>(j), c.asByte);
         EXPECT_EQ(FiniteNumber<float>(j), c.asFloat);

@@ -10,12 +10,12 @@ namespace prelude {
 namespace {
 
 TEST(JsonWriter, MembersStayInTheOrderTheyWereAdded) {
-    OrderedJson object = NewJsonObject();
+    Json object = NewJsonObject();
     AppendMember(object, "zeta", 1);
     AppendMember(object, "alpha", "two");
     AppendMember(object, "mid", true);
     AppendMember(object, "alpha", 2.5);  // replaces in place
-    OrderedJson list;
+    Json list;
     AppendElement(list, 3);
     AppendElement(list, "x");
     AppendMember(object, "list", list);
@@ -23,17 +23,17 @@ TEST(JsonWriter, MembersStayInTheOrderTheyWereAdded) {
 }
 
 TEST(JsonWriter, AppendingToTheWrongKindRaises) {
-    OrderedJson fresh;
+    Json fresh;
     AppendMember(fresh, "a", 1);
     EXPECT_TRUE(fresh.is_object());
-    OrderedJson array = NewJsonArray();
+    Json array = NewJsonArray();
     EXPECT_THROW(AppendMember(array, "a", 1), JsonTypeError);
-    OrderedJson object = NewJsonObject();
+    Json object = NewJsonObject();
     EXPECT_THROW(AppendElement(object, 1), JsonTypeError);
 }
 
 TEST(JsonWriter, HasMemberIsAnOrdinalMatch) {
-    OrderedJson object = NewJsonObject();
+    Json object = NewJsonObject();
     AppendMember(object, "Name", 1);
     EXPECT_TRUE(HasMember(object, "Name"));
     EXPECT_FALSE(HasMember(object, "name"));
@@ -44,7 +44,7 @@ TEST(JsonWriter, HasMemberIsAnOrdinalMatch) {
 TEST(JsonWriter, FloatsPrintShortAndReadBackExactly) {
     for (float value : {0.1f, 1.0f / 3.0f, -2.5f, 1e-20f, 3.4028235e38f, 16777217.0f}) {
         SCOPED_TRACE(value);
-        OrderedJson object = NewJsonObject();
+        Json object = NewJsonObject();
         AppendMember(object, "v", JsonFloat(value));
         JsonValue back = ToReader(object);
         EXPECT_EQ(static_cast<float>(back.At("v").AsDouble()), value);
@@ -55,13 +55,13 @@ TEST(JsonWriter, FloatsPrintShortAndReadBackExactly) {
 }
 
 TEST(JsonWriter, InvalidUtf8IsReplacedNotFatal) {
-    OrderedJson object = NewJsonObject();
+    Json object = NewJsonObject();
     AppendMember(object, "s", std::string("ok\xff"));
     EXPECT_EQ(WriteJson(object), "{\"s\":\"ok\xef\xbf\xbd\"}");
 }
 
 TEST(JsonWriter, ParserAcceptsSingleQuotesAndKeepsOrder) {
-    OrderedJson parsed = ParseOrderedJson("{'b':'it\\'s', 'a':[1,'two']}");
+    Json parsed = ParseOrderedJson("{'b':'it\\'s', 'a':[1,'two']}");
     EXPECT_EQ(WriteJson(parsed), R"({"b":"it's","a":[1,"two"]})");
     EXPECT_TRUE(ParseOrderedJson("{}").is_object());
 }

@@ -12,6 +12,7 @@
 #include "engine/crash/CrashReport.h"
 #include "engine/crash/CrashReporter.h"
 #include "engine/crypto/Crypto.h"
+#include "engine/json/JsonWriter.h"
 #include "engine/module/CodeModule.h"
 #include "tests/engine/module/CaseName.h"
 #include "tests/harness/Harness.h"

@@ -46,7 +46,7 @@ TEST(HttpRequest, PostSendsItsBodyAndHeaders) {
 TEST(HttpRequest, RangeHeaderGetsThePartialContent) {
     NetFixture f;
     f.files.Write("big.bin", "0123456789");
-    HttpRequestSpec spec;
+    HttpRequestOptions spec;
     spec.url = f.Url("/big.bin");
     spec.headers = {{"Range", "bytes=2-5"}};
     auto request = HttpRequest::Send(spec);
@@ -77,7 +77,7 @@ TEST(HttpRequest, FaultsGiveTheDocumentedErrorTexts) {
         double timeoutSeconds = 0;
         std::size_t maxBytes = 0;
         std::vector<std::string> contains;
-        double stallSeconds = HttpRequestSpec::kDefaultStallSeconds;
+        double stallSeconds = HttpRequestOptions::kDefaultStallSeconds;
     };
     std::vector<Row> rows = {
         {"refused", nullptr, "", 0, 0, {"Cannot connect to destination host", "Connection refused"}},
@@ -96,7 +96,7 @@ TEST(HttpRequest, FaultsGiveTheDocumentedErrorTexts) {
         Json config = {{"version", {{"error_code", "ok"}, {"server_status", "normal"}}}};
         if (!row.fault.is_null()) config["faults"] = Json::array({row.fault});
         NetFixture f(config);
-        HttpRequestSpec spec;
+        HttpRequestOptions spec;
         spec.timeoutSeconds = row.timeoutSeconds;
         spec.maxBytes = row.maxBytes;
         spec.stallSeconds = row.stallSeconds;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/EventLog.h"
+#include "engine/json/JsonWriter.h"
 #include "engine/net/OpenUrl.h"
 #include "engine/net/Reachability.h"
 #include "tests/harness/Harness.h"

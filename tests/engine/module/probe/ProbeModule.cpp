@@ -8,6 +8,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/EventLog.h"
+#include "engine/core/FieldCodecs.h"
 #include "engine/core/World.h"
 #include "engine/module/ModuleAbi.h"
 
