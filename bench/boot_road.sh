@@ -12,6 +12,7 @@
 #   bench/boot_road.sh [RUNS]          (after ./run build; PRELUDE_BUILD=DIR measures another build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 
 runs=${1:-5}
 build=${PRELUDE_BUILD:-build}
@@ -88,6 +89,11 @@ echo "Boot road with nothing to update, fast clock, $runs runs (median):"
 echo "  the login scene shows at $end s of game time"
 # The median of one column of the results.
 median() { cut -d' ' -f"$1" "$work/results.txt" | sort -g | sed -n "$(( (runs + 1) / 2 ))p"; }
+figure boot/login_game_seconds "$end"
+figure boot/boot_scene_seconds "$(median 1)"
+figure boot/road_seconds "$(median 2)"
+figure boot/peak_kib "$(median 3)"
+figure boot/engine_only_seconds "$engine"
 awk -v boot="$(median 1)" -v road="$(median 2)" -v peak="$(median 3)" -v engine="$engine" 'BEGIN {
   printf "  process start -> boot scene first frame   %8.1f ms\n", boot * 1000
   printf "  process start -> login scene first frame  %8.1f ms   (%.2fx a process that starts the engine and quits: %.1f ms)\n", road * 1000, road / engine, engine * 1000

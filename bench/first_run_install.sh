@@ -10,6 +10,7 @@
 #   bench/first_run_install.sh         (after ./run build; PRELUDE_BUILD=DIR measures another build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 
 build=${PRELUDE_BUILD:-build}
 client=$build/apps/prelude/prelude
@@ -29,8 +30,7 @@ make_package() {
   cp -r content/demo "$dir/src"
   { printf 'version 1\nfiles package\ninclude common.bundles\n'
     for i in $(seq -w 1 "$count"); do printf 'bundle bench.b%s\n  ship\n  text t extra/%s.txt\n' "$i" "$i"; done; } > "$dir/src/shipped.bundles"
-  mkdir -p "$dir/src/extra"
-  for i in $(seq -w 1 "$count"); do head -c "$bytes" /dev/urandom | base64 -w 0 > "$dir/src/extra/$i.txt"; done
+  random_texts "$dir/src/extra" "$count" "$bytes"
   "$build/apps/prelude-bundle/prelude-bundle" build "$dir/src/shipped.bundles" --out "$dir/out" --quiet > /dev/null
   rm -rf "$dir/src"
 }
@@ -66,8 +66,15 @@ measure() {
   local frames
   frames=$(awk -v from="$began" -v to="$ended" '$2 >= from && $2 <= to { print $4 }' "$dir/frames.txt" | sort -g |
     awk '{ v[NR] = $1 } END { if (NR == 0) print "0 0 0"; else printf "%d %.2f %.2f\n", NR, v[int((NR - 1) * 0.99) + 1], v[NR] }')
-  awk -v name="$name" -v n="$files" -v mb="$(du -sm "$streaming" | cut -f1)" -v c="$(awk -v a="$began" -v b="$ended" 'BEGIN { print b - a }')" \
-      -v k="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" -v frames="$frames" 'BEGIN {
+  local seconds cp_seconds
+  seconds=$(awk -v a="$began" -v b="$ended" 'BEGIN { print b - a }')
+  cp_seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
+  local key=install/$name frame_figures=()
+  read -r -a frame_figures <<< "$frames"
+  figure "$key/files" "$files"; figure "$key/seconds" "$seconds"; figure "$key/cp_seconds" "$cp_seconds"
+  figure "$key/bound_seconds" "$(awk -v n="$files" 'BEGIN { print n / 10 / 60 }')"
+  figure "$key/frame_p99_ms" "${frame_figures[1]}"; figure "$key/frame_max_ms" "${frame_figures[2]}"
+  awk -v name="$name" -v n="$files" -v mb="$(du -sm "$streaming" | cut -f1)" -v c="$seconds" -v k="$cp_seconds" -v frames="$frames" 'BEGIN {
     split(frames, f, " ")
     bound = n / 10 / 60
     printf "%-10s %5d bundles %5d MB   prelude %6.2f s   cp -r + sha256 + flush %6.3f s   bound %6.2f s   prelude/cp %6.1f   prelude/bound %5.3f   frame work p99 %5.2f ms max %5.2f ms\n",

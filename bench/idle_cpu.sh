@@ -10,6 +10,7 @@
 #   bench/idle_cpu.sh [--screen WxH]      (after ./run build; PRELUDE_BUILD=DIR measures another build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a -s "-screen 0 2400x1200x24" "$0" "$@"; fi
 
@@ -30,13 +31,14 @@ readonly window_s=10
 
 # Starts the dev server with this config; sets port.
 start_server() {
+  # A fresh port file: the shell may look before the new server's output has replaced the last
+  # run's, which names a server that is gone.
+  rm -f "$work/port"
   "$server" --port 0 --config "$1" --static "$build/server" > "$work/port" 2> "$work/server.log" &
-  pids+=($!)
-  port=""
-  for _ in $(seq 200); do
-    [ -s "$work/port" ] && port=$(head -n1 "$work/port") && [ -n "$port" ] && break
-    sleep 0.05
-  done
+  local server_pid=$!
+  pids+=("$server_pid")
+  for _ in $(seq 200); do grep -q '^[0-9]\+$' "$work/port" 2>/dev/null && break; kill -0 "$server_pid" 2>/dev/null || break; sleep 0.05; done
+  port=$(grep -m1 '^[0-9]\+$' "$work/port" || true)
   [ -n "$port" ] || { echo "the dev server did not start:" >&2; cat "$work/server.log" >&2; exit 1; }
   printf '{"urlList": [{"name": "alpha", "versionServerURL": "127.0.0.1:%s/app/"}]}\n' "$port" > "$work/network.json"
 }
@@ -78,6 +80,8 @@ measure() {
 run_still() {
   local config=$1 event=$2 settle=$3
   shift 3
+  # This runs in a command substitution, a subshell the script's own trap does not reach.
+  trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
   rm -rf "$work/data" "$work/events.jsonl"
   start_server "$config"
   "$client" --package "$build/package" --data "$work/data" --window --online --network-setting "$work/network.json" \
@@ -85,8 +89,15 @@ run_still() {
   client_pid=$!
   pids+=("$client_pid")
   wait_for_event "$event"
+  local reached; reached=$(wc -l < "$work/events.jsonl")
   sleep "$settle"
   measure
+  # A dialog or another scene would make it a different screen, one that is not standing still.
+  if tail -n +"$((reached + 1))" "$work/events.jsonl" | grep -q '"event":"\(dialog\|scene\)"'; then
+    echo "the screen did not stand still while it was measured; its events since $event:" >&2
+    tail -n +"$((reached + 1))" "$work/events.jsonl" >&2
+    exit 1
+  fi
   kill "$client_pid" 2>/dev/null || true
   wait "$client_pid" 2>/dev/null || true
   kill "${pids[0]}" 2>/dev/null || true
@@ -100,8 +111,16 @@ grep -q '"kind": "never"' "$work/never.json" || { echo "content/demo/devserver.j
 loading=$(run_still "$work/never.json" '"stage":"version-check"' 2 "$@")
 login=$(run_still content/demo/devserver.json '"event":"scene","name":"2_login"' 2 --answer UI_UPDATE_FILE=1 "$@")
 
+screen=1280x720
+for ((i = 1; i < $#; ++i)); do [ "${!i}" = --screen ] && j=$((i + 1)) && screen=${!j}; done
+for still in loading login; do
+  read -r core busiest _ <<< "${!still}"
+  figure "idle/$screen/$still/core_pct" "$core"
+  figure "idle/$screen/$still/busiest_pct" "$busiest"
+done
+
 row() { printf '%-46s %8s %8s  %s\n' "$@"; }
-row "still screen (${window_s} s each)" "% core" "busiest" "thread"
+row "still screen at $screen (${window_s} s each)" "% core" "busiest" "thread"
 # shellcheck disable=SC2086  # the figures are three words
 row "loading screen, version server never answers" $loading
 # shellcheck disable=SC2086

@@ -7,14 +7,14 @@
 # prelude-devserver answers the version check in every run and names the content server.
 #   - Time from the confirmed size to the patched road, beside `curl --parallel --parallel-max 4`
 #     (with --parallel-immediate, four connections from the start, as the four workers)
-#     fetching the same files from the same server and doing what the client does with each:
-#     its SHA-256 and a flush to the disk; and beside the design's bound: four workers, each
-#     waiting a frame before its request and then looking at it every 0.1 s
-#     (n x (0.1 s + 1 frame) / 4); on the slow link, the bytes over four connections at the rate
-#     (size / (4 x 1.5 MB/s)).
+#     fetching the same files (the bundles version 2 changes) from the same server and doing what
+#     the client does with each: its SHA-256 and a flush to the disk; and beside the design's
+#     bound: four workers, each waiting a frame before its request and then looking at it every
+#     0.1 s (n x (0.1 s + 1 frame) / 4; the polls alone are n x 0.1 s / 4); on the slow link, the
+#     bytes over four connections at the rate (size / (4 x 1.5 MB/s)).
 #   - The client's peak memory (/usr/bin/time -v) during the patch, beside the same road started
 #     again with nothing left to download, and the bound: that plus the bundles in flight (each
-#     worker holds one bundle it fetches and one it writes).
+#     worker holds one bundle it fetches and one it writes, at most the largest bundle fetched).
 #   - The client's frame times (--frame-times) while the four workers download: the frames' own
 #     work beside that of the frames of the road with nothing to download, and beside the frame
 #     budget at 60 fps.
@@ -24,6 +24,7 @@
 #                                      a SET is COUNTxSIZE:SERVER, e.g. 2000x20KB:nginx)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/common.sh
 
 build=${PRELUDE_BUILD:-build}
 client=$build/apps/prelude/prelude
@@ -53,9 +54,7 @@ make_content() {
   printf 'version 1\nfiles package\ninclude common.bundles\n' > "$dir/src/b1.bundles"
   { printf 'version 2\nfiles package\ninclude common.bundles\n'
     for i in $(seq -w 1 "$count"); do printf 'bundle bench.b%s\n  text t extra/%s.txt\n' "$i" "$i"; done; } > "$dir/src/b2.bundles"
-  mkdir -p "$dir/src/extra"
-  # Base64 grows by 4/3; the bundle's compression takes that back.
-  for i in $(seq -w 1 "$count"); do head -c "$bytes" /dev/urandom | base64 -w 0 > "$dir/src/extra/$i.txt"; done
+  random_texts "$dir/src/extra" "$count" "$bytes"
   for v in 1 2; do
     "$build/apps/prelude-bundle/prelude-bundle" build "$dir/src/b$v.bundles" --out "$dir/v$v" --server "$dir/server" --quiet > /dev/null
   done
@@ -169,7 +168,7 @@ run_client() {
   fi
 }
 
-peak_mb() { awk -F: '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' "$1/memory.txt"; }
+peak_mb() { awk -F: '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }' "$1/memory.txt"; }
 
 # p50, p99 and max of the frames' own work (ms) with game time in [FROM, TO].
 frame_work() {
@@ -198,10 +197,13 @@ measure() {
   began=$(stage_time "$dir/patch/events.jsonl" download)
   ended=$(stage_time "$dir/patch/events.jsonl" patched)
   [ -n "$began" ] || { echo "$label: nothing was downloaded" >&2; exit 1; }
+  # What the patch has to fetch: the bundles of version 2 that version 1 does not have as they are.
   local names=() bytes count
-  mapfile -t names < <(ls "$dir/server/android/2/bundle_1" | grep -v '^assetHashSnapshot$')
-  bytes=$(du -sb "$dir/server/android/2/bundle_1" | cut -f1)
+  mapfile -t names < <(cd "$dir/server/android" && comm -13 <(cd 1/bundle_1 && md5sum -- * | sort) <(cd 2/bundle_1 && md5sum -- * | sort) |
+                       sed 's/^[0-9a-f]*  //' | grep -vx assetHashSnapshot)
+  bytes=$(cd "$dir/server/android/2/bundle_1" && du -cb --apparent-size -- "${names[@]}" | tail -n1 | cut -f1)
   count=$(grep -m1 '"stage":"download"' "$dir/patch/events.jsonl" | sed 's/.*"bundles":\([0-9]*\).*/\1/')
+  [ "$count" -eq "${#names[@]}" ] || { echo "$label: the client fetched $count bundles, version 2 changes ${#names[@]}" >&2; exit 1; }
   mkdir -p "$dir/curl"
   for n in "${names[@]}"; do printf 'url = "http://%s/android/2/bundle_1/%s"\noutput = "%s/curl/%s"\n' "$content" "$n" "$dir" "$n"; done > "$dir/curl.cfg"
   local t0 t1
@@ -211,26 +213,43 @@ measure() {
   (cd "$dir/curl" && printf '%s\0' "${names[@]}" | xargs -0 -P 4 -n 64 sh -c 'sha256sum "$@" > /dev/null && sync -d "$@"' hash-and-flush)
   t1=$(now)
   stop_servers
-  local rate_bound=""
-  [ -n "$lines" ] && rate_bound=$(awk -v b="$bytes" 'BEGIN { print b / (4 * 1.5 * 1048576) }')
-  awk -v label="$label" -v n="$count" -v bytes="$bytes" -v c="$(minus "$ended" "$began")" -v k="$(minus "$t1" "$t0")" -v rate="$rate_bound" 'BEGIN {
-    bound = rate != "" ? rate : n * (0.1 + 1 / 60) / 4
+  local key="patch/${label// //}"
+  local seconds curl_seconds bound polls
+  seconds=$(minus "$ended" "$began")
+  curl_seconds=$(minus "$t1" "$t0")
+  if [ -n "$lines" ]; then
+    bound=$(awk -v b="$bytes" 'BEGIN { print b / (4 * 1.5 * 1048576) }'); polls=$bound
+  else
+    bound=$(awk -v n="$count" 'BEGIN { print n * (0.1 + 1 / 60) / 4 }')
+    polls=$(awk -v n="$count" 'BEGIN { print n * 0.1 / 4 }')
+  fi
+  figure "$key/bundles" "$count"; figure "$key/bundle_bytes" "$bytes"; figure "$key/seconds" "$seconds"
+  figure "$key/curl_seconds" "$curl_seconds"; figure "$key/bound_seconds" "$bound"; figure "$key/polls_seconds" "$polls"
+  awk -v label="$label" -v n="$count" -v bytes="$bytes" -v c="$seconds" -v k="$curl_seconds" -v bound="$bound" 'BEGIN {
     printf "%-24s %5d bundles %6.1f MB   prelude %7.2f s   curl x4 + sha256 + flush %6.2f s   bound %6.2f s   prelude/curl %6.2f   prelude/bound %5.3f\n",
            label, n, bytes / 1048576, c, k, bound, c / k, c / bound }' >> "$work/time.txt"
-  local usage=()
+  local usage=() main_ns written
   read -r -a usage < "$dir/patch/usage.txt"
-  awk -v label="$label" -v n="$count" -v bytes="$bytes" -v ns="$(( ${usage[2]} - ${usage[0]} ))" -v written="$(( ${usage[3]} - ${usage[1]} ))" 'BEGIN {
+  main_ns=$(( usage[2] - usage[0] )); written=$(( usage[3] - usage[1] ))
+  figure "$key/main_ms_per_bundle" "$(awk -v ns="$main_ns" -v n="$count" 'BEGIN { print ns / 1e6 / n }')"
+  figure "$key/written_bytes" "$written"
+  awk -v label="$label" -v n="$count" -v bytes="$bytes" -v ns="$main_ns" -v written="$written" 'BEGIN {
     printf "%-24s main thread %8.3f ms a bundle   written %8.1f MB for %7.1f MB of bundles: %5.2fx\n",
            label, ns / 1e6 / n, written / 1048576, bytes / 1048576, written / bytes }' >> "$work/usage.txt"
-  local largest
-  largest=$(find "$dir/server/android/2/bundle_1" -type f -printf '%s\n' | sort -n | tail -n1)
-  awk -v label="$label" -v p="$(peak_mb "$dir/patch")" -v a="$(peak_mb "$dir/again")" -v flight="$largest" 'BEGIN {
-    bound = a + 2 * 4 * flight / 1048576
-    printf "%-24s peak %5d MB   nothing to download %5d MB   patch/that %5.2f   bound %5.0f MB   peak/bound %5.2f\n",
+  # The bundles in flight: each worker holds the one it fetches and the one it writes.
+  local largest peak idle_peak memory_bound
+  largest=$(cd "$dir/server/android/2/bundle_1" && stat -c %s -- "${names[@]}" | sort -n | tail -n1)
+  peak=$(peak_mb "$dir/patch"); idle_peak=$(peak_mb "$dir/again")
+  memory_bound=$(awk -v a="$idle_peak" -v flight="$largest" 'BEGIN { print a + 2 * 4 * flight / 1048576 }')
+  figure "$key/peak_mb" "$peak"; figure "$key/idle_peak_mb" "$idle_peak"; figure "$key/bound_peak_mb" "$memory_bound"
+  awk -v label="$label" -v p="$peak" -v a="$idle_peak" -v bound="$memory_bound" 'BEGIN {
+    printf "%-24s peak %6.1f MB   nothing to download %6.1f MB   patch/that %5.2f   bound %6.1f MB   peak/bound %5.2f\n",
            label, p, a, p / a, bound, p / bound }' >> "$work/memory.txt"
   local during idle
   read -r -a during <<< "$(frame_work "$dir/patch" "$began" "$ended")"
   read -r -a idle <<< "$(frame_work "$dir/again" 0 1e9)"
+  figure "$key/frame_p50_ms" "${during[1]}"; figure "$key/frame_p99_ms" "${during[2]}"; figure "$key/frame_max_ms" "${during[3]}"
+  figure "$key/idle_frame_p99_ms" "${idle[2]}"
   awk -v label="$label" -v n="${during[0]}" -v p50="${during[1]}" -v p99="${during[2]}" -v max="${during[3]}" \
       -v i50="${idle[1]}" -v i99="${idle[2]}" 'BEGIN {
     printf "%-24s %6d frames: work p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms   nothing to download p50 %5.2f p99 %5.2f ms   p99/that %5.2f   p99/16.7 ms %5.3f\n",
@@ -257,7 +276,7 @@ for set in "${sets[@]}"; do
   fi
   case $server in
     devserver|nginx) measure "$name $server" "$work/$name" "$server" ;;
-    nginx-slow) measure "$name nginx 1.5MB/s" "$work/$name" nginx "limit_rate 1536k;" ;;
+    nginx-slow) measure "$name nginx-slow" "$work/$name" nginx "limit_rate 1536k;" ;;
     *) echo "$set: the server is devserver, nginx or nginx-slow" >&2; exit 2 ;;
   esac
 done

@@ -13,18 +13,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/framework/DialogScene.h"
 #include "engine/core/Document.h"
 #include "engine/core/Resources.h"
-#include "engine/core/StaticState.h"
-#include "engine/core/World.h"
 #include "framework/Registration.h"
 #include "framework/assets/PrefabLoader.h"
 #include "framework/localization/TTable.h"
 #include "framework/ui/CommonDialog.h"
 #include "framework/ui/DialogRegistration.h"
-#include "toolkit/UISystem.h"
-#include "toolkit/core/UIPanel.h"
-#include "toolkit/core/UIRoot.h"
 
 using namespace prelude;
 
@@ -39,38 +35,25 @@ std::filesystem::path DemoPackage() {
     return std::filesystem::path(source ? source : ".") / "content" / "demo" / "package";
 }
 
-struct Scene {
-    std::unique_ptr<World> world;
-    std::shared_ptr<Template> dialog;
-    SceneObject* uiRoot = nullptr;
+void RegisterComponents() {
+    RegisterFrameworkComponents();
+    RegisterDialogComponents();
+}
 
-    Scene() {
-        ResetStaticState();
-        RegisterFrameworkComponents();
-        RegisterDialogComponents();
-        WorldOptions options;
-        options.packagePath = DemoPackage();
-        options.persistentDataPath = std::filesystem::temp_directory_path() / "prelude-bench-common-dialog";
-        world = std::make_unique<World>(std::move(options));
-        UISystem::Install(*world);
-        uiRoot = world->CreateObject("UI Root");
-        uiRoot->AddComponent<UIRoot>();
-        uiRoot->AddComponent<UIPanel>();
+WorldOptions BenchWorld() {
+    WorldOptions options;
+    options.packagePath = DemoPackage();
+    options.persistentDataPath = std::filesystem::temp_directory_path() / "prelude-bench-common-dialog";
+    return options;
+}
+
+struct Scene : bench::DialogScene {
+    std::shared_ptr<Template> dialog;
+
+    Scene() : DialogScene(RegisterComponents, BenchWorld()) {
         dialog = PrefabLoader::Load("UI/OutGame/Common/ui_common_dialog");
         TTable::StringFind("UI_CONFIRM");  // the table loads once, before timing
         world->Step();
-    }
-    ~Scene() {
-        world.reset();
-        ResetStaticState();
-    }
-    int StepUntilGone(const Ref<SceneObject>& object) {
-        int frames = 0;
-        while (object) {
-            world->Step();
-            ++frames;
-        }
-        return frames;
     }
 };
 
@@ -105,12 +88,7 @@ void BM_TemplateLifetime(benchmark::State& state) {
     // One dialog, untimed, tells how many frames the other side lives.
     const int lifeFrames = OpenAndClose(scene);
     for (auto _ : state) {
-        SceneObject* object = PrefabLoader::Instantiate(scene.dialog, scene.uiRoot);
-        for (int i = 0; i < lifeFrames - 1; ++i) scene.world->Step();
-        // Hidden first, as a finalised dialog is.
-        object->SetActive(false);
-        scene.world->Destroy(object);
-        scene.world->Step();
+        scene.LiveWithoutDialog(PrefabLoader::Instantiate(scene.dialog, scene.uiRoot), lifeFrames);
     }
     state.counters["frames/dialog"] = lifeFrames;
 }

@@ -12,15 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "bench/framework/DialogScene.h"
 #include "engine/core/Document.h"
-#include "engine/core/StaticState.h"
-#include "engine/core/World.h"
 #include "framework/ui/TUI_Main.h"
 #include "framework/ui/UIDialog_Main.h"
 #include "framework/ui/UiRegistration.h"
-#include "toolkit/UISystem.h"
-#include "toolkit/core/UIPanel.h"
-#include "toolkit/core/UIRoot.h"
 #include "toolkit/core/UIWidget.h"
 
 using namespace prelude;
@@ -45,35 +41,13 @@ const char* kDialog = R"({"name": "Dialog", "components": [
 
 constexpr int kDialogs = 1000;
 
-struct Scene {
-    std::unique_ptr<World> world;
-    std::shared_ptr<Template> dialog;
-    SceneObject* uiRoot = nullptr;
+// The UI root holds ten widgets beside the dialogs, so that depth walks have something to walk.
+struct Scene : bench::DialogScene {
+    std::shared_ptr<Template> dialog = Template::FromText(kDialog, "dialog.json");
 
-    Scene() {
-        ResetStaticState();
-        RegisterUiComponents();
-        world = std::make_unique<World>();
-        UISystem::Install(*world);
-        uiRoot = world->CreateObject("UI Root");
-        uiRoot->AddComponent<UIRoot>();
-        uiRoot->AddComponent<UIPanel>();
+    Scene() : DialogScene(RegisterUiComponents) {
         for (int i = 0; i < 10; ++i) world->CreateObject("w" + std::to_string(i), uiRoot)->AddComponent<UIWidget>()->set_depth(i);
-        dialog = Template::FromText(kDialog, "dialog.json");
         world->Step();
-    }
-    ~Scene() {
-        world.reset();
-        ResetStaticState();
-    }
-    // Steps until the object is gone; the number of frames it took.
-    int StepUntilGone(const Ref<SceneObject>& object) {
-        int frames = 0;
-        while (object) {
-            world->Step();
-            ++frames;
-        }
-        return frames;
     }
 };
 
@@ -103,12 +77,7 @@ void BM_TemplateLifetime(benchmark::State& state) {
     // One dialog, untimed, tells how many frames the other side runs.
     const int lifeFrames = OpenAndClose(scene);
     for (auto _ : state) {
-        SceneObject* object = scene.dialog->Instantiate(scene.uiRoot);
-        for (int i = 0; i < lifeFrames - 1; ++i) scene.world->Step();
-        // Hidden first, as a finalised dialog is.
-        object->SetActive(false);
-        scene.world->Destroy(object);
-        scene.world->Step();
+        scene.LiveWithoutDialog(scene.dialog->Instantiate(scene.uiRoot), lifeFrames);
     }
     state.counters["frames/dialog"] = lifeFrames;
 }
@@ -132,11 +101,7 @@ void BM_TemplateInstantiateDestroy(benchmark::State& state) {
     Scene scene;
     scene.world->time().timeScale = 0;
     for (auto _ : state) {
-        SceneObject* object = scene.dialog->Instantiate(scene.uiRoot);
-        // Hidden first, as a finalised dialog is.
-        object->SetActive(false);
-        scene.world->Destroy(object);
-        scene.world->Step();
+        scene.LiveWithoutDialog(scene.dialog->Instantiate(scene.uiRoot), 1);
     }
 }
 BENCHMARK(BM_TemplateInstantiateDestroy)->Iterations(kDialogs)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,8 @@
-// Loading a table document of 25, 50 and 100 MB (an array of records, each read through
-// TJsonHelper and indexed by ID) from the server data folder, against a plain nlohmann parse of
-// the same file read the same way. Both should grow linearly with the size; the ratio is what
-// the table's own work (the text-keeping tree, the typed reads, the index) costs on top.
+// Loading a table document of 15, 30 and 60 MB (an array of records, each read through
+// TJsonHelper and indexed by ID; a document may have at most 64 MiB) from the server data folder,
+// against a plain nlohmann parse of the same file read the same way. Both should grow linearly
+// with the size; the ratio is what the table's own work (the text-keeping tree, the typed reads,
+// the index) costs on top.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -104,7 +105,7 @@ void LoadJsonContainer(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * std::int64_t(fs::file_size(file)));
 }
 
-BENCHMARK(LoadJsonContainer)->Arg(25)->Arg(50)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadJsonContainer)->Arg(15)->Arg(30)->Arg(60)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
