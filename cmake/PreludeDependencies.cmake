@@ -12,7 +12,7 @@ set(PRELUDE_toolkit_REQUIRES engine tween)
 set(PRELUDE_framework_REQUIRES engine tween toolkit)
 
 set(PRELUDE_module_PACKAGES nlohmann_json)
-set(PRELUDE_engine_PACKAGES Threads nlohmann_json fmt spdlog SQLite3 OpenSSL CURL SDL2 LibDeflate LibZip OpenAL SndFile Spng)
+set(PRELUDE_engine_PACKAGES Threads nlohmann_json fmt spdlog SQLite3 OpenSSL CURL SDL2 LibDeflate LibZip OpenAL SndFile Spng EGL GLES3)
 set(PRELUDE_tween_PACKAGES "")
 set(PRELUDE_toolkit_PACKAGES Freetype Unibreak)
 set(PRELUDE_framework_PACKAGES "")

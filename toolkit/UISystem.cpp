@@ -1,6 +1,7 @@
 #include "toolkit/UISystem.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/core/World.h"
 #include "engine/image/Png.h"
@@ -10,6 +11,7 @@
 #include "engine/window/Input.h"
 #include "engine/window/Window.h"
 #include "toolkit/core/UIRoot.h"
+#include "toolkit/render/GlesDrawTarget.h"
 
 namespace prelude {
 
@@ -50,7 +52,7 @@ void UISystem::Hook(UISystemOptions options) {
         // Headless, pixels are drawn only for a screenshot.
         if (!shown && !self->CaptureDue()) return;
         const std::vector<PixelRect>& changed = self->Draw();
-        if (shown && (!changed.empty() || window->needsFrame())) window->Present(self->framebuffer_, changed);
+        if (shown && (!changed.empty() || window->needsFrame())) self->Show(changed);
         self->TakePendingCaptures();
     }));
     w.OnSceneLoaded([self](const std::string& scene) {
@@ -76,16 +78,39 @@ const std::vector<PixelRect>& UISystem::Draw() {
     underlays_.clear();
     for (Camera* camera : cameras_) {
         camera->Render(screen.width, screen.height, onStage);
-        if (const RenderTexture* picture = camera->output())
-            underlays_.push_back({&picture->image(), camera->PixelRectOn(screen.width, screen.height), camera->outputVersion()});
+        const PixelRect place = camera->PixelRectOn(screen.width, screen.height);
+        if (const RenderTexture* picture = camera->output()) underlays_.push_back({&picture->image(), place, camera->outputVersion()});
+        else if (const StagePicture* picture = camera->picture()) underlays_.push_back({nullptr, place, camera->outputVersion(), picture});
     }
-    return renderer_.Render(drawLists_.last(), framebuffer_, options_.background, underlays_);
+    if (!options_.gles) return renderer_.Render(drawLists_.last(), framebuffer_, options_.background, underlays_);
+    std::string error;
+    if (!options_.gles->Resize(screen.width, screen.height, error)) throw std::runtime_error("GLES: " + error);
+    const std::vector<PixelRect>& changed = renderer_.Render(drawLists_.last(), *options_.gles, options_.background, underlays_);
+    if (!changed.empty()) framebufferBehind_ = true;
+    return changed;
+}
+
+const Image& UISystem::DrawnFrame() {
+    if (options_.gles && framebufferBehind_) {
+        options_.gles->Read(framebuffer_);
+        framebufferBehind_ = false;
+    }
+    return framebuffer_;
+}
+
+void UISystem::Show(const std::vector<PixelRect>& changed) {
+    if (options_.gles) options_.gles->Present(*options_.window);
+    else options_.window->Present(framebuffer_, changed);
 }
 
 const Image& UISystem::Render() {
+    DrawFrame();
+    return DrawnFrame();
+}
+
+const std::vector<PixelRect>& UISystem::DrawFrame() {
     drawLists_.Get(world());
-    Draw();
-    return framebuffer_;
+    return Draw();
 }
 
 bool UISystem::MayCapture(const PendingCapture& capture) const {
@@ -103,7 +128,7 @@ void UISystem::TakePendingCaptures(bool all) {
     pendingCaptures_.clear();
     for (auto& capture : pending) {
         if (!all && !MayCapture(capture)) pendingCaptures_.push_back(std::move(capture));
-        else if (recorder_) recorder_->Capture(capture.reason, framebuffer_);
+        else if (recorder_) Capture(capture.reason);
     }
 }
 
@@ -119,10 +144,26 @@ void UISystem::RecordScreenshots(const std::filesystem::path& folder) {
     recorder_ = std::make_unique<ScreenshotRecorder>(folder);
 }
 
+void UISystem::RecordSoftwareScreenshots(const std::filesystem::path& folder) {
+    softwareRecorder_ = std::make_unique<ScreenshotRecorder>(folder);
+}
+
 std::optional<std::filesystem::path> UISystem::CaptureScreenshot(const std::string& reason) {
     if (!recorder_) return std::nullopt;
     FinishCaptures();
-    return recorder_->Capture(reason, Render());
+    DrawFrame();
+    return Capture(reason);
+}
+
+std::optional<std::filesystem::path> UISystem::Capture(const std::string& reason) {
+    auto file = recorder_->Capture(reason, DrawnFrame());
+    if (softwareRecorder_) {
+        const ScreenState& screen = world().screen();
+        softwareFrame_.Resize(screen.width, screen.height);
+        softwareRenderer_.Render(drawLists_.last(), softwareFrame_, options_.background, underlays_);
+        softwareRecorder_->Capture(reason, softwareFrame_);
+    }
+    return file;
 }
 
 void UISystem::CaptureNextFrame(const std::string& reason) {

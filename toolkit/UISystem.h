@@ -16,12 +16,16 @@
 namespace prelude {
 
 class Camera;
+class GlesDrawTarget;
 class Window;
 
 struct UISystemOptions {
     // When given, every frame is drawn and shown in it, and its events are the input.
     Window* window = nullptr;
     Color background{0, 0, 0, 1};
+    // When given, frames are drawn through OpenGL ES into it (and a window, opened for GLES, shows
+    // them); screenshots and Render() read its pixels back. Otherwise the software renderer draws.
+    GlesDrawTarget* gles = nullptr;
 };
 
 // The UI's share of a world's frame, installed once per world. It lives on a persistent object
@@ -49,12 +53,18 @@ public:
     // Draws every UI root into the framebuffer now, at the screen's size (only what changed since
     // the last frame drawn).
     const Image& Render();
+    // The same without reading the pixels back from the GPU: the parts that changed.
+    const std::vector<PixelRect>& DrawFrame();
+    // The pixels of the last frame drawn (through GLES: as last read back).
     const Image& framebuffer() const { return framebuffer_; }
     bool WriteScreenshot(const std::filesystem::path& file);
 
     // From now on a screenshot goes into the folder whenever a scene loads (of the frame that
     // loaded it, once drawn) and whenever CaptureScreenshot is called.
     void RecordScreenshots(const std::filesystem::path& folder);
+    // Beside every screenshot of a frame drawn through GLES, the software renderer's picture of the
+    // same frame goes into this folder under the same name (to compare the two renderers).
+    void RecordSoftwareScreenshots(const std::filesystem::path& folder);
     // A numbered screenshot of the UI as it is now in the recording folder (after any still asked
     // for); none when not recording.
     std::optional<std::filesystem::path> CaptureScreenshot(const std::string& reason);
@@ -75,6 +85,11 @@ private:
     void Hook(UISystemOptions options);
     // Brings the framebuffer up to date with the draw list; the parts that changed.
     const std::vector<PixelRect>& Draw();
+    // The framebuffer with the pixels of the frame drawn last (read back from the GPU if needed).
+    const Image& DrawnFrame();
+    void Show(const std::vector<PixelRect>& changed);
+    // A screenshot of the frame drawn last, and its software twin when one is recorded.
+    std::optional<std::filesystem::path> Capture(const std::string& reason);
     struct PendingCapture {
         std::string reason;
         bool afterCover = false;  // waits until the cover has lifted, not only until it shows something
@@ -92,7 +107,11 @@ private:
     UIRenderer renderer_;
     DrawListCache drawLists_;
     Image framebuffer_;
+    bool framebufferBehind_ = false;  // GLES has drawn since the last read-back
     std::unique_ptr<ScreenshotRecorder> recorder_;
+    std::unique_ptr<ScreenshotRecorder> softwareRecorder_;
+    UIRenderer softwareRenderer_;  // the twins'
+    Image softwareFrame_;
     std::vector<PendingCapture> pendingCaptures_;
     std::function<float()> coverOpacity_;
     std::vector<Camera*> cameras_;  // of the frame being drawn

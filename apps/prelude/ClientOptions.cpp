@@ -76,9 +76,19 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
     app.add_flag("--debug-log", options.debugLog, "also log the debug lines (off by default), on the console and in the log file");
     app.add_option("--screenshots", options.screenshots, "write a PNG of the screen into this folder whenever a scene loads, a splash page or a common "
                    "dialog shows or the loading status changes, and at the end");
+    app.add_option("--screenshots-software", options.softwareScreenshots,
+                   "with --screenshots: the software renderer's picture of each screenshot's frame goes into this folder "
+                   "under the same name, to compare --renderer gles with it")
+        ->needs("--screenshots");
     bool window = false, headless = false;
     auto* windowFlag = app.add_flag("--window", window, "show the game in a window (needs a display); the default when a display exists");
     app.add_flag("--headless", headless, "no window, even when a display exists; the default without one")->excludes(windowFlag);
+    std::string renderer = "software";
+    app.add_option("--renderer", renderer, "what draws the frames: software (the CPU; exact, and what screenshots are judged by) "
+                   "or gles (OpenGL ES 3 through EGL headless, or the window's GLES context; where it cannot be had, "
+                   "one log line says why and the software renderer draws)")
+        ->check(CLI::IsMember({"software", "gles"}))
+        ->capture_default_str();
     std::string screen = "1280x720";
     app.add_option("--screen", screen, "screen size in pixels, WIDTHxHEIGHT (a phone: 2400x1080)")->capture_default_str();
     std::string audio;
@@ -113,6 +123,7 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
     }
     options.audio = audio == "device" ? ClientOptions::Audio::Device : audio == "none" ? ClientOptions::Audio::None : ClientOptions::Audio::Auto;
     options.platform = platform == "android" ? Platform::Android : Platform::Desktop;
+    options.renderer = renderer == "gles" ? ClientOptions::Renderer::Gles : ClientOptions::Renderer::Software;
     options.display = window ? ClientOptions::Display::Window : headless ? ClientOptions::Display::Headless : ClientOptions::Display::Auto;
     int w = 0, h = 0;
     char x = 0, extra = 0;

@@ -29,7 +29,11 @@ struct ClientOptions {
     bool quiet = false;
     bool debugLog = false;  // debug lines too, below info
     std::filesystem::path screenshots;  // a PNG per scene load (and more) goes here
+    std::filesystem::path softwareScreenshots;  // the software renderer's twin of each (with --renderer gles)
     enum class Display { Auto, Window, Headless } display = Display::Auto;
+    // What draws the frames: the software renderer, or OpenGL ES 3 (falling back to software
+    // where it cannot be had).
+    enum class Renderer { Software, Gles } renderer = Renderer::Software;
     // Sound: the sound card (the default in a window on the real clock) or the silent mixer.
     enum class Audio { Auto, Device, None } audio = Audio::Auto;
     std::filesystem::path audioOut;  // everything mixed goes into this WAV file (implies the mixer)

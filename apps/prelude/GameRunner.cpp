@@ -11,6 +11,7 @@
 #include <set>
 #include <iostream>
 
+#include "apps/prelude/FrameRenderer.h"
 #include "apps/prelude/PackageInfo.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/BackgroundJobs.h"
@@ -155,15 +156,17 @@ int RunGame(const ClientOptions& options) {
     world.screen().height = options.screenHeight;
 
     Window window;
+    FrameRenderer renderer;
     bool wantWindow = options.display == ClientOptions::Display::Window ||
                       (options.display == ClientOptions::Display::Auto && Window::DisplayAvailable());
-    if (wantWindow && !window.Open(options.screenWidth, options.screenHeight, app.productName)) {
+    if (wantWindow && !OpenWindow(options, app.productName, window, renderer)) {
         if (options.display == ClientOptions::Display::Window) {
             std::cerr << "prelude: cannot open a window (is there a display?); run with --headless\n";
             return kExitUsage;
         }
         Log::Warning("No window could be opened; running headless");
     }
+    if (!window.isOpen()) renderer = HeadlessRenderer(options);
     if (!options.audioOut.empty() && options.audioOut.has_parent_path()) std::filesystem::create_directories(options.audioOut.parent_path(), ec);
     // On the fast clock sound follows game time, which only the mixer can do.
     bool soundCard = options.audio == ClientOptions::Audio::Device ||
@@ -173,9 +176,10 @@ int RunGame(const ClientOptions& options) {
         std::cerr << "prelude: --audio-out " << options.audioOut.string() << ": cannot write to it\n";
         return kExitUsage;
     }
-    UISystem& ui = UISystem::Install(world, {.window = window.isOpen() ? &window : nullptr});
+    UISystem& ui = UISystem::Install(world, {.window = window.isOpen() ? &window : nullptr, .gles = renderer.gles.get()});
     if (!options.screenshots.empty()) {
         ui.RecordScreenshots(options.screenshots);
+        if (!options.softwareScreenshots.empty()) ui.RecordSoftwareScreenshots(options.softwareScreenshots);
         ui.SetCoverOpacity(SceneChangeCover);
         // Moments a person reviewing a run wants to see, besides scene loads and the end.
         world.events().Listen([&ui](const Json& event) {

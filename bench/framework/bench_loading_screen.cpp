@@ -2,58 +2,19 @@
 // time (its "end" screenshot), drawn whole, against the floor of any software frame at the same
 // size (AgainstFloor.h). BM_LoadingScreenStillCacheHit is the same screen drawn again with nothing
 // changed, what a still frame costs: a cache hit, the draw list kept and nothing drawn.
-// Run from the source folder after a build (./run bench does), or set PRELUDE_BINARY_DIR, so
-// that the built package is found.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-
-#include "engine/core/Log.h"
-#include "engine/core/StaticState.h"
-#include "engine/core/World.h"
-#include "framework/Registration.h"
-#include "framework/sdk/standin/SdkStandIn.h"
-#include "framework/ui/DialogAutomation.h"
 #include "toolkit/UISystem.h"
 #include "toolkit/render/DrawListCache.h"
 #include "toolkit/render/UIRenderer.h"
+#include "bench/framework/LoadingScreen.h"
 #include "bench/toolkit/AgainstFloor.h"
 
 using namespace prelude;
 
 namespace {
 
-std::filesystem::path BuiltPackage() {
-    const char* build = std::getenv("PRELUDE_BINARY_DIR");
-    return std::filesystem::path(build ? build : "build") / "package";
-}
-
-struct LoadingScreen {
-    std::unique_ptr<World> world;
-    DrawList list;
-
-    LoadingScreen(int width, int height) {
-        ResetStaticState();
-        Log::SetConsoleLevel(LogLevel::Warning);
-        RegisterFrameworkComponents();
-        WorldOptions options;
-        options.clock = std::make_unique<FastClock>();
-        options.packagePath = BuiltPackage();
-        options.persistentDataPath = std::filesystem::temp_directory_path() / "prelude-bench-loading-screen";
-        std::filesystem::remove_all(options.persistentDataPath);
-        world = std::make_unique<World>(std::move(options));
-        world->screen().width = width;
-        world->screen().height = height;
-        UISystem::Install(*world);
-        DialogAutomation::Install(*world);
-        InstallSdkStandIn(*world);
-        if (!world->LoadScene("0_preloading")) std::abort();
-        while (world->time().time < 30) world->Step();
-        list = DrawList::Build(*world);
-    }
-};
+using bench::LoadingScreen;
 
 void BM_FillAndCopy(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));

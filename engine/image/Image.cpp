@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/image/Texture.h"
+
 namespace prelude {
 namespace {
 std::uint8_t Byte(float v) { return std::uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
@@ -36,16 +38,26 @@ void Image::SetPixel(int x, int y, std::uint32_t rgba) {
     p[3] = std::uint8_t(rgba);
 }
 
+std::uint64_t Image::version() const {
+    if (written_) {
+        version_ = NewContentVersion();
+        written_ = false;
+    }
+    return version_;
+}
+
 void Image::Resize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == width_ && height == height_) return;
+    written_ = true;
     width_ = width;
     height_ = height;
     pixels_.assign(std::size_t(width) * height * 4, 0);
 }
 
 void Image::Fill(std::uint32_t rgba) {
+    written_ = true;
     if (pixels_.empty()) return;
     const std::uint8_t px[4] = {std::uint8_t(rgba >> 24), std::uint8_t(rgba >> 16), std::uint8_t(rgba >> 8), std::uint8_t(rgba)};
     // One row by hand, then doubling copies: far faster than a per-pixel loop on big screens.

@@ -16,11 +16,18 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     bool empty() const { return width_ == 0 || height_ == 0; }
-    std::uint8_t* data() { return pixels_.data(); }
+    // Write access: the pixels count as changed (see version()).
+    std::uint8_t* data() {
+        written_ = true;
+        return pixels_.data();
+    }
     const std::uint8_t* data() const { return pixels_.data(); }
     std::size_t byteSize() const { return pixels_.size(); }
 
-    std::uint8_t* At(int x, int y) { return pixels_.data() + (std::size_t(y) * width_ + x) * 4; }
+    std::uint8_t* At(int x, int y) {
+        written_ = true;
+        return pixels_.data() + (std::size_t(y) * width_ + x) * 4;
+    }
     const std::uint8_t* At(int x, int y) const { return pixels_.data() + (std::size_t(y) * width_ + x) * 4; }
     // 0xRRGGBBAA of one pixel.
     std::uint32_t Pixel(int x, int y) const;
@@ -31,10 +38,17 @@ public:
     void Fill(std::uint32_t rgba);
     void Fill(Color color);
 
+    // A number no other content of any image has carried: it changes after any write access (or
+    // resize) to these pixels, and a copy carries its original's. A copy of the pixels made
+    // elsewhere (a GPU texture) stays valid while the version stays.
+    std::uint64_t version() const;
+
 private:
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> pixels_;
+    mutable std::uint64_t version_ = 0;
+    mutable bool written_ = true;
 };
 
 // 0..1 colour to 0xRRGGBBAA, each channel clamped and rounded.

@@ -11,6 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/StableOrder.h"
+#include "engine/render/StageBackend.h"
 #include "engine/render/StageRaster.h"
 
 namespace prelude {
@@ -27,6 +28,18 @@ std::uint64_t MixColor(std::uint64_t key, Color c) {
 PointMap WorldMap(const SceneObject& o) {
     const Vec3 origin = o.TransformPoint({0, 0, 0}), ex = o.TransformPoint({1, 0, 0}) - origin, ey = o.TransformPoint({0, 1, 0}) - origin;
     return {ex.x, ex.y, ey.x, ey.y, origin.x, origin.y};
+}
+
+// A renderer's local space to the picture: its map to world space, then the camera's to pixels.
+PointMap Then(const PointMap& w, const PointMap& toPixels) {
+    return {toPixels.a * w.a + toPixels.c * w.b, toPixels.b * w.a + toPixels.d * w.b,
+            toPixels.a * w.c + toPixels.c * w.d, toPixels.b * w.c + toPixels.d * w.d,
+            toPixels.a * w.tx + toPixels.c * w.ty + toPixels.tx, toPixels.b * w.tx + toPixels.d * w.ty + toPixels.ty};
+}
+
+Color ShaderTint(const Renderer& r) {
+    const auto& material = r.material();
+    return material && material->shader() ? material->shader()->SpriteColor(*material) : Color{};
 }
 
 std::vector<Ref<Camera>>& Enabled() {
@@ -83,6 +96,7 @@ void Camera::FindEffects() {
 
 std::uint64_t Camera::StateKey(const PixelRect& rect) const {
     std::uint64_t key = MixKey(0xcbf29ce484222325ull, Shader::globalsVersion());
+    key = MixKey(key, std::uint64_t(reinterpret_cast<std::uintptr_t>(StageBackend::installed())));
     for (int v : {rect.x0, rect.y0, rect.x1, rect.y1, int(allowHDR)}) key = MixKey(key, std::uint64_t(v));
     key = MixColor(key, backgroundColor);
     const Vec3 eye = sceneObject()->position();
@@ -101,7 +115,7 @@ bool Camera::Render(int screenWidth, int screenHeight, const StageFilter& onStag
     FindStageRenderers(onStage);
     FindEffects();
     const std::uint64_t key = StateKey(rect);
-    if (output_ && key == drawnKey_) return false;
+    if ((output() || picture()) && key == drawnKey_) return false;
     Draw(rect.x1 - rect.x0, rect.y1 - rect.y0);
     drawnKey_ = key;
     ++outputVersion_;
@@ -109,6 +123,17 @@ bool Camera::Render(int screenWidth, int screenHeight, const StageFilter& onStag
 }
 
 void Camera::Draw(int width, int height) {
+    // World space to the picture's pixels (y down), the camera's position at the centre.
+    const Vec3 eye = sceneObject()->position();
+    const float scale = float(height) / 2 / std::max(orthographicSize, 1e-6f);
+    const PointMap toPixels{scale, 0, 0, -scale, float(width) / 2 - eye.x * scale, float(height) / 2 + eye.y * scale};
+    backendDrew_ = StageBackend::installed() != nullptr;
+    if (StageBackend* backend = StageBackend::installed()) {
+        items_.clear();
+        for (const auto& [r, w] : stage_) items_.push_back({r, Then(w, toPixels), ShaderTint(*r)});
+        backend->Draw({width, height, backgroundColor, allowHDR, items_, effects_}, picture_);
+        return;
+    }
     if (!output_ || output_->width() != width || output_->height() != height) output_ = std::make_unique<RenderTexture>(width, height);
     // Brightness above white matters only to effects: without any, the stage is drawn straight
     // into the 8-bit output.
@@ -116,16 +141,9 @@ void Camera::Draw(int width, int height) {
     RenderTexture* picture = effects_.empty() ? output_.get() : RenderTexture::GetTemporary(width, height, 0, format);
     picture->Clear(backgroundColor);
 
-    // World space to the picture's pixels (y down), the camera's position at the centre.
-    const Vec3 eye = sceneObject()->position();
-    const float scale = float(height) / 2 / std::max(orthographicSize, 1e-6f);
-    const PointMap toPixels{scale, 0, 0, -scale, float(width) / 2 - eye.x * scale, float(height) / 2 + eye.y * scale};
     for (const auto& [r, w] : stage_) {
-        const PointMap m{toPixels.a * w.a + toPixels.c * w.b, toPixels.b * w.a + toPixels.d * w.b,
-                         toPixels.a * w.c + toPixels.c * w.d, toPixels.b * w.c + toPixels.d * w.d,
-                         toPixels.a * w.tx + toPixels.c * w.ty + toPixels.tx, toPixels.b * w.tx + toPixels.d * w.ty + toPixels.ty};
-        const auto& material = r->material();
-        const Color tint = material && material->shader() ? material->shader()->SpriteColor(*material) : Color{};
+        const PointMap m = Then(w, toPixels);
+        const Color tint = ShaderTint(*r);
         quads_.clear();
         r->FillQuads(quads_);
         for (const RenderQuad& q : quads_) DrawStageQuad(*picture, m, q, tint);

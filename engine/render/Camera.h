@@ -10,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StageBackend.h"
 #include "engine/render/StageRaster.h"
 
 namespace prelude {
@@ -22,6 +23,8 @@ class ImageEffect;
 // that bright parts keep their brightness for the effects; 8-bit, its output itself, when it has
 // no effect to feed), runs the image effects on its object over it, and keeps the result as its output for the screen, within its viewport (fractions of
 // the screen, from the bottom left).
+// The installed stage back end (StageBackend.h) draws the same picture where it keeps pictures
+// (a GPU's texture, see picture()); without one the software raster draws it.
 //
 // It draws only when what it shows changed: its renderers (content, place, order), the global
 // shader properties, its effects' settings, its own settings or the screen's size. A still stage
@@ -51,8 +54,12 @@ public:
     // finds them without walking the scene (entries of a destroyed camera read as none).
     static const std::vector<Ref<Camera>>& enabledCameras();
 
-    // The picture of the last Render, ARGB32, the size of its pixel rectangle.
-    const RenderTexture* output() const { return output_.get(); }
+    // The picture of the last Render, ARGB32, the size of its pixel rectangle; none when a stage
+    // back end drew it.
+    const RenderTexture* output() const { return backendDrew_ ? nullptr : output_.get(); }
+    // The picture of the last Render where the installed stage back end keeps it; none when the
+    // software raster drew it.
+    const StagePicture* picture() const { return backendDrew_ ? picture_.get() : nullptr; }
     // Changes with every picture drawn.
     std::uint64_t outputVersion() const { return outputVersion_; }
 
@@ -73,6 +80,10 @@ private:
     void Draw(int width, int height);
 
     std::unique_ptr<RenderTexture> output_;
+    // Each path's picture is kept while the other draws, so switching costs no new one.
+    std::unique_ptr<StagePicture> picture_;
+    bool backendDrew_ = false;
+    std::vector<StageItem> items_;
     std::vector<RenderQuad> quads_;  // reused from picture to picture
     std::vector<RenderTriangle> triangles_;
     // Every renderer of the world as the scene graph of foundVersion_ placed it; those of the

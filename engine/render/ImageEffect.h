@@ -6,6 +6,7 @@
 namespace prelude {
 
 class RenderTexture;
+struct BloomSettings;
 
 // A post-process on a camera's object: after the camera has drawn its picture, each enabled
 // effect in component order turns its source into its destination (the last one's destination
@@ -16,6 +17,9 @@ public:
     // Changes whenever a setting that shapes the picture changes, so that a camera whose stage is
     // still draws again only then.
     virtual std::uint64_t settingsKey() const = 0;
+    // A bloom says how it blooms a source of that size, so that a stage back end can run the same
+    // chain on its own textures; other effects answer false (and are run on RenderTextures).
+    virtual bool DescribeBloom(int /*width*/, int /*height*/, BloomSettings& /*out*/) const { return false; }
 };
 
 // Mixes one more value into a running key (for settingsKey and the like).

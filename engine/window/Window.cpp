@@ -62,6 +62,7 @@ struct Window::Impl {
     SDL_Rect shown{};           // where the content sits in the window
     bool stale = true;          // the window shows less than the last frame
     bool videoStarted = false;
+    WindowGraphics graphics = WindowGraphics::Software;
 
     void Destroy() {
         if (frame) SDL_FreeSurface(frame);
@@ -89,10 +90,10 @@ struct Window::Impl {
 
     // The content keeps its shape in a window of any size: centred, as large as fits. A frame of
     // another size is stretched over it.
-    SDL_Rect Fit(const SDL_Surface& screen) const {
-        double k = std::min(double(screen.w) / width, double(screen.h) / height);
+    SDL_Rect Fit(int screenW, int screenH) const {
+        double k = std::min(double(screenW) / width, double(screenH) / height);
         int w = std::max(1, int(width * k + 0.5)), h = std::max(1, int(height * k + 0.5));
-        return {(screen.w - w) / 2, (screen.h - h) / 2, w, h};
+        return {(screenW - w) / 2, (screenH - h) / 2, w, h};
     }
 
     // Window coordinates to framebuffer pixels.
@@ -110,13 +111,15 @@ bool Window::DisplayAvailable() {
     return true;
 }
 
-bool Window::Open(int width, int height, const std::string& title) {
+bool Window::Open(int width, int height, const std::string& title, WindowGraphics graphics, std::string* error) {
     Close();
     if (width <= 0 || height <= 0) return false;
-    if (!DisplayNamed() || !StartVideo()) {
-        Log::Error(std::string("No window can be opened: ") + (DisplayNamed() ? SDL_GetError() : "no display"));
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        else Log::Error(why);
         return false;
-    }
+    };
+    if (!DisplayNamed() || !StartVideo()) return fail(std::string("No window can be opened: ") + (DisplayNamed() ? SDL_GetError() : "no display"));
     Impl& w = *impl_;
     w.videoStarted = true;
     // A phone's screen in pixels is often bigger than a desktop display: show it scaled down.
@@ -127,15 +130,27 @@ bool Window::Open(int width, int height, const std::string& title) {
         shownW = std::max(1, int(width * k));
         shownH = std::max(1, int(height * k));
     }
-    // The window system's framebuffer, not a texture drawn by OpenGL (see the class comment);
-    // the environment's SDL_FRAMEBUFFER_ACCELERATION still wins over this default.
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    w.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shownW, shownH, SDL_WINDOW_RESIZABLE);
-    if (!w.window || !SDL_GetWindowSurface(w.window)) {
-        Log::Error(std::string("The window could not be opened: ") + SDL_GetError());
-        w.Destroy();
-        return false;
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (graphics == WindowGraphics::Gles) {
+        // EGL, as on a phone, rather than GLX on X11.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        flags |= SDL_WINDOW_OPENGL;
+    } else {
+        // The window system's framebuffer, not a texture drawn by OpenGL (see the class comment);
+        // the environment's SDL_FRAMEBUFFER_ACCELERATION still wins over this default.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     }
+    w.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shownW, shownH, flags);
+    if (!w.window || (graphics == WindowGraphics::Software && !SDL_GetWindowSurface(w.window))) {
+        const std::string why = std::string("The window could not be opened: ") + SDL_GetError();
+        w.Destroy();
+        return fail(why);
+    }
+    w.graphics = graphics;
     w.width = width;
     w.height = height;
     w.shown = {0, 0, shownW, shownH};
@@ -147,6 +162,25 @@ bool Window::isOpen() const { return impl_->window != nullptr; }
 int Window::width() const { return impl_->width; }
 int Window::height() const { return impl_->height; }
 bool Window::needsFrame() const { return impl_->window && impl_->stale; }
+WindowGraphics Window::graphics() const { return impl_->graphics; }
+SDL_Window* Window::sdlWindow() const { return impl_->window; }
+
+PixelRect Window::PlaceGlesFrame() {
+    Impl& w = *impl_;
+    if (!w.window) return {};
+    int drawableW = 0, drawableH = 0, windowW = 0, windowH = 0;
+    SDL_GL_GetDrawableSize(w.window, &drawableW, &drawableH);
+    SDL_GetWindowSize(w.window, &windowW, &windowH);
+    if (drawableW <= 0 || drawableH <= 0) return {};
+    // Pointer events come in window coordinates, which a high-density display scales.
+    const SDL_Rect inWindow = w.Fit(windowW, windowH);
+    if (!(inWindow.x == w.shown.x && inWindow.y == w.shown.y && inWindow.w == w.shown.w && inWindow.h == w.shown.h)) w.stale = true;
+    w.shown = inWindow;
+    const SDL_Rect r = w.Fit(drawableW, drawableH);
+    return {r.x, drawableH - r.y - r.h, r.x + r.w, drawableH - r.y};
+}
+
+void Window::MarkPresented() { impl_->stale = false; }
 
 void Window::Close() { impl_->Destroy(); }
 
@@ -157,11 +191,12 @@ void Window::Present(const Image& frame) {
 
 void Window::Present(const Image& frame, std::span<const PixelRect> changed) {
     Impl& w = *impl_;
-    if (!w.window || frame.empty()) return;
+    // A GLES window is drawn and presented by the GLES back end.
+    if (!w.window || frame.empty() || w.graphics == WindowGraphics::Gles) return;
     SDL_Surface* screen = SDL_GetWindowSurface(w.window);
     SDL_Surface* source = w.Wrap(frame);
     if (!screen || !source) return;
-    SDL_Rect shown = w.Fit(*screen);
+    SDL_Rect shown = w.Fit(screen->w, screen->h);
     if (!(shown.x == w.shown.x && shown.y == w.shown.y && shown.w == w.shown.w && shown.h == w.shown.h)) w.stale = true;
     w.shown = shown;
     const bool scaled = shown.w != frame.width() || shown.h != frame.height();

@@ -6,6 +6,7 @@
 
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/StageBackend.h"
 
 namespace prelude {
 
@@ -20,12 +21,30 @@ std::uint64_t BloomEffect::settingsKey() const {
     return MixKey(MixKey(key, std::uint64_t(iterations)), debug);
 }
 
+int BloomEffect::Levels(int width, int height) const {
+    int w = width / 2, h = height / 2;
+    // Without a shader, or a picture too small to halve, there is nothing to bloom.
+    if (!bloomShader || w < 1 || h < 1) return 0;
+    // A level count set in code beyond the chain's length is held to it.
+    const int most = std::min(iterations, kMaxIterations);
+    int levels = 1;
+    // A picture taller than wide runs out of width first: a level never has none.
+    for (; levels < most && h >= 4 && w >= 2; ++levels) w /= 2, h /= 2;
+    return levels;
+}
+
+bool BloomEffect::DescribeBloom(int width, int height, BloomSettings& out) const {
+    const float knee = threshold * softThreshold;
+    out = {{threshold, threshold - knee, 2 * knee, 0.25f / (knee + 0.00001f)}, GammaToLinearSpace(intensity), Levels(width, height), debug};
+    return true;
+}
+
 void BloomEffect::OnRenderImage(const RenderTexture& source, RenderTexture& destination) {
     static const int filterId = Shader::PropertyToID("_Filter"), intensityId = Shader::PropertyToID("_Intensity"),
                      sourceTexId = Shader::PropertyToID("_SourceTex");
-    int w = source.width() / 2, h = source.height() / 2;
-    // Without a shader, or a picture too small to halve, there is nothing to bloom.
-    if (!bloomShader || w < 1 || h < 1) {
+    BloomSettings settings;
+    DescribeBloom(source.width(), source.height(), settings);
+    if (settings.levels == 0) {
         Graphics::Blit(source, destination);
         return;
     }
@@ -33,18 +52,14 @@ void BloomEffect::OnRenderImage(const RenderTexture& source, RenderTexture& dest
         bloom = std::make_shared<Material>();
         bloom->set_shader(bloomShader);
     }
-    const float knee = threshold * softThreshold;
-    bloom->SetVector(filterId, {threshold, threshold - knee, 2 * knee, 0.25f / (knee + 0.00001f)});
-    bloom->SetFloat(intensityId, GammaToLinearSpace(intensity));
+    bloom->SetVector(filterId, settings.filter);
+    bloom->SetFloat(intensityId, settings.intensity);
 
+    int w = source.width() / 2, h = source.height() / 2;
     RenderTexture* current = textures[0] = RenderTexture::GetTemporary(w, h, 0, source.format());
     Graphics::Blit(source, *current, bloom.get(), BoxDownPrefilterPass);
-    // A level count set in code beyond the chain's length is held to it.
-    const int levels = std::min(iterations, kMaxIterations);
     int i = 1;
-    for (; i < levels; ++i) {
-        // A picture taller than wide runs out of width first: a level never has none.
-        if (h < 4 || w < 2) break;
+    for (; i < settings.levels; ++i) {
         w /= 2;
         h /= 2;
         current = textures[std::size_t(i)] = RenderTexture::GetTemporary(w, h, 0, source.format());

@@ -38,6 +38,11 @@ public:
 
     void OnRenderImage(const RenderTexture& source, RenderTexture& destination) override;
     std::uint64_t settingsKey() const override;
+    bool DescribeBloom(int width, int height, BloomSettings& out) const override;
+
+private:
+    // How many levels the chain has for a source of that size; 0 when there is nothing to bloom.
+    int Levels(int width, int height) const;
 };
 
 // sRGB gamma to linear, for one channel.

@@ -54,10 +54,11 @@ inline ClientRun RunClient(const std::vector<std::string>& args, const std::file
     return run;
 }
 
-// Starts `prelude` with the arguments (headless), its output going to `output`, and returns at
-// once with its process id, for tests that stop it themselves.
-inline pid_t StartClient(const std::vector<std::string>& args, const std::filesystem::path& output) {
-    std::vector<std::string> all{PRELUDE_CLIENT, "--headless"};
+// Starts `prelude` with the arguments (headless unless told otherwise), its output going to
+// `output`, and returns at once with its process id, for tests that stop it themselves.
+inline pid_t StartClient(const std::vector<std::string>& args, const std::filesystem::path& output, bool headless = true) {
+    std::vector<std::string> all{PRELUDE_CLIENT};
+    if (headless) all.push_back("--headless");
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv = Argv(all);
     pid_t pid = fork();

@@ -74,6 +74,8 @@ TEST(PreludeClient, BadInputGivesAClearErrorAndItsExitCode) {
          3, "A ScenePreLoading.splashPanel: reference \"A/B\" does not name an object"},
         {{"--max-seconds", "-1"}, 2, "--max-seconds"},
         {{"--screen", "wide"}, 2, "--screen"},
+        {{"--renderer", "vulkan"}, 2, "--renderer"},
+        {{"--screenshots-software", (dir / "twins").string()}, 2, "--screenshots"},
         {{"--bogus"}, 2, "bogus"},
     };
     for (auto& row : rows) {
@@ -125,6 +127,6 @@ TEST(PreludeClient, HelpListsTheOptionsAndExitCodes) {
     auto run = RunClient({"--help"}, dir.path());
     EXPECT_EQ(run.exitCode, 0);
     for (auto text : {"--package", "--data", "--fast", "--max-seconds", "--events", "--sdk", "--screenshots", "--window", "--headless",
-                      "--screen", "Exit codes", "70", "above 0"})
+                      "--screen", "--renderer", "Exit codes", "70", "above 0"})
         EXPECT_NE(run.output.find(text), std::string::npos) << text;
 }

@@ -75,9 +75,9 @@ struct Plan {
     int ox = 0, oy = 0;  // Exact: where the source's first pixel lands
 };
 
-Plan MakePlan(const Image& target, const Affine2& m, const UIQuad& q) {
+Plan MakePlan(int width, int height, const Affine2& m, const UIQuad& q) {
     Plan p;
-    if (q.rect.empty() || target.empty() || q.color.a <= 0) return p;
+    if (q.rect.empty() || width <= 0 || height <= 0 || q.color.a <= 0) return p;
     Vec2 c[4] = {m.Apply({q.rect.xMin, q.rect.yMin}), m.Apply({q.rect.xMin, q.rect.yMax}), m.Apply({q.rect.xMax, q.rect.yMax}),
                  m.Apply({q.rect.xMax, q.rect.yMin})};
     float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
@@ -85,8 +85,8 @@ Plan MakePlan(const Image& target, const Affine2& m, const UIQuad& q) {
         minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
         minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
     }
-    p.bounds = {std::max(0, int(std::floor(minX))), std::max(0, int(std::floor(minY))), std::min(target.width(), int(std::ceil(maxX))),
-                std::min(target.height(), int(std::ceil(maxY)))};
+    p.bounds = {std::max(0, int(std::floor(minX))), std::max(0, int(std::floor(minY))), std::min(width, int(std::ceil(maxX))),
+                std::min(height, int(std::ceil(maxY)))};
     if (p.bounds.empty() || m.Determinant() == 0) return p;
     p.inv = m.Inverse();
     p.tint = Tint(q.color);
@@ -124,7 +124,7 @@ Plan MakePlan(const Image& target, const Affine2& m, const UIQuad& q) {
         Vec2 origin = m.Apply({q.rect.xMin, q.rect.yMax});
         p.ox = int(std::lround(origin.x)), p.oy = int(std::lround(origin.y));
         int w = src.x1 - src.x0 + 1, h = src.y1 - src.y0 + 1;
-        p.bounds = {std::max(p.ox, 0), std::max(p.oy, 0), std::min(p.ox + w, target.width()), std::min(p.oy + h, target.height())};
+        p.bounds = {std::max(p.ox, 0), std::max(p.oy, 0), std::min(p.ox + w, width), std::min(p.oy + h, height)};
         if (!p.bounds.empty()) p.kind = Plan::Kind::Exact;
         return p;
     }
@@ -243,13 +243,43 @@ void DrawTransformed(Image& target, const Plan& p, const UIQuad& q, const PixelR
 
 }  // namespace
 
-PixelRect QuadBounds(const Image& target, const Affine2& toScreen, const UIQuad& quad) {
-    Plan p = MakePlan(target, toScreen, quad);
+PixelRect QuadBounds(int width, int height, const Affine2& toScreen, const UIQuad& quad) {
+    Plan p = MakePlan(width, height, toScreen, quad);
     return p.kind == Plan::Kind::None ? PixelRect{} : p.bounds;
 }
 
+PixelRect QuadBounds(const Image& target, const Affine2& toScreen, const UIQuad& quad) {
+    return QuadBounds(target.width(), target.height(), toScreen, quad);
+}
+
+QuadPlacement PlaceQuad(int width, int height, const Affine2& toScreen, const UIQuad& quad) {
+    const Plan p = MakePlan(width, height, toScreen, quad);
+    QuadPlacement out;
+    switch (p.kind) {
+        case Plan::Kind::None: return out;
+        case Plan::Kind::Solid: out.kind = QuadPlacement::Kind::Solid; break;
+        case Plan::Kind::Exact: out.kind = QuadPlacement::Kind::Exact; break;
+        case Plan::Kind::Scaled:
+        case Plan::Kind::Transformed: out.kind = QuadPlacement::Kind::Sampled; break;
+    }
+    out.bounds = p.bounds;
+    out.toSource = p.toSource;
+    // Without rotation every covered row has the same columns: the covered pixels are a rectangle.
+    if (out.kind != QuadPlacement::Kind::Exact && toScreen.b == 0 && toScreen.c == 0) {
+        int from = 0, to = 0, y0 = p.bounds.y0, y1 = p.bounds.y1;
+        while (y0 < y1 && !Span(p.inv, quad.rect, y0, p.bounds.x0, p.bounds.x1, from, to)) ++y0;
+        while (y1 > y0 && !Span(p.inv, quad.rect, y1 - 1, p.bounds.x0, p.bounds.x1, from, to)) --y1;
+        if (y0 < y1) out.covered = {from, y0, to, y1};
+        out.axisAligned = true;
+    }
+    out.source = {p.src.x0, p.src.y0, p.src.x1 + 1, p.src.y1 + 1};
+    out.ox = p.ox;
+    out.oy = p.oy;
+    return out;
+}
+
 PixelRect DrawQuad(Image& target, const Affine2& m, const UIQuad& q, const PixelRect& clip) {
-    const Plan p = MakePlan(target, m, q);
+    const Plan p = MakePlan(target.width(), target.height(), m, q);
     if (p.kind == Plan::Kind::None) return {};
     const PixelRect area = p.bounds.Intersect(clip);
     if (area.empty()) return p.bounds;

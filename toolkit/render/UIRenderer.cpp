@@ -1,9 +1,9 @@
 #include "toolkit/render/UIRenderer.h"
 
-#include <cstring>
-
 #include "toolkit/core/UIRoot.h"
 #include "toolkit/core/UIWidget.h"
+#include "toolkit/render/Raster.h"
+#include "toolkit/render/SoftwareDrawTarget.h"
 
 namespace prelude {
 namespace {
@@ -40,7 +40,7 @@ const void* Drawable(const DrawItem& item) {
 std::uint64_t VersionOf(const DrawItem& item) { return item.widget ? item.widget->drawVersion() : item.renderer->drawVersion(); }
 
 bool SameUnderlay(const UIRenderer::Underlay& a, const UIRenderer::Underlay& b) {
-    return a.image == b.image && a.rect == b.rect && a.version == b.version;
+    return a.image == b.image && a.picture == b.picture && a.rect == b.rect && a.version == b.version;
 }
 
 }  // namespace
@@ -78,33 +78,30 @@ UIRenderer::Drawn UIRenderer::Remember(const DrawItem& item, PixelRect bounds) c
     return {Drawable(item), VersionOf(item), item.toScreen, item.finalAlpha, item.parentAlpha, item.pixelScale, bounds};
 }
 
-PixelRect UIRenderer::DrawItemIn(const DrawItem& item, Image& target, const PixelRect& clip) {
+PixelRect UIRenderer::DrawItemIn(const DrawItem& item, DrawTarget& target, const PixelRect& clip) {
     if (!Visible(item)) return {};
     Fill(item);
     PixelRect bounds;
-    for (const UIQuad& q : quads_) bounds = bounds.Union(DrawQuad(target, item.toScreen, q, clip));
+    for (const UIQuad& q : quads_) bounds = bounds.Union(target.Draw(item.toScreen, q, clip));
     return bounds;
 }
 
-PixelRect UIRenderer::BoundsOf(const DrawItem& item, const Image& target) {
+PixelRect UIRenderer::BoundsOf(const DrawItem& item, const DrawTarget& target) {
     if (!Visible(item)) return {};
     Fill(item);
     PixelRect bounds;
-    for (const UIQuad& q : quads_) bounds = bounds.Union(QuadBounds(target, item.toScreen, q));
+    for (const UIQuad& q : quads_) bounds = bounds.Union(QuadBounds(target.width(), target.height(), item.toScreen, q));
     return bounds;
 }
 
-void UIRenderer::PaintBackground(Image& target, const PixelRect& rect) const {
-    FillRect(target, rect, background_);
-    for (const Underlay& u : underlays_) {
-        const PixelRect r = u.rect.Intersect(rect).Intersect({0, 0, target.width(), target.height()});
-        if (r.empty() || !u.image || u.image->width() < u.rect.x1 - u.rect.x0 || u.image->height() < u.rect.y1 - u.rect.y0) continue;
-        for (int y = r.y0; y < r.y1; ++y)
-            std::memcpy(target.At(r.x0, y), u.image->At(r.x0 - u.rect.x0, y - u.rect.y0), std::size_t(r.x1 - r.x0) * 4);
-    }
+void UIRenderer::PaintBackground(DrawTarget& target, const PixelRect& rect) const {
+    target.Fill(rect, background_);
+    for (const Underlay& u : underlays_)
+        if (u.image) target.Copy(*u.image, u.rect, rect);
+        else if (u.picture) target.CopyPicture(*u.picture, u.rect, rect);
 }
 
-void UIRenderer::DrawAll(const DrawList& list, Image& target) {
+void UIRenderer::DrawAll(const DrawList& list, DrawTarget& target) {
     const PixelRect whole{0, 0, target.width(), target.height()};
     PaintBackground(target, whole);
     drawn_.clear();
@@ -112,7 +109,7 @@ void UIRenderer::DrawAll(const DrawList& list, Image& target) {
     changed_.assign(1, whole);
 }
 
-bool UIRenderer::ChangedRegions(const DrawList& list, const Image& target) {
+bool UIRenderer::ChangedRegions(const DrawList& list, const DrawTarget& target) {
     const auto& items = list.items();
     if (items.size() != drawn_.size()) return false;
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -135,10 +132,23 @@ bool UIRenderer::ChangedRegions(const DrawList& list, const Image& target) {
 
 const std::vector<PixelRect>& UIRenderer::Render(const DrawList& list, Image& target, Color background,
                                                  const std::vector<Underlay>& underlays) {
+    SoftwareDrawTarget software(target);
+    return Render(list, software, background, underlays);
+}
+
+const std::vector<PixelRect>& UIRenderer::Render(const DrawList& list, DrawTarget& target, Color background,
+                                                 const std::vector<Underlay>& underlays) {
+    target.Begin();
+    Draw(list, target, background, underlays);
+    target.Finish();
+    return changed_;
+}
+
+void UIRenderer::Draw(const DrawList& list, DrawTarget& target, Color background, const std::vector<Underlay>& underlays) {
     changed_.clear();
-    const bool fresh = target_ != &target || width_ != target.width() || height_ != target.height() || !(background_ == background) ||
+    const bool fresh = target_ != target.surface() || width_ != target.width() || height_ != target.height() || !(background_ == background) ||
                        underlays.size() != underlays_.size();
-    target_ = &target;
+    target_ = target.surface();
     width_ = target.width();
     height_ = target.height();
     background_ = background;
@@ -148,7 +158,7 @@ const std::vector<PixelRect>& UIRenderer::Render(const DrawList& list, Image& ta
     underlays_ = underlays;
     if (fresh || !ChangedRegions(list, target)) {
         DrawAll(list, target);
-        return changed_;
+        return;
     }
     const auto& items = list.items();
     for (const PixelRect& r : changed_) {
@@ -156,7 +166,6 @@ const std::vector<PixelRect>& UIRenderer::Render(const DrawList& list, Image& ta
         for (std::size_t i = 0; i < items.size(); ++i)
             if (drawn_[i].bounds.Intersects(r)) DrawItemIn(items[i], target, r);
     }
-    return changed_;
 }
 
 }  // namespace prelude

@@ -7,11 +7,12 @@
 #include "engine/render/Renderer.h"
 #include "toolkit/core/UIGeometry.h"
 #include "toolkit/render/DrawList.h"
-#include "toolkit/render/Raster.h"
+#include "toolkit/render/DrawTarget.h"
 
 namespace prelude {
 
-// Draws a draw list into a framebuffer: cleared to the background, the underlays (the cameras'
+// Draws a draw list into a framebuffer (a DrawTarget: an Image in memory, or a GLES texture):
+// cleared to the background, the underlays (the cameras'
 // pictures of the stage) copied over it in order, then every visible widget's quads and every
 // renderer's in draw order. Renderers inside the UI are drawn unlit.
 //
@@ -28,9 +29,14 @@ public:
         const Image* image = nullptr;
         PixelRect rect;
         std::uint64_t version = 0;
+        // Where a stage back end drew it, in place of the image.
+        const StagePicture* picture = nullptr;
     };
 
     // The parts of the framebuffer that changed; none when the frame is the one drawn last.
+    const std::vector<PixelRect>& Render(const DrawList& list, DrawTarget& target, Color background,
+                                         const std::vector<Underlay>& underlays = {});
+    // Into an Image with the software rasteriser.
     const std::vector<PixelRect>& Render(const DrawList& list, Image& target, Color background,
                                          const std::vector<Underlay>& underlays = {});
     // The next Render draws the whole frame.
@@ -50,16 +56,17 @@ private:
     bool Visible(const DrawItem& item) const;
     // The item's quads into quads_.
     void Fill(const DrawItem& item);
-    void PaintBackground(Image& target, const PixelRect& rect) const;
+    void PaintBackground(DrawTarget& target, const PixelRect& rect) const;
     Drawn Remember(const DrawItem& item, PixelRect bounds) const;
     // Draws the item's quads within the clip; the pixels they may touch.
-    PixelRect DrawItemIn(const DrawItem& item, Image& target, const PixelRect& clip);
-    PixelRect BoundsOf(const DrawItem& item, const Image& target);
-    void DrawAll(const DrawList& list, Image& target);
+    PixelRect DrawItemIn(const DrawItem& item, DrawTarget& target, const PixelRect& clip);
+    PixelRect BoundsOf(const DrawItem& item, const DrawTarget& target);
+    void DrawAll(const DrawList& list, DrawTarget& target);
     // Which rectangles to draw again, or false when the whole frame must be.
-    bool ChangedRegions(const DrawList& list, const Image& target);
+    bool ChangedRegions(const DrawList& list, const DrawTarget& target);
+    void Draw(const DrawList& list, DrawTarget& target, Color background, const std::vector<Underlay>& underlays);
 
-    const Image* target_ = nullptr;
+    const void* target_ = nullptr;
     int width_ = 0, height_ = 0;
     Color background_;
     std::vector<Drawn> drawn_;

@@ -7,6 +7,10 @@
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
 #include "engine/module/ModuleAbi.h"
+#include "framework/Registration.h"
+#include "framework/sdk/ZefSDKCallback.h"
+#include "framework/sdk/ZefSDKInterface.h"
+#include "framework/sdk/standin/SdkStandIn.h"
 #include "tests/support/TempDir.h"
 
 extern "C" bool PreludeModuleEntry(prelude::ModuleHost* host);
@@ -27,6 +31,18 @@ inline void AddLoginSceneSource(World& world) {
         origin = SourcePath("content/demo/scenes/2_login.json").string();
         return ReadTextFile(origin);
     });
+}
+
+// The login scene as the hand-over leaves it: the framework's components, the SDK's stand-in
+// ready, the module entered and the scene loaded. False when a step failed.
+inline bool EnterLoginScene(World& world) {
+    RegisterFrameworkComponents();
+    InstallSdkStandIn(world);
+    ZefSDKCallback::InitCallback();
+    ZefSDKInterface::Instance()->Init();
+    if (!EnterDemoModule(world)) return false;
+    AddLoginSceneSource(world);
+    return true;
 }
 
 }  // namespace prelude::test

@@ -6,10 +6,6 @@
 #include "engine/core/Resources.h"
 #include "engine/module/ModuleAbi.h"
 #include "engine/render/Camera.h"
-#include "framework/Registration.h"
-#include "framework/sdk/ZefSDKCallback.h"
-#include "framework/sdk/ZefSDKInterface.h"
-#include "framework/sdk/standin/SdkStandIn.h"
 #include "modules/demo/LoginStage.h"
 #include "tests/harness/Harness.h"
 #include "tests/modules/demo/DemoModuleHost.h"
@@ -23,12 +19,7 @@ TEST(LoginStillFrames, AHundredFramesDrawnAllocateNothing) {
     test::HarnessOptions options;
     options.packagePath = test::SourcePath("content/demo/package");
     test::Harness h(options);
-    RegisterFrameworkComponents();
-    InstallSdkStandIn(h.world());
-    ZefSDKCallback::InitCallback();
-    ZefSDKInterface::Instance()->Init();
-    ASSERT_TRUE(test::EnterDemoModule(h.world()));
-    test::AddLoginSceneSource(h.world());
+    ASSERT_TRUE(test::EnterLoginScene(h.world()));
     UISystem& ui = UISystem::Install(h.world());
     ASSERT_TRUE(h.world().LoadScene(demo::LoginStage::kScene));
     auto frame = [&] {

@@ -1,0 +1,2 @@
+// Box down-sampling.
+void main() { fragColor = BoxDown(); }
