@@ -14,12 +14,12 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_init\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string error;
-    auto clip = prelude::AudioClip::FromBytes(std::span(data, size), "fuzz", error);
-    if (!clip) {
-        if (error.empty()) std::abort();
+    auto decoded = prelude::AudioClip::FromBytes(std::span(data, size), "fuzz");
+    if (!decoded) {
+        if (decoded.error().reason.empty()) std::abort();
         return 0;
     }
+    auto clip = *decoded;
     if (clip->channels() < 1 || clip->channels() > 2) std::abort();
     if (clip->data().size() * sizeof(std::int16_t) > prelude::AudioClip::kMaxDecodedBytes) std::abort();
     if (clip->data().size() % std::size_t(clip->channels()) != 0) std::abort();

@@ -41,8 +41,7 @@ std::size_t OpenDescriptors() {
 
 void Write(const fs::path& file, const std::string& bundleName, const std::string& assetName, AssetType type, const std::string& bytes) {
     AssetBundleWriter writer(bundleName);
-    std::string error;
-    if (!writer.Add(assetName, type, {bytes.begin(), bytes.end()}, error) || !writer.Write(file, error)) std::abort();
+    if (!writer.Add(assetName, type, {bytes.begin(), bytes.end()}) || !writer.Write(file)) std::abort();
 }
 
 // Each listed bundle once, a bundle's direct needs before it, neither the bundle itself.

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "apps/prelude-bundle/ModuleSigner.h"
+#include "engine/base/Assert.h"
 #include "engine/bundles/AssetBundle.h"
 #include "engine/bundles/AssetBundleWriter.h"
 #include "engine/bundles/BundleNames.h"
@@ -63,13 +64,11 @@ void Check(const ContentSource& source, const SourceAsset& asset, const std::vec
     switch (*asset.type) {
         case AssetType::Texture: {
             // The decoder's reason: unreadable, or a picture over the budget the client keeps.
-            std::string error;
-            if (!DecodePng(bytes, &error)) fail(error);
+            if (auto image = DecodePng(bytes); !image) fail("is " + image.error().reason);
             break;
         }
         case AssetType::Audio: {
-            std::string error;
-            if (!AudioClip::FromBytes(bytes, asset.name, error)) fail("is not a sound the client plays: " + error);
+            if (auto clip = AudioClip::FromBytes(bytes, asset.name); !clip) fail("is not a sound the client plays: " + clip.error().reason);
             break;
         }
         case AssetType::Json:
@@ -172,9 +171,9 @@ BuildResult Build(const BuildOptions& options) {
     ContentSource source = ContentSource::Read(options.description);
     std::unique_ptr<ModuleSigner> signer;
     if (!options.signingKey.empty()) {
-        std::string error;
-        signer = ModuleSigner::Load(options.signingKey, error);
-        if (!signer) throw std::runtime_error(error);
+        auto loaded = ModuleSigner::Load(options.signingKey);
+        if (!loaded) throw std::runtime_error(loaded.error().Text());
+        signer = std::move(*loaded);
     }
     BuildResult result;
     result.packageRoot = options.out / "package";
@@ -200,18 +199,18 @@ BuildResult Build(const BuildOptions& options) {
         if (options.progress) options.progress(fmt::format("[{}/{}] {} ({} assets)", i + 1, steps, bundle.name, bundle.assets.size()));
         AssetBundleWriter writer(bundle.name);
         std::vector<std::string> dependencies = bundle.dependencies;
-        std::string error;
         for (auto& asset : bundle.assets) {
             auto bytes = ReadFile(source, asset);
             Check(source, asset, bytes, built, bundle, dependencies);
             std::vector<std::uint8_t> signature;
             if (asset.isCode() && signer) signature = signer->Sign(bytes);
-            if (!writer.Add(asset.name, asset.isCode() ? AssetType::Bytes : *asset.type, std::move(bytes), error))
-                throw ContentError(asset.description, asset.line, error);
-            if (!signature.empty() && !writer.Add(asset.name + ".sig", AssetType::Bytes, std::move(signature), error))
-                throw ContentError(asset.description, asset.line, error);
+            if (auto added = writer.Add(asset.name, asset.isCode() ? AssetType::Bytes : *asset.type, std::move(bytes)); !added)
+                throw ContentError(asset.description, asset.line, added.error().Text());
+            if (signature.empty()) continue;
+            if (auto added = writer.Add(asset.name + ".sig", AssetType::Bytes, std::move(signature)); !added)
+                throw ContentError(asset.description, asset.line, added.error().Text());
         }
-        if (!writer.Write(result.serverFolder / bundle.name, error)) throw std::runtime_error(error);
+        if (auto written = writer.Write(result.serverFolder / bundle.name); !written) throw std::runtime_error(written.error().Text());
         record(bundle.name);
         manifestEntries.push_back({bundle.name, result.snapshot.datas.back().hash, dependencies});
         if (bundle.hasVariants) variants.push_back(bundle.name);
@@ -219,14 +218,15 @@ BuildResult Build(const BuildOptions& options) {
 
     if (options.progress) options.progress(fmt::format("[{}/{}] {} (manifest)", steps, steps, kBundleFolder));
     AssetBundleWriter manifestBundle(kBundleFolder);
-    std::string error;
     if (auto cycle = BundleManifest::FindCycle(manifestEntries); !cycle.empty()) {
         auto first = std::find_if(source.bundles.begin(), source.bundles.end(), [&](const SourceBundle& b) { return b.name == cycle.front(); });
         throw ContentError(first->file, first->line, fmt::format("bundles need each other in a cycle: {}", fmt::join(cycle, " -> ")));
     }
     auto manifestJson = BundleManifest::Create(manifestEntries, variants)->ToJson();
-    manifestBundle.Add(BundleManifest::kAssetName, AssetType::Manifest, std::vector<std::uint8_t>(manifestJson.begin(), manifestJson.end()), error);
-    if (!manifestBundle.Write(result.serverFolder / kBundleFolder, error)) throw std::runtime_error(error);
+    // The manifest is the only asset of its bundle, under a fixed safe name: adding it cannot fail.
+    auto added = manifestBundle.Add(BundleManifest::kAssetName, AssetType::Manifest, std::vector<std::uint8_t>(manifestJson.begin(), manifestJson.end()));
+    PRELUDE_ASSERT(added, "the manifest's asset name is safe and alone in its bundle");
+    if (auto written = manifestBundle.Write(result.serverFolder / kBundleFolder); !written) throw std::runtime_error(written.error().Text());
     record(kBundleFolder);
     WriteText(result.serverFolder / kSnapshotName, result.snapshot.ToJson());
     const fs::path platformFolder = result.serverFolder.parent_path().parent_path();

@@ -6,8 +6,6 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
-#include <fmt/format.h>
-
 #include "engine/crypto/Crypto.h"
 
 namespace prelude::bundletool {
@@ -24,35 +22,25 @@ ModuleSigner::~ModuleSigner() {
     if (key_) EVP_PKEY_free(Key(key_));
 }
 
-std::unique_ptr<ModuleSigner> ModuleSigner::Load(const fs::path& privateKeyFile, std::string& error) {
+Result<std::unique_ptr<ModuleSigner>> ModuleSigner::Load(const fs::path& privateKeyFile) {
     FILE* f = std::fopen(privateKeyFile.c_str(), "rb");
-    if (!f) {
-        error = fmt::format("{}: cannot be read", privateKeyFile.string());
-        return nullptr;
-    }
+    if (!f) return Error{privateKeyFile.string(), "", "cannot be read"};
     EVP_PKEY* key = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
     std::fclose(f);
     if (!key || EVP_PKEY_get_id(key) != EVP_PKEY_ED25519) {
         if (key) EVP_PKEY_free(key);
-        error = fmt::format("{}: not an Ed25519 private key in PEM form", privateKeyFile.string());
-        return nullptr;
+        return Error{privateKeyFile.string(), "", "not an Ed25519 private key in PEM form"};
     }
     std::unique_ptr<ModuleSigner> signer(new ModuleSigner());
     signer->key_ = key;
     return signer;
 }
 
-bool ModuleSigner::Generate(const fs::path& privateKeyFile, const fs::path& publicKeyFile, std::string& error) {
+Result<void> ModuleSigner::Generate(const fs::path& privateKeyFile, const fs::path& publicKeyFile) {
     std::error_code ec;
-    if (fs::exists(privateKeyFile, ec)) {
-        error = fmt::format("{}: a key is already there; remove it first to make a new one", privateKeyFile.string());
-        return false;
-    }
+    if (fs::exists(privateKeyFile, ec)) return Error{privateKeyFile.string(), "", "a key is already there; remove it first to make a new one"};
     EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
-    if (!key) {
-        error = "the key pair could not be made";
-        return false;
-    }
+    if (!key) return Error{privateKeyFile.string(), "", "the key pair could not be made"};
     std::unique_ptr<ModuleSigner> signer(new ModuleSigner());
     signer->key_ = key;
     if (privateKeyFile.has_parent_path()) fs::create_directories(privateKeyFile.parent_path(), ec);
@@ -65,11 +53,8 @@ bool ModuleSigner::Generate(const fs::path& privateKeyFile, const fs::path& publ
     if (f) std::fclose(f);
     std::ofstream pub(publicKeyFile, std::ios::trunc);
     pub << signer->PublicKeyHex() << "\n";
-    if (!written || !pub.flush()) {
-        error = fmt::format("{}: the key pair could not be written", privateKeyFile.string());
-        return false;
-    }
-    return true;
+    if (!written || !pub.flush()) return Error{privateKeyFile.string(), "", "the key pair could not be written"};
+    return {};
 }
 
 std::vector<std::uint8_t> ModuleSigner::Sign(std::span<const std::uint8_t> message) const {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Result.h"
+
 namespace prelude::bundletool {
 
 // Ed25519 signatures for code modules. The private key is a PKCS#8 PEM file (as `keygen` or
@@ -14,11 +16,11 @@ namespace prelude::bundletool {
 class ModuleSigner {
 public:
     ~ModuleSigner();
-    // None (with `error`) when the file is missing or holds no Ed25519 private key.
-    static std::unique_ptr<ModuleSigner> Load(const std::filesystem::path& privateKeyFile, std::string& error);
+    // Fails, naming the file, when it is missing or holds no Ed25519 private key.
+    static Result<std::unique_ptr<ModuleSigner>> Load(const std::filesystem::path& privateKeyFile);
     // Writes a new key pair; refuses to replace an existing private key. The private key file is
     // readable by its owner only.
-    static bool Generate(const std::filesystem::path& privateKeyFile, const std::filesystem::path& publicKeyFile, std::string& error);
+    static Result<void> Generate(const std::filesystem::path& privateKeyFile, const std::filesystem::path& publicKeyFile);
 
     std::vector<std::uint8_t> Sign(std::span<const std::uint8_t> message) const;
     std::string PublicKeyHex() const;

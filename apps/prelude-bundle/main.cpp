@@ -119,9 +119,8 @@ int main(int argc, char** argv) {
     if (*keygen) {
         std::error_code ec;
         if (ifMissing && std::filesystem::exists(privateKey, ec)) return 0;
-        std::string error;
-        if (!ModuleSigner::Generate(privateKey, publicKey, error)) {
-            std::cerr << error << "\n";
+        if (auto made = ModuleSigner::Generate(privateKey, publicKey); !made) {
+            std::cerr << made.error().Text() << "\n";
             return 4;
         }
         return 0;

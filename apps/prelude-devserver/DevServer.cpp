@@ -125,14 +125,14 @@ Json RequestRecord::ToLogLine() const {
     return line;
 }
 
-std::shared_ptr<FaultRule> ParseFault(const Json& f, const std::string& where, const std::string& memberSeparator) {
-    if (!f.is_object()) throw ConfigError(where + " is not an object");
-    auto member = [&](const char* name) { return where + memberSeparator + name; };
+Result<std::shared_ptr<FaultRule>> ParseFault(const Json& f) {
+    if (!f.is_object()) return Error{"", "", "not an object"};
     auto rule = std::make_shared<FaultRule>();
+    // The JSON library throws for a member of the wrong type; nothing else here does.
     try {
         rule->route = f.value("route", std::string("*"));
         auto kind = ParseFaultKind(f.value("kind", std::string()));
-        if (!kind) throw ConfigError(member("kind") + " is not one of " + FaultKindNames());
+        if (!kind) return Error{"", "kind", "not one of " + FaultKindNames()};
         rule->kind = *kind;
         rule->status = f.value("status", 500);
         rule->seconds = f.value("seconds", rule->kind == FaultKind::Trickle ? 0.1 : 0.0);
@@ -140,22 +140,22 @@ std::shared_ptr<FaultRule> ParseFault(const Json& f, const std::string& where, c
         if (f.contains("first")) rule->first = f["first"].get<long>();
         if (f.contains("fraction")) rule->fraction = f["fraction"].get<double>();
     } catch (const Json::exception& e) {
-        throw ConfigError(where + ": " + e.what());
+        return Error{"", "", e.what()};
     }
-    if (rule->status < 100 || rule->status > 599) throw ConfigError(member("status") + " is not between 100 and 599");
-    if (!(rule->seconds >= 0)) throw ConfigError(member("seconds") + " is below 0");
+    if (rule->status < 100 || rule->status > 599) return Error{"", "status", "not between 100 and 599"};
+    if (!(rule->seconds >= 0)) return Error{"", "seconds", "below 0"};
     return rule;
 }
 
-void ParseConfig(const Json& config, const std::string& origin, VersionAnswer& answer, std::vector<std::shared_ptr<FaultRule>>& faults) {
-    if (!config.is_object()) throw ConfigError(origin + ": the configuration is not a JSON object");
+Result<void> ParseConfig(const Json& config, const std::string& origin, VersionAnswer& answer, std::vector<std::shared_ptr<FaultRule>>& faults) {
+    if (!config.is_object()) return Error{origin, "", "the configuration is not a JSON object"};
     answer = {};
     if (config.contains("version")) {
         const Json& v = config["version"];
-        if (!v.is_object()) throw ConfigError(origin + ": \"version\" is not an object");
+        if (!v.is_object()) return Error{origin, "\"version\"", "not an object"};
         for (auto& [key, value] : v.items()) {
             if (key == "raw") {
-                if (!value.is_string()) throw ConfigError(origin + ": \"version.raw\" is not a string");
+                if (!value.is_string()) return Error{origin, "\"version.raw\"", "not a string"};
                 answer.raw = value.get<std::string>();
             } else {
                 answer.fields[key] = value;
@@ -165,14 +165,19 @@ void ParseConfig(const Json& config, const std::string& origin, VersionAnswer& a
     faults.clear();
     if (config.contains("faults")) {
         const Json& list = config["faults"];
-        if (!list.is_array()) throw ConfigError(origin + ": \"faults\" is not an array");
-        for (std::size_t i = 0; i < list.size(); ++i)
-            faults.push_back(ParseFault(list[i], origin + ": faults[" + std::to_string(i) + "]", "."));
+        if (!list.is_array()) return Error{origin, "\"faults\"", "not an array"};
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            auto rule = ParseFault(list[i]);
+            std::string place = "faults[" + std::to_string(i) + "]";
+            if (!rule) return Error{origin, rule.error().place.empty() ? place : place + "." + rule.error().place, rule.error().reason};
+            faults.push_back(std::move(*rule));
+        }
     }
+    return {};
 }
 
 DevServer::DevServer(Options options) : host_(options.host), staticRoot_(options.staticRoot), crashFolder_(options.crashFolder) {
-    ParseConfig(options.config, options.configOrigin, answer_, faults_);
+    if (auto parsed = ParseConfig(options.config, options.configOrigin, answer_, faults_); !parsed) throw ConfigError(parsed.error().Text());
     reportSecret_ = options.config.value("report_secret", std::string());
     if (!options.eventsLog.empty()) {
         eventsLog_ = std::fopen(options.eventsLog.c_str(), "a");

@@ -13,6 +13,7 @@
 
 #include "apps/prelude-devserver/ConnectionGate.h"
 #include "apps/prelude-devserver/Faults.h"
+#include "engine/base/Result.h"
 
 namespace httplib {
 struct Request;
@@ -23,7 +24,8 @@ namespace prelude::devserver {
 
 using Json = nlohmann::ordered_json;
 
-// A configuration the server cannot use; the message names the file (or "config") and the member.
+// A configuration the server cannot use, thrown by its constructor; the message names the file (or
+// "config") and the member.
 struct ConfigError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -126,12 +128,13 @@ private:
     FILE* log_ = nullptr;
 };
 
-// One fault rule; ConfigError names `where` and the member at fault, joined by `memberSeparator`
-// ("qa.json: faults[0]" and "." give "qa.json: faults[0].kind").
-std::shared_ptr<FaultRule> ParseFault(const Json& fault, const std::string& where, const std::string& memberSeparator);
+// One fault rule; the Error's place is the member at fault ("kind"), or empty for the rule as a
+// whole, and names no file: the caller knows where the rule came from.
+Result<std::shared_ptr<FaultRule>> ParseFault(const Json& fault);
 
-// Reads the configuration document; ConfigError names `origin` and the member at fault.
-// "report_secret" (the report signing secret shared with the client's build) is read apart.
-void ParseConfig(const Json& config, const std::string& origin, VersionAnswer& answer, std::vector<std::shared_ptr<FaultRule>>& faults);
+// Reads the configuration document; the Error names `origin` and the member at fault
+// ("faults[0].kind"). "report_secret" (the report signing secret shared with the client's build)
+// is read apart.
+Result<void> ParseConfig(const Json& config, const std::string& origin, VersionAnswer& answer, std::vector<std::shared_ptr<FaultRule>>& faults);
 
 }  // namespace prelude::devserver

@@ -14,14 +14,27 @@ using namespace prelude::devserver;
 
 namespace {
 
-Json ReadJsonFile(const std::string& file) {
+prelude::Result<Json> ReadJsonFile(const std::string& file) {
     std::ifstream in(file);
-    if (!in) throw ConfigError("cannot read " + file);
+    if (!in) return prelude::Error{file, "", "cannot be read"};
     try {
         return Json::parse(in);
     } catch (const Json::parse_error& e) {
-        throw ConfigError(file + ": " + e.what());
+        return prelude::Error{file, "", e.what()};
     }
+}
+
+// Each --fault flag is checked here, so that a fault names its flag.
+prelude::Result<void> AddFaultFlags(const std::vector<std::string>& flags, Json& config) {
+    if (!flags.empty() && !config.contains("faults")) config["faults"] = Json::array();
+    for (auto& flag : flags) {
+        std::string where = "--fault '" + flag + "'";
+        Json fault = Json::parse(flag, nullptr, false);
+        if (fault.is_discarded()) return prelude::Error{where, "", "not JSON"};
+        if (auto rule = ParseFault(fault); !rule) return prelude::Error{where, rule.error().place, rule.error().reason};
+        config["faults"].push_back(std::move(fault));
+    }
+    return {};
 }
 
 void WaitForSignal() {
@@ -80,19 +93,18 @@ int main(int argc, char** argv) {
     sigaddset(&set, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
+    auto refused = [](const prelude::Error& error) {
+        std::cerr << "prelude-devserver: " << error.Text() << "\n";
+        return 2;
+    };
+    if (!configFile.empty()) {
+        auto config = ReadJsonFile(configFile);
+        if (!config) return refused(config.error());
+        options.config = std::move(*config);
+        options.configOrigin = configFile;
+    }
+    if (auto added = AddFaultFlags(faultFlags, options.config); !added) return refused(added.error());
     try {
-        if (!configFile.empty()) {
-            options.config = ReadJsonFile(configFile);
-            options.configOrigin = configFile;
-        }
-        if (!faultFlags.empty() && !options.config.contains("faults")) options.config["faults"] = Json::array();
-        for (auto& flag : faultFlags) {
-            std::string where = "--fault '" + flag + "'";
-            Json fault = Json::parse(flag, nullptr, false);
-            if (fault.is_discarded()) throw ConfigError(where + ": not JSON");
-            ParseFault(fault, where, ": ");  // checked here, so that a fault names its flag
-            options.config["faults"].push_back(std::move(fault));
-        }
         if (refuse) {
             std::cout << DevServer::UnusedPort() << std::endl;
             WaitForSignal();

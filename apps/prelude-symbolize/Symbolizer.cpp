@@ -1,6 +1,7 @@
 #include "apps/prelude-symbolize/Symbolizer.h"
 
 #include <fcntl.h>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
-#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -41,13 +41,14 @@ struct Child {
 };
 
 // The symbolizer with its standard input and output on pipes; no shell sees any of the paths.
-Child Spawn(const fs::path& program) {
+Result<Child> Spawn(const fs::path& program) {
     int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    if (pipe2(in, O_CLOEXEC) != 0) return Error{program.string(), "", std::string("no pipe to it: ") + std::strerror(errno)};
     if (pipe2(out, O_CLOEXEC) != 0) {
+        Error failed{program.string(), "", std::string("no pipe to it: ") + std::strerror(errno)};
         close(in[0]);
         close(in[1]);
-        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+        return failed;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -66,21 +67,34 @@ Child Spawn(const fs::path& program) {
     if (failed) {
         close(in[1]);
         close(out[0]);
-        throw std::runtime_error(fmt::format("cannot run {}: {}", path, std::strerror(failed)));
+        return Error{path, "", std::string("cannot be run: ") + std::strerror(failed)};
     }
     child.input = in[1];
     child.output = out[0];
     return child;
 }
 
-void WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
+// The errno of a failed write; 0 when all was written. A symbolizer that ends before it has read
+// every question must not take this process with it: SIGPIPE is held back while writing, and the
+// one a closed pipe raised is taken, so the write answers EPIPE instead.
+int WriteAll(int fd, const std::string& text) {
+    sigset_t pipeSignal, before;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    int failure = 0;
+    for (std::size_t done = 0; done < text.size() && !failure;) {
         ssize_t n = write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw std::runtime_error(std::string("writing to llvm-symbolizer: ") + std::strerror(errno));
-        done += static_cast<std::size_t>(n);
+        if (n <= 0) failure = n < 0 ? errno : EPIPE;
+        else done += static_cast<std::size_t>(n);
     }
+    if (failure == EPIPE) {
+        const timespec now{};
+        sigtimedwait(&pipeSignal, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return failure;
 }
 
 std::string ReadAll(int fd) {
@@ -165,7 +179,7 @@ std::optional<fs::path> FindLlvmSymbolizer(const fs::path& given) {
     return std::nullopt;
 }
 
-std::vector<SymbolizedFrame> Symbolize(const CrashReport& report, const std::vector<fs::path>& debugDirs, const fs::path& llvmSymbolizer) {
+Result<std::vector<SymbolizedFrame>> Symbolize(const CrashReport& report, const std::vector<fs::path>& debugDirs, const fs::path& llvmSymbolizer) {
     std::vector<SymbolizedFrame> frames;
     std::string questions;
     std::vector<std::size_t> asked;
@@ -185,23 +199,17 @@ std::vector<SymbolizedFrame> Symbolize(const CrashReport& report, const std::vec
     }
     if (asked.empty()) return frames;
 
-    Child child = Spawn(llvmSymbolizer);
-    std::string answer;
-    try {
-        WriteAll(child.input, questions);
-    } catch (...) {
-        close(child.input);
-        close(child.output);
-        waitpid(child.pid, nullptr, 0);
-        throw;
-    }
+    auto spawned = Spawn(llvmSymbolizer);
+    if (!spawned) return spawned.error();
+    Child child = *spawned;
+    int writeError = WriteAll(child.input, questions);
     close(child.input);
-    answer = ReadAll(child.output);
+    std::string answer = writeError ? "" : ReadAll(child.output);
     close(child.output);
     int status = 0;
     waitpid(child.pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(fmt::format("{} failed (status {})", llvmSymbolizer.string(), status));
+    if (writeError) return Error{llvmSymbolizer.string(), "", std::string("the questions could not be written to it: ") + std::strerror(writeError)};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Error{llvmSymbolizer.string(), "", fmt::format("failed (status {})", status)};
     auto answers = ParseAnswers(answer);
     for (std::size_t i = 0; i < asked.size() && i < answers.size(); ++i) frames[asked[i]].places = std::move(answers[i]);
     return frames;

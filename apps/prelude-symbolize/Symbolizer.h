@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/crash/CrashReport.h"
 
 namespace prelude::symbolize {
@@ -32,10 +33,10 @@ std::optional<std::filesystem::path> FindDebugFile(const CrashModule& module, co
 std::optional<std::filesystem::path> FindLlvmSymbolizer(const std::filesystem::path& given);
 
 // Every frame of the report with its functions, files and lines, asked of `llvmSymbolizer` in one
-// run. Frames whose module has no debug file keep no places. Throws std::runtime_error when the
-// symbolizer cannot be run.
-std::vector<SymbolizedFrame> Symbolize(const CrashReport& report, const std::vector<std::filesystem::path>& debugDirs,
-                                       const std::filesystem::path& llvmSymbolizer);
+// run. Frames whose module has no debug file keep no places. Fails, naming the symbolizer, when it
+// cannot be run or does not end well.
+Result<std::vector<SymbolizedFrame>> Symbolize(const CrashReport& report, const std::vector<std::filesystem::path>& debugDirs,
+                                               const std::filesystem::path& llvmSymbolizer);
 
 // "#1 0x00007f... in Foo() at src/foo.cpp:12:3 (module+0x1a2b)", one line per place.
 std::string FormatStack(const std::vector<SymbolizedFrame>& frames);

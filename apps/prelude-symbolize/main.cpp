@@ -46,14 +46,13 @@ int main(int argc, char** argv) {
                   << "\n";
         return 4;
     }
-    try {
-        auto frames = Symbolize(*report, debugDirs, *symbolizer);
-        std::string kind = report->Field("kind").value_or("?");
-        std::string what = kind == "signal" ? report->Field("signal").value_or("") : report->Field("exception_type").value_or("");
-        std::cout << reportFile.string() << ": " << kind << " " << what << "\n" << FormatStack(frames);
-    } catch (const std::exception& e) {
-        std::cerr << "prelude-symbolize: " << e.what() << "\n";
+    auto frames = Symbolize(*report, debugDirs, *symbolizer);
+    if (!frames) {
+        std::cerr << "prelude-symbolize: " << frames.error().Text() << "\n";
         return 4;
     }
+    std::string kind = report->Field("kind").value_or("?");
+    std::string what = kind == "signal" ? report->Field("signal").value_or("") : report->Field("exception_type").value_or("");
+    std::cout << reportFile.string() << ": " << kind << " " << what << "\n" << FormatStack(*frames);
     return 0;
 }

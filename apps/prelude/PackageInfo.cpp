@@ -27,7 +27,7 @@ std::string Check(const Json& json, const std::filesystem::path& package, Packag
         !ReadString(json, "bootScene", info.bootScene, problem))
         return problem;
     if (info.bootScene.empty()) return "\"bootScene\" is missing";
-    if (auto scene = ResolveInPackage(package, "scenes/" + info.bootScene + ".json"); !scene) return "\"bootScene\": " + scene.error;
+    if (auto scene = ResolveInPackage(package, "scenes/" + info.bootScene + ".json"); !scene) return "\"bootScene\": " + scene.error().Text();
     if (auto it = json.find("decodedImageBudgetMB"); it != json.end()) {
         auto mib = WholeNumber<std::size_t>(*it);
         if (!mib || *mib < 1 || *mib > kMaxImageBudgetMiB)
@@ -42,18 +42,18 @@ std::string Check(const Json& json, const std::filesystem::path& package, Packag
 std::optional<PackageInfo> ReadPackageInfo(const std::filesystem::path& package, std::string& error) {
     auto file = ResolveInPackage(package, "package.json");
     if (!file) {
-        error = file.error;
+        error = file.error().Text();
         return std::nullopt;
     }
-    auto text = ReadTextFile(file.file);
+    auto text = ReadTextFile(*file);
     if (!text) {
-        error = "cannot read " + file.file.string() + " (is --package a game package?)";
+        error = "cannot read " + file->string() + " (is --package a game package?)";
         return std::nullopt;
     }
     PackageInfo info;
     try {
-        error = Check(ParseOrderedJson(*text, file.file.string()), package, info);
-        if (!error.empty()) error = file.file.string() + ": " + error;
+        error = Check(ParseOrderedJson(*text, file->string()), package, info);
+        if (!error.empty()) error = file->string() + ": " + error;
     } catch (const JsonParseError& e) {
         error = e.what();
     }

@@ -48,10 +48,9 @@ fs::path BundleOf(std::size_t assets, std::size_t assetSize) {
     auto file = Folder() / ("b" + std::to_string(assets) + "x" + std::to_string(assetSize));
     if (fs::exists(file)) return file;
     AssetBundleWriter writer("bench.bundle");
-    std::string error;
     auto bytes = Noise(assetSize);
-    for (std::size_t i = 0; i < assets; ++i) writer.Add("asset" + std::to_string(i), AssetType::Bytes, bytes, error);
-    writer.Write(file, error);
+    for (std::size_t i = 0; i < assets; ++i) (void)writer.Add("asset" + std::to_string(i), AssetType::Bytes, bytes);
+    (void)writer.Write(file);
     return file;
 }
 

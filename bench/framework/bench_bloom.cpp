@@ -1,6 +1,7 @@
 // Bloom with the iteration count the login stage ships (5), over a 1280 × 720 and a 2400 × 1080
-// picture, float and 8-bit, against the memory traffic of the same passes (BloomTraffic: every
-// pass reads what it reads and writes what it writes as plain copies, with no arithmetic); a
+// picture, float, 8-bit and half-float, against the memory traffic of the same passes
+// (BloomTraffic: every pass reads what it reads and writes what it writes as plain copies, with no
+// arithmetic); a
 // camera drawing a whole stage again; and a still camera's frame, a cache hit, against one copy of
 // an 8-bit frame.
 #include <benchmark/benchmark.h>
@@ -68,16 +69,20 @@ RenderTexture Picture(int width, int height, RenderTextureFormat format) {
         for (int x = width * 3 / 4; x < width * 3 / 4 + height / 6; ++x)
             for (int c = 0; c < 3; ++c) t.FloatRow(y)[4 * x + c] = 2.5f;
     if (format == RenderTextureFormat::ARGBFloat) return t;
-    RenderTexture bytes(width, height, format);
+    RenderTexture other(width, height, format);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) bytes.image().SetPixel(x, y, PackColor(t.GetPixel(x, y)));
-    return bytes;
+        for (int x = 0; x < width; ++x) {
+            const Color c = t.GetPixel(x, y);
+            const float channels[] = {c.r, c.g, c.b, c.a};
+            if (format == RenderTextureFormat::ARGB32) other.image().SetPixel(x, y, PackColor(c));
+            else
+                for (int k = 0; k < 4; ++k) other.HalfRow(y)[4 * x + k] = HalfFromFloat(channels[k]);
+        }
+    return other;
 }
 
-void BM_Bloom(benchmark::State& state) {
+void Bloom(benchmark::State& state, RenderTextureFormat format, int bytesPerPixel, const char* label) {
     const int width = int(state.range(0)), height = int(state.range(1));
-    const bool floats = state.range(2) != 0;
-    const auto format = floats ? RenderTextureFormat::ARGBFloat : RenderTextureFormat::ARGB32;
     World world;
     auto* bloom = world.CreateObject("Camera")->AddComponent<BloomEffect>();
     bloom->bloomShader = BloomShader();
@@ -86,8 +91,13 @@ void BM_Bloom(benchmark::State& state) {
     const RenderTexture source = Picture(width, height, format);
     RenderTexture destination(width, height);
     bench::Compare(
-        state, [&] { bloom->OnRenderImage(source, destination); }, BloomTraffic(width, height, floats ? 16 : 4, kShippedIterations));
-    state.SetLabel(floats ? "float picture" : "8-bit picture");
+        state, [&] { bloom->OnRenderImage(source, destination); }, BloomTraffic(width, height, bytesPerPixel, kShippedIterations));
+    state.SetLabel(label);
+}
+
+void BM_Bloom(benchmark::State& state) {
+    if (state.range(2)) Bloom(state, RenderTextureFormat::ARGBFloat, 16, "float picture");
+    else Bloom(state, RenderTextureFormat::ARGB32, 4, "8-bit picture");
 }
 BENCHMARK(BM_Bloom)
     ->ArgNames({"w", "h", "float"})
@@ -95,6 +105,14 @@ BENCHMARK(BM_Bloom)
     ->Args({1280, 720, 0})
     ->Args({2400, 1080, 1})
     ->Args({2400, 1080, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BloomHalfPicture(benchmark::State& state) { Bloom(state, RenderTextureFormat::ARGBHalf, 8, "half picture"); }
+BENCHMARK(BM_BloomHalfPicture)
+    ->ArgNames({"w", "h"})
+    ->Args({1280, 720})
+    ->Args({2400, 1080})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

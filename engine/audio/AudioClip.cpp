@@ -39,59 +39,49 @@ sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
 
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::FromBytes(std::span<const std::uint8_t> bytes, const std::string& name, std::string& error) {
+Result<std::shared_ptr<AudioClip>> AudioClip::FromBytes(std::span<const std::uint8_t> bytes, const std::string& name) {
     // Only the two kinds clips come in reach libsndfile's parsers; it would try many more.
     auto starts = [&](std::size_t at, const char* tag) { return bytes.size() >= at + 4 && std::memcmp(bytes.data() + at, tag, 4) == 0; };
-    if (!(starts(0, "RIFF") && starts(8, "WAVE")) && !starts(0, "OggS")) {
-        error = "neither a WAV nor an Ogg file";
-        return nullptr;
-    }
+    if (!(starts(0, "RIFF") && starts(8, "WAVE")) && !starts(0, "OggS"))
+        return Error{"", "", "neither a WAV nor an Ogg file"};
     MemoryStream stream{bytes};
     SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &stream);
-    if (!file) {
-        error = std::string("not a sound file libsndfile reads (") + sf_strerror(nullptr) + ")";
-        return nullptr;
-    }
+    if (!file)
+        return Error{"", "", std::string("not a sound file libsndfile reads (") + sf_strerror(nullptr) + ")"};
     struct Closer {
         SNDFILE* f;
         ~Closer() { sf_close(f); }
     } closer{file};
-    if (info.channels < 1 || info.channels > 2) {
-        error = std::to_string(info.channels) + " channels; a clip is mono or stereo";
-        return nullptr;
-    }
-    if (info.samplerate < 1000 || info.samplerate > 192000) {
-        error = "a sample rate of " + std::to_string(info.samplerate) + " Hz";
-        return nullptr;
-    }
+    if (info.channels < 1 || info.channels > 2)
+        return Error{"", "", std::to_string(info.channels) + " channels; a clip is mono or stereo"};
+    if (info.samplerate < 1000 || info.samplerate > 192000)
+        return Error{"", "", "a sample rate of " + std::to_string(info.samplerate) + " Hz"};
     // The header's frame count is outside input: it is checked before anything is allocated, and
     // the samples read may still stop short of it.
-    if (info.frames < 0 || std::uint64_t(info.frames) * std::uint64_t(info.channels) * 2 > kMaxDecodedBytes) {
-        error = "decodes to more than " + std::to_string(kMaxDecodedBytes >> 20) + " MiB";
-        return nullptr;
-    }
+    if (info.frames < 0 || std::uint64_t(info.frames) * std::uint64_t(info.channels) * 2 > kMaxDecodedBytes)
+        return Error{"", "", "decodes to more than " + std::to_string(kMaxDecodedBytes >> 20) + " MiB"};
     std::vector<std::int16_t> samples(std::size_t(info.frames) * std::size_t(info.channels));
     sf_count_t read = sf_readf_short(file, samples.data(), info.frames);
-    if (sf_error(file) != SF_ERR_NO_ERROR) {
-        error = std::string("cannot be decoded (") + sf_strerror(file) + ")";
-        return nullptr;
-    }
+    if (sf_error(file) != SF_ERR_NO_ERROR)
+        return Error{"", "", std::string("cannot be decoded (") + sf_strerror(file) + ")"};
     samples.resize(std::size_t(read) * std::size_t(info.channels));
     return FromSamples(std::move(samples), info.channels, info.samplerate, name);
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file) {
-    std::string error;
-    auto bytes = ReadRegularFile(file, kMaxDecodedBytes, error);
+    auto bytes = ReadRegularFile(file, kMaxDecodedBytes);
     if (!bytes) {
-        Log::Error("Sound " + error);
+        Log::Error("Sound " + bytes.error().Text());
         return nullptr;
     }
-    auto clip = FromBytes({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, file.stem().string(), error);
-    if (!clip) Log::Error("Sound " + file.string() + ": " + error);
-    return clip;
+    auto clip = FromBytes({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, file.stem().string());
+    if (!clip) {
+        Log::Error("Sound " + file.string() + ": " + clip.error().reason);
+        return nullptr;
+    }
+    return std::move(*clip);
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::vector<std::int16_t> samples, int channels, int sampleRate, std::string name) {

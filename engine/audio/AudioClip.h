@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/core/Resources.h"
 
 namespace prelude {
@@ -19,9 +20,8 @@ public:
 
     static std::vector<std::string> Extensions() { return {".wav", ".ogg"}; }
     static std::shared_ptr<AudioClip> FromFile(const std::filesystem::path& file);
-    // WAV or Ogg Vorbis bytes, mono or stereo. None, the reason in
-    // `error`, when they do not decode.
-    static std::shared_ptr<AudioClip> FromBytes(std::span<const std::uint8_t> bytes, const std::string& name, std::string& error);
+    // WAV or Ogg Vorbis bytes, mono or stereo. Fails with the reason when they do not decode.
+    static Result<std::shared_ptr<AudioClip>> FromBytes(std::span<const std::uint8_t> bytes, const std::string& name);
     // A clip made from samples already in memory (tests, generated sounds).
     static std::shared_ptr<AudioClip> FromSamples(std::vector<std::int16_t> samples, int channels, int sampleRate, std::string name);
 

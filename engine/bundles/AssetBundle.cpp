@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/json/Json.h"
@@ -50,79 +51,75 @@ void AssetBundleRequest::Destroy() {
 AssetBundle::~AssetBundle() = default;
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::path& file) {
-    std::string error;
-    auto archive = ZipArchive::OpenFile(file, error);
+    auto archive = ZipArchive::OpenFile(file);
     if (!archive) {
-        Log::Error(fmt::format("Asset bundle '{}' cannot be opened: {}", file.string(), error));
+        Log::Error(fmt::format("Asset bundle '{}' cannot be opened: {}", file.string(), archive.error().reason));
         return nullptr;
     }
-    return Open(std::move(archive), file.string());
+    return Open(std::move(*archive), file.string());
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::vector<std::uint8_t> bytes, const std::string& origin) {
-    std::string error;
-    auto archive = ZipArchive::OpenBytes(std::move(bytes), error);
+    auto archive = ZipArchive::OpenBytes(std::move(bytes));
     if (!archive) {
-        Log::Error(fmt::format("Asset bundle '{}' cannot be opened: {}", origin, error));
+        Log::Error(fmt::format("Asset bundle '{}' cannot be opened: {}", origin, archive.error().Text()));
         return nullptr;
     }
-    return Open(std::move(archive), origin);
+    return Open(std::move(*archive), origin);
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::Open(std::unique_ptr<ZipArchive> archive, const std::string& origin) {
     std::shared_ptr<AssetBundle> bundle(new AssetBundle());
     bundle->archive_ = std::move(archive);
     bundle->origin_ = origin;
-    std::string error;
-    if (!bundle->ReadHeader(error)) {
-        Log::Error(fmt::format("Asset bundle '{}' is not valid: {}", origin, error));
+    if (auto header = bundle->ReadHeader(); !header) {
+        Log::Error(fmt::format("Asset bundle '{}' is not valid: {}", origin, header.error().Text()));
         return nullptr;
     }
     return bundle;
 }
 
-bool AssetBundle::ReadHeader(std::string& error) {
-    if (archive_->entryCount() > BundleBudget::kMaxAssets + 1) {
-        error = fmt::format("{} entries, more than the {} allowed", archive_->entryCount(), BundleBudget::kMaxAssets + 1);
-        return false;
-    }
-    auto bytes = archive_->Read(kHeaderEntry, BundleBudget::kMaxHeaderBytes, error);
-    if (!bytes) return false;
+Result<void> AssetBundle::ReadHeader() {
+    if (archive_->entryCount() > BundleBudget::kMaxAssets + 1)
+        return Error{"", "", fmt::format("{} entries, more than the {} allowed", archive_->entryCount(), BundleBudget::kMaxAssets + 1)};
+    auto bytes = archive_->Read(kHeaderEntry, BundleBudget::kMaxHeaderBytes);
+    if (!bytes) return bytes.error();
+    auto refuse = [](std::string reason) { return Error{"", kHeaderEntry, std::move(reason)}; };
+    // The JSON library throws for what it cannot parse; nothing else here does.
     try {
         OrderedJson header = ParseOrderedJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-        if (!header.is_object()) throw std::runtime_error("the header is not a JSON object");
+        if (!header.is_object()) return refuse("the header is not a JSON object");
         auto format = header.find("format");
         if (format == header.end() || !format->is_number_integer() || format->get<std::int64_t>() != kFormat)
-            throw std::runtime_error(fmt::format("the header's \"format\" is not {}", kFormat));
+            return refuse(fmt::format("the header's \"format\" is not {}", kFormat));
         auto name = header.find("name");
-        if (name == header.end() || !name->is_string()) throw std::runtime_error("the header has no \"name\"");
+        if (name == header.end() || !name->is_string()) return refuse("the header has no \"name\"");
         name_ = name->get<std::string>();
         auto assets = header.find("assets");
-        if (assets == header.end() || !assets->is_array()) throw std::runtime_error("the header has no \"assets\" array");
-        if (assets->size() > BundleBudget::kMaxAssets) throw std::runtime_error("the header lists too many assets");
+        if (assets == header.end() || !assets->is_array()) return refuse("the header has no \"assets\" array");
+        if (assets->size() > BundleBudget::kMaxAssets) return refuse("the header lists too many assets");
         std::set<std::string> entries;
         for (std::size_t i = 0; i < assets->size(); ++i) {
             const auto& a = (*assets)[i];
             auto where = fmt::format("assets[{}]", i);
             if (!a.is_object() || !a.contains("name") || !a["name"].is_string() || !a.contains("type") || !a["type"].is_string() ||
                 !a.contains("entry") || !a["entry"].is_string())
-                throw std::runtime_error(where + " needs the strings \"name\", \"type\" and \"entry\"");
+                return refuse(where + " needs the strings \"name\", \"type\" and \"entry\"");
             auto type = ParseAssetType(a["type"].get<std::string>());
-            if (!type) throw std::runtime_error(fmt::format("{}: unknown asset type '{}'", where, a["type"].get<std::string>()));
+            if (!type) return refuse(fmt::format("{}: unknown asset type '{}'", where, a["type"].get<std::string>()));
             AssetInfo info{a["name"].get<std::string>(), *type, a["entry"].get<std::string>()};
-            if (!IsSafeBundleName(info.name)) throw std::runtime_error(fmt::format("{}: asset name '{}' is not a safe file name", where, info.name));
+            if (!IsSafeBundleName(info.name)) return refuse(fmt::format("{}: asset name '{}' is not a safe file name", where, info.name));
             if (info.entry == kHeaderEntry || !archive_->Contains(info.entry))
-                throw std::runtime_error(fmt::format("{}: the archive has no entry '{}'", where, info.entry));
-            if (!entries.insert(info.entry).second) throw std::runtime_error(fmt::format("{}: entry '{}' is used twice", where, info.entry));
+                return refuse(fmt::format("{}: the archive has no entry '{}'", where, info.entry));
+            if (!entries.insert(info.entry).second) return refuse(fmt::format("{}: entry '{}' is used twice", where, info.entry));
             if (!byLowerName_.emplace(ToLowerAscii(info.name), assets_.size()).second)
-                throw std::runtime_error(fmt::format("{}: asset '{}' is listed twice", where, info.name));
+                return refuse(fmt::format("{}: asset '{}' is listed twice", where, info.name));
             assets_.push_back(std::move(info));
         }
     } catch (const std::exception& e) {
-        error = fmt::format("{}: {}", kHeaderEntry, e.what());
-        return false;
+        return refuse(e.what());
     }
-    return true;
+    return {};
 }
 
 std::vector<std::string> AssetBundle::GetAllAssetNames() const {
@@ -139,30 +136,31 @@ const AssetBundle::AssetInfo* AssetBundle::Find(const std::string& assetName) co
 
 bool AssetBundle::Contains(const std::string& assetName) const { return Find(assetName) != nullptr; }
 
-bool AssetBundle::WithinDecodeBudget(const AssetInfo& info, std::string& error) {
+Result<void> AssetBundle::WithinDecodeBudget(const AssetInfo& info) {
+    PRELUDE_ASSERT(&info >= assets_.data() && &info < assets_.data() + assets_.size(), "the asset is one of this bundle's");
     const std::size_t index = static_cast<std::size_t>(&info - assets_.data());
     // An entry inflates to no more than it declares (Read checks), and one over the per-asset cap
     // is refused by the read itself: the declared sizes, each counted once, bound what is decoded.
     const std::uint64_t size = archive_->EntrySize(info.entry).value_or(0);
-    if (size > BundleBudget::kMaxAssetBytes || budgeted_.count(index)) return true;
-    if (size > BundleBudget::kMaxDecodedBytes - decodedBytes_) {
-        error = fmt::format("its {} bytes would take the bundle past the {} bytes one bundle may decode ({} taken)", size,
-                            BundleBudget::kMaxDecodedBytes, decodedBytes_);
-        return false;
-    }
+    if (size > BundleBudget::kMaxAssetBytes || budgeted_.count(index)) return {};
+    if (size > BundleBudget::kMaxDecodedBytes - decodedBytes_)
+        return Error{"", "", fmt::format("its {} bytes would take the bundle past the {} bytes one bundle may decode ({} taken)", size,
+                                         BundleBudget::kMaxDecodedBytes, decodedBytes_)};
     decodedBytes_ += size;
     budgeted_.insert(index);
-    return true;
+    return {};
 }
 
 std::optional<std::vector<std::uint8_t>> AssetBundle::ReadBytes(const std::string& assetName) {
     const AssetInfo* info = Find(assetName);
     if (!info || !archive_) return std::nullopt;
-    std::string error;
-    std::optional<std::vector<std::uint8_t>> bytes;
-    if (WithinDecodeBudget(*info, error)) bytes = archive_->Read(info->entry, BundleBudget::kMaxAssetBytes, error);
-    if (!bytes) Log::Error(fmt::format("Asset '{}' of bundle '{}' cannot be read: {}", info->name, origin_, error));
-    return bytes;
+    auto budget = WithinDecodeBudget(*info);
+    auto bytes = budget ? archive_->Read(info->entry, BundleBudget::kMaxAssetBytes) : Result<std::vector<std::uint8_t>>(budget.error());
+    if (!bytes) {
+        Log::Error(fmt::format("Asset '{}' of bundle '{}' cannot be read: {}", info->name, origin_, bytes.error().Text()));
+        return std::nullopt;
+    }
+    return std::move(*bytes);
 }
 
 std::shared_ptr<Resource> AssetBundle::LoadAsset(const std::string& assetName, AssetType type) { return Load(Find(assetName), assetName, type); }
@@ -184,14 +182,14 @@ std::shared_ptr<Resource> AssetBundle::Load(const AssetInfo* info, const std::st
     auto bytes = ReadBytes(info->name);
     if (!bytes) return nullptr;
     const AssetDecoder* decoder = FindAssetDecoder(info->type);
-    std::string error = "no decoder is registered for its type";
-    std::shared_ptr<Resource> asset = decoder ? (*decoder)(*bytes, info->name, error) : nullptr;
-    if (!asset) {
-        Log::Error(fmt::format("Asset '{}' of bundle '{}' does not decode as a {}: {}", info->name, origin_, AssetTypeName(info->type), error));
+    auto asset = decoder ? (*decoder)(*bytes, info->name) : Error{"", "", "no decoder is registered for its type"};
+    if (!asset || !*asset) {
+        std::string why = asset ? "it decodes to nothing" : asset.error().Text();
+        Log::Error(fmt::format("Asset '{}' of bundle '{}' does not decode as a {}: {}", info->name, origin_, AssetTypeName(info->type), why));
         return nullptr;
     }
-    loaded_[index] = asset;
-    return asset;
+    loaded_[index] = *asset;
+    return *asset;
 }
 
 AssetBundleRequest AssetBundle::LoadAssetAsync(const std::string& assetName, AssetType type) { return StartAsync(assetName, type); }

@@ -110,10 +110,10 @@ public:
 private:
     AssetBundle() = default;
     static std::shared_ptr<AssetBundle> Open(std::unique_ptr<ZipArchive> archive, const std::string& origin);
-    bool ReadHeader(std::string& error);
-    // Counts the asset against the bundle's decode budget, once; false (with `error`) when it
-    // would take the bundle past it.
-    bool WithinDecodeBudget(const AssetInfo& info, std::string& error);
+    Result<void> ReadHeader();
+    // Counts the asset against the bundle's decode budget, once; fails when it would take the
+    // bundle past it.
+    Result<void> WithinDecodeBudget(const AssetInfo& info);
     std::shared_ptr<Resource> Load(const AssetInfo* info, const std::string& requested, std::optional<AssetType> type);
     AssetBundleRequest StartAsync(const std::string& assetName, std::optional<AssetType> type);
 

@@ -9,21 +9,16 @@
 
 namespace prelude {
 
-bool AssetBundleWriter::Add(const std::string& assetName, AssetType type, std::vector<std::uint8_t> bytes, std::string& error) {
+Result<void> AssetBundleWriter::Add(const std::string& assetName, AssetType type, std::vector<std::uint8_t> bytes) {
     // A name the reader would refuse is refused here, where the content's author sees it.
-    if (!IsSafeBundleName(assetName)) {
-        error = "asset name '" + assetName + "' is not a safe file name";
-        return false;
-    }
-    if (!lowerNames_.insert(ToLowerAscii(assetName)).second) {
-        error = "asset '" + assetName + "' is already in bundle '" + name_ + "'";
-        return false;
-    }
+    // The bundle is not a file yet: the error names the asset, and the caller where it came from.
+    if (!IsSafeBundleName(assetName)) return Error{"", "asset '" + assetName + "'", "not a safe file name"};
+    if (!lowerNames_.insert(ToLowerAscii(assetName)).second) return Error{"", "asset '" + assetName + "'", "already in bundle '" + name_ + "'"};
     assets_.push_back({assetName, type, std::move(bytes)});
-    return true;
+    return {};
 }
 
-bool AssetBundleWriter::Write(const std::filesystem::path& file, std::string& error) const {
+Result<void> AssetBundleWriter::Write(const std::filesystem::path& file) const {
     ZipWriter zip;
     OrderedJson list = NewJsonArray();
     for (std::size_t i = 0; i < assets_.size(); ++i) {
@@ -41,7 +36,7 @@ bool AssetBundleWriter::Write(const std::filesystem::path& file, std::string& er
     AppendMember(header, "name", name_);
     AppendMember(header, "assets", std::move(list));
     zip.Add(AssetBundle::kHeaderEntry, WriteJson(header, 1));
-    return zip.Write(file, error);
+    return zip.Write(file);
 }
 
 }  // namespace prelude

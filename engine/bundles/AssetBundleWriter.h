@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/bundles/AssetType.h"
 
 namespace prelude {
@@ -15,9 +16,10 @@ class AssetBundleWriter {
 public:
     explicit AssetBundleWriter(std::string bundleName) : name_(std::move(bundleName)) {}
 
-    // False (with `error`) for a name already added (in any letter case) or not a safe file name.
-    bool Add(const std::string& assetName, AssetType type, std::vector<std::uint8_t> bytes, std::string& error);
-    bool Write(const std::filesystem::path& file, std::string& error) const;
+    // Refused, naming the asset, for a name already added (in any letter case) or not a safe file
+    // name.
+    Result<void> Add(const std::string& assetName, AssetType type, std::vector<std::uint8_t> bytes);
+    Result<void> Write(const std::filesystem::path& file) const;
     std::size_t assetCount() const { return assets_.size(); }
 
 private:

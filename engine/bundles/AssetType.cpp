@@ -6,6 +6,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/bundles/BundleManifest.h"
 #include "engine/core/Document.h"
+#include "engine/image/Png.h"
 #include "engine/image/Texture.h"
 #include "engine/json/Json.h"
 
@@ -28,19 +29,19 @@ constexpr std::array<std::pair<AssetType, const char*>, 10> kNames = {{
 
 std::string AsText(std::span<const std::uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-std::shared_ptr<Resource> DecodeTextAsset(std::span<const std::uint8_t> bytes, const std::string&, std::string&) {
+Result<std::shared_ptr<Resource>> DecodeTextAsset(std::span<const std::uint8_t> bytes, const std::string&) {
     auto asset = std::make_shared<TextAsset>();
     asset->text = AsText(bytes);
-    return asset;
+    return std::shared_ptr<Resource>(std::move(asset));
 }
 
+// The readers of JSON, documents and manifests raise what they refuse; here it becomes the reason.
 template <class F>
-std::shared_ptr<Resource> Guarded(F&& decode, std::string& error) {
+Result<std::shared_ptr<Resource>> Guarded(F&& decode) {
     try {
-        return decode();
+        return std::shared_ptr<Resource>(decode());
     } catch (const std::exception& e) {
-        error = e.what();
-        return nullptr;
+        return Error{"", "", e.what()};
     }
 }
 
@@ -48,29 +49,35 @@ std::map<AssetType, AssetDecoder> BuiltInDecoders() {
     std::map<AssetType, AssetDecoder> d;
     d[AssetType::Text] = DecodeTextAsset;
     d[AssetType::Bytes] = DecodeTextAsset;
-    d[AssetType::Audio] = [](std::span<const std::uint8_t> bytes, const std::string& name, std::string& error) {
-        return std::shared_ptr<Resource>(AudioClip::FromBytes(bytes, name, error));
+    d[AssetType::Audio] = [](std::span<const std::uint8_t> bytes, const std::string& name) -> Result<std::shared_ptr<Resource>> {
+        auto clip = AudioClip::FromBytes(bytes, name);
+        if (!clip) return clip.error();
+        return std::shared_ptr<Resource>(std::move(*clip));
     };
     d[AssetType::Scene] = DecodeTextAsset;
-    d[AssetType::Json] = [](std::span<const std::uint8_t> bytes, const std::string& name, std::string& error) {
-        return Guarded([&]() -> std::shared_ptr<Resource> {
+    d[AssetType::Json] = [](std::span<const std::uint8_t> bytes, const std::string& name) {
+        return Guarded([&] {
             (void)ParseOrderedJson(AsText(bytes));
-            return DecodeTextAsset(bytes, name, error);
-        }, error);
+            auto asset = std::make_shared<TextAsset>();
+            asset->text = AsText(bytes);
+            return asset;
+        });
     };
-    d[AssetType::Texture] = [](std::span<const std::uint8_t> bytes, const std::string& name, std::string& error) -> std::shared_ptr<Resource> {
-        auto texture = Texture::FromBytes(bytes, name);
-        if (!texture) error = "not a readable PNG";
-        return texture;
+    d[AssetType::Texture] = [](std::span<const std::uint8_t> bytes, const std::string& name) -> Result<std::shared_ptr<Resource>> {
+        auto image = DecodePng(bytes);
+        if (!image) return image.error();
+        return std::shared_ptr<Resource>(Texture::FromImage(std::move(*image), name));
     };
-    d[AssetType::Template] = [](std::span<const std::uint8_t> bytes, const std::string& name, std::string& error) {
-        return Guarded([&]() -> std::shared_ptr<Resource> { return Template::FromText(AsText(bytes), name); }, error);
+    d[AssetType::Template] = [](std::span<const std::uint8_t> bytes, const std::string& name) {
+        return Guarded([&] { return Template::FromText(AsText(bytes), name); });
     };
-    d[AssetType::Material] = [](std::span<const std::uint8_t> bytes, const std::string& name, std::string& error) {
-        return Guarded([&]() -> std::shared_ptr<Resource> { return Material::FromText(AsText(bytes), name); }, error);
+    d[AssetType::Material] = [](std::span<const std::uint8_t> bytes, const std::string& name) -> Result<std::shared_ptr<Resource>> {
+        auto material = Material::FromText(AsText(bytes), name);
+        if (!material) return material.error();
+        return std::shared_ptr<Resource>(std::move(*material));
     };
-    d[AssetType::Manifest] = [](std::span<const std::uint8_t> bytes, const std::string& name, std::string& error) {
-        return Guarded([&]() -> std::shared_ptr<Resource> { return BundleManifest::Parse(AsText(bytes)); }, error);
+    d[AssetType::Manifest] = [](std::span<const std::uint8_t> bytes, const std::string&) {
+        return Guarded([&] { return BundleManifest::Parse(AsText(bytes)); });
     };
     return d;
 }

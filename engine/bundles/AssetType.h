@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/Result.h"
 #include "engine/core/Resources.h"
 
 namespace prelude {
@@ -17,8 +18,8 @@ enum class AssetType { Text, Bytes, Json, Texture, Font, Audio, Template, Scene,
 const char* AssetTypeName(AssetType type);
 std::optional<AssetType> ParseAssetType(std::string_view name);
 
-// Turns an asset's bytes into a resource; none (the reason in `error`) when they do not decode.
-using AssetDecoder = std::function<std::shared_ptr<Resource>(std::span<const std::uint8_t> bytes, const std::string& name, std::string& error)>;
+// Turns an asset's bytes into a resource; fails with the reason when they do not decode.
+using AssetDecoder = std::function<Result<std::shared_ptr<Resource>>(std::span<const std::uint8_t> bytes, const std::string& name)>;
 
 // Decoders by type. The engine provides text, bytes, JSON, textures, audio clips (decoded),
 // templates, scenes (as their document text) and materials; the layer that owns fonts

@@ -24,35 +24,32 @@ ZipArchive::~ZipArchive() {
     if (zip_) zip_discard(Zip(zip_));
 }
 
-std::unique_ptr<ZipArchive> ZipArchive::OpenFile(const std::filesystem::path& file, std::string& error) {
+Result<std::unique_ptr<ZipArchive>> ZipArchive::OpenFile(const std::filesystem::path& file) {
     int code = 0;
     zip_t* z = zip_open(file.c_str(), ZIP_RDONLY, &code);
-    if (!z) {
-        error = ZipErrorText(code);
-        return nullptr;
-    }
+    if (!z) return Error{file.string(), "", ZipErrorText(code)};
     std::unique_ptr<ZipArchive> archive(new ZipArchive());
     archive->zip_ = z;
     return archive;
 }
 
-std::unique_ptr<ZipArchive> ZipArchive::OpenBytes(std::vector<std::uint8_t> bytes, std::string& error) {
+Result<std::unique_ptr<ZipArchive>> ZipArchive::OpenBytes(std::vector<std::uint8_t> bytes) {
     std::unique_ptr<ZipArchive> archive(new ZipArchive());
     archive->bytes_ = std::move(bytes);
     zip_error_t zerror;
     zip_error_init(&zerror);
     zip_source_t* source = zip_source_buffer_create(archive->bytes_.data(), archive->bytes_.size(), 0, &zerror);
     if (!source) {
-        error = zip_error_strerror(&zerror);
+        Error failed{"", "", zip_error_strerror(&zerror)};
         zip_error_fini(&zerror);
-        return nullptr;
+        return failed;
     }
     zip_t* z = zip_open_from_source(source, ZIP_RDONLY, &zerror);
     if (!z) {
-        error = zip_error_strerror(&zerror);
+        Error failed{"", "", zip_error_strerror(&zerror)};
         zip_error_fini(&zerror);
         zip_source_free(source);
-        return nullptr;
+        return failed;
     }
     zip_error_fini(&zerror);
     archive->zip_ = z;
@@ -75,21 +72,13 @@ std::optional<std::uint64_t> ZipArchive::EntrySize(const std::string& entry) con
     return st.size;
 }
 
-std::optional<std::vector<std::uint8_t>> ZipArchive::Read(const std::string& entry, std::uint64_t maxBytes, std::string& error) const {
+Result<std::vector<std::uint8_t>> ZipArchive::Read(const std::string& entry, std::uint64_t maxBytes) const {
+    auto refuse = [&entry](std::string reason) { return Error{"", fmt::format("entry '{}'", entry), std::move(reason)}; };
     auto size = EntrySize(entry);
-    if (!size) {
-        error = fmt::format("no entry '{}'", entry);
-        return std::nullopt;
-    }
-    if (*size > maxBytes) {
-        error = fmt::format("entry '{}' declares {} bytes, more than the {} allowed", entry, *size, maxBytes);
-        return std::nullopt;
-    }
+    if (!size) return refuse("missing");
+    if (*size > maxBytes) return refuse(fmt::format("declares {} bytes, more than the {} allowed", *size, maxBytes));
     zip_file_t* file = zip_fopen(Zip(zip_), entry.c_str(), ZIP_FL_ENC_RAW);
-    if (!file) {
-        error = fmt::format("entry '{}': {}", entry, zip_strerror(Zip(zip_)));
-        return std::nullopt;
-    }
+    if (!file) return refuse(zip_strerror(Zip(zip_)));
     // One byte more than declared shows an entry that inflates past its size; libzip checks the
     // CRC when the read reaches the end.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(*size) + 1);
@@ -104,13 +93,10 @@ std::optional<std::vector<std::uint8_t>> ZipArchive::Read(const std::string& ent
         if (n == 0) break;
         got += static_cast<std::uint64_t>(n);
     }
-    if (failed) error = fmt::format("entry '{}': {}", entry, zip_file_strerror(file));
+    std::string why = failed ? zip_file_strerror(file) : "";
     zip_fclose(file);
-    if (failed) return std::nullopt;
-    if (got != *size) {
-        error = fmt::format("entry '{}' inflates to {} bytes, not the {} it declares", entry, got, *size);
-        return std::nullopt;
-    }
+    if (failed) return refuse(why);
+    if (got != *size) return refuse(fmt::format("inflates to {} bytes, not the {} it declares", got, *size));
     bytes.resize(static_cast<std::size_t>(got));
     return bytes;
 }

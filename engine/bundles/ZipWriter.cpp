@@ -2,8 +2,6 @@
 
 #include <zip.h>
 
-#include <fmt/format.h>
-
 #include "engine/compress/Compression.h"
 
 namespace prelude {
@@ -30,7 +28,7 @@ void ZipWriter::Add(const std::string& entry, std::vector<std::uint8_t> bytes) {
 
 void ZipWriter::Add(const std::string& entry, const std::string& text) { Add(entry, std::vector<std::uint8_t>(text.begin(), text.end())); }
 
-bool ZipWriter::Write(const std::filesystem::path& file, std::string& error) const {
+Result<void> ZipWriter::Write(const std::filesystem::path& file) const {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     auto partial = file;
@@ -41,15 +39,15 @@ bool ZipWriter::Write(const std::filesystem::path& file, std::string& error) con
     if (!z) {
         zip_error_t zerror;
         zip_error_init_with_code(&zerror, code);
-        error = fmt::format("{}: {}", partial.string(), zip_error_strerror(&zerror));
+        Error failed{partial.string(), "", zip_error_strerror(&zerror)};
         zip_error_fini(&zerror);
-        return false;
+        return failed;
     }
-    auto fail = [&](const std::string& what) {
-        error = fmt::format("{}: {}: {}", file.string(), what, zip_strerror(z));
+    auto fail = [&](const std::string& entry) {
+        Error failed{file.string(), entry, zip_strerror(z)};
         zip_discard(z);
         std::filesystem::remove(partial, ec);
-        return false;
+        return failed;
     };
     for (const auto& [name, bytes] : entries_) {
         zip_source_t* source = zip_source_buffer(z, bytes.data(), bytes.size(), 0);
@@ -65,14 +63,14 @@ bool ZipWriter::Write(const std::filesystem::path& file, std::string& error) con
             zip_file_set_external_attributes(z, index, 0, ZIP_OPSYS_UNIX, 0100644u << 16) != 0)
             return fail(name);
     }
-    if (zip_close(z) != 0) return fail("write");
+    if (zip_close(z) != 0) return fail("");
     std::filesystem::rename(partial, file, ec);
     if (ec) {
-        error = fmt::format("{}: {}", file.string(), ec.message());
+        Error failed{file.string(), "", ec.message()};
         std::filesystem::remove(partial, ec);
-        return false;
+        return failed;
     }
-    return true;
+    return {};
 }
 
 }  // namespace prelude

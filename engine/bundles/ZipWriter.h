@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Result.h"
+
 namespace prelude {
 
 // Builds a zip archive whose bytes depend only on what was added: entries in name order, every
@@ -15,8 +17,8 @@ public:
     // A name added twice keeps the last bytes.
     void Add(const std::string& entry, std::vector<std::uint8_t> bytes);
     void Add(const std::string& entry, const std::string& text);
-    // False, with `error` set, when the archive cannot be written.
-    bool Write(const std::filesystem::path& file, std::string& error) const;
+    // Fails, naming the file and the entry, when the archive cannot be written.
+    Result<void> Write(const std::filesystem::path& file) const;
 
 private:
     std::map<std::string, std::vector<std::uint8_t>> entries_;

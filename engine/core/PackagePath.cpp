@@ -13,9 +13,9 @@ std::filesystem::path RealPath(const std::filesystem::path& path, std::error_cod
 }  // namespace
 
 PackagePath ResolveInPackage(const std::filesystem::path& root, std::string_view relative) {
-    auto refuse = [&](const std::string& why) { return PackagePath{{}, "the package path '" + std::string(relative) + "' " + why}; };
-    if (relative.empty()) return refuse("is empty");
-    if (relative.front() == '/') return refuse("is absolute; paths in a package are relative to it");
+    auto refuse = [&](const std::string& why) { return Error{root.string(), std::string(relative), why}; };
+    if (relative.empty()) return refuse("the path is empty");
+    if (relative.front() == '/') return refuse("an absolute path; paths in a package are relative to it");
     if (relative.find('\\') != std::string_view::npos || relative.find('\0') != std::string_view::npos)
         return refuse("holds a backslash or a NUL");
     std::filesystem::path lexical(relative);
@@ -26,8 +26,8 @@ PackagePath ResolveInPackage(const std::filesystem::path& root, std::string_view
     auto real = ec ? realRoot : RealPath(root / lexical, ec);
     if (ec) return refuse("cannot be resolved: " + ec.message());
     if (std::mismatch(realRoot.begin(), realRoot.end(), real.begin(), real.end()).first != realRoot.end())
-        return refuse("is a symlink that leads out of the package, to " + real.string());
-    return {root / lexical, {}};
+        return refuse("a symlink that leads out of the package, to " + real.string());
+    return root / lexical;
 }
 
 }  // namespace prelude

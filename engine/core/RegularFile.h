@@ -1,8 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <string>
+
+#include "engine/base/Result.h"
 
 namespace prelude {
 
@@ -11,7 +12,7 @@ inline constexpr std::size_t kMaxDocumentBytes = std::size_t(64) << 20;
 
 // The bytes of `file` when it is a regular file of at most `maxBytes`. Anything else (missing, a
 // folder, a FIFO or a device, which could block for ever or never end, or a larger file) gives
-// none, with `error` naming the file and the reason. Never blocks on what the path names.
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& error);
+// an Error naming the file and the reason. Never blocks on what the path names.
+Result<std::string> ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes);
 
 }  // namespace prelude

@@ -7,13 +7,13 @@
 namespace prelude {
 
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file) {
-    std::string error;
-    auto text = ReadRegularFile(file, kMaxDocumentBytes, error);
+    auto text = ReadRegularFile(file, kMaxDocumentBytes);
+    if (text) return std::move(*text);
     // A missing file is the caller's to report (many are optional); one that is there and refused
     // is said here, with the reason.
     std::error_code ec;
-    if (!text && std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found) Log::Error(error);
-    return text;
+    if (std::filesystem::symlink_status(file, ec).type() != std::filesystem::file_type::not_found) Log::Error(text.error().Text());
+    return std::nullopt;
 }
 
 std::optional<Json> ReadJsonFile(const std::filesystem::path& file) {
@@ -43,11 +43,11 @@ std::optional<std::filesystem::path> Resources::Locate(const std::string& path, 
     for (auto& ext : extensions) {
         auto file = ResolveInPackage(package_, folder_ + "/" + path + ext);
         if (!file) {
-            Log::Error("Resource '" + path + "' is refused: " + file.error);
+            Log::Error("Resource '" + path + "' is refused: " + file.error().Text());
             return std::nullopt;
         }
         std::error_code ec;
-        if (std::filesystem::is_regular_file(file.file, ec)) return file.file;
+        if (std::filesystem::is_regular_file(*file, ec)) return *file;
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Assert.h"
 #include "engine/core/Component.h"
 
 namespace prelude {
@@ -52,6 +53,8 @@ inline void Scheduler::Resume(TaskState* task) {
         Finish(task, false);
         return;
     }
+    PRELUDE_ASSERT(!task->hasOwner || task->owner, "a component's tasks stop before it is marked dead");
+    PRELUDE_ASSERT(!task->running, "a task is not resumed from inside itself");
     auto handle = FrameOf(task);
     task->running = true;
     handle.resume();

@@ -29,11 +29,11 @@ World::World(WorldOptions options)
         if (application_.packagePath.empty()) return std::nullopt;
         auto file = ResolveInPackage(application_.packagePath, "scenes/" + name + ".json");
         if (!file) {
-            Log::Error("Scene '" + name + "' is refused: " + file.error);
+            Log::Error("Scene '" + name + "' is refused: " + file.error().Text());
             return std::nullopt;
         }
-        origin = file.file.string();
-        return ReadTextFile(file.file);
+        origin = file->string();
+        return ReadTextFile(*file);
     });
 }
 
@@ -191,6 +191,7 @@ void World::ComponentAdded(Component* c) {
 }
 
 void World::EndBatch() {
+    PRELUDE_ASSERT(batchDepth_ > 0, "every EndBatch ends a BeginBatch");
     if (--batchDepth_ > 0) return;
     auto batch = std::move(batchAwake_);
     batchAwake_.clear();
@@ -424,19 +425,15 @@ void World::CarryOutSceneLoad() {
     // A scene's components may ask for further loads: those wait for the next frame.
     carryingOut_.swap(pendingLoads_);
     for (auto& load : carryingOut_) {
-        std::string error;
-        InstantiateScene(load.name, load.mode, load.source, error);
-        load.op.Complete(error);
+        auto loaded = InstantiateScene(load.name, load.mode, load.source);
+        load.op.Complete(loaded ? "" : loaded.error().Text());
     }
     carryingOut_.clear();
 }
 
-bool World::LoadScene(const std::string& sceneName) {
-    std::string error;
-    return InstantiateScene(sceneName, LoadSceneMode::Single, {}, error);
-}
+bool World::LoadScene(const std::string& sceneName) { return InstantiateScene(sceneName, LoadSceneMode::Single, {}).has_value(); }
 
-bool World::InstantiateScene(const std::string& sceneName, LoadSceneMode mode, const SceneSource& source, std::string& error) {
+Result<void> World::InstantiateScene(const std::string& sceneName, LoadSceneMode mode, const SceneSource& source) {
     std::optional<std::string> text;
     std::string origin;
     if (source) text = source(sceneName, origin);
@@ -445,13 +442,13 @@ bool World::InstantiateScene(const std::string& sceneName, LoadSceneMode mode, c
         text = sceneSources_[i](sceneName, origin);
     }
     // A scene that fails says so in the log and in the event stream, with the type it lacked.
+    // The document's errors name its origin and the place already.
     auto failed = [&](const std::string& why, const std::string& unknownType) {
-        error = why;
-        Log::Error(error);
-        Json event{{"event", "scene-failed"}, {"name", sceneName}, {"error", error}};
+        Log::Error(why);
+        Json event{{"event", "scene-failed"}, {"name", sceneName}, {"error", why}};
         if (!unknownType.empty()) event["type"] = unknownType;
         events_->Emit(event);
-        return false;
+        return Error{"", "", why};
     };
     if (!text) return failed("Scene '" + sceneName + "' couldn't be loaded because it is not in the package or in a loaded bundle", "");
     SceneDocument document;
@@ -479,7 +476,7 @@ bool World::InstantiateScene(const std::string& sceneName, LoadSceneMode mode, c
     events_->Emit({{"event", "scene"}, {"name", sceneName}});
     auto callbacks = sceneLoaded_;
     for (auto& cb : callbacks) cb(sceneName);
-    return true;
+    return {};
 }
 
 }  // namespace prelude

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Scheduler.h"
@@ -205,7 +206,8 @@ private:
     // Frees destroyed objects and components; nothing may still be running on them.
     void ReleaseDestroyed();
     void CarryOutSceneLoad();
-    bool InstantiateScene(const std::string& sceneName, LoadSceneMode mode, const SceneSource& source, std::string& error);
+    // Fails with the reason the scene was refused, already logged and sent as a "scene-failed" event.
+    Result<void> InstantiateScene(const std::string& sceneName, LoadSceneMode mode, const SceneSource& source);
     void RunHooks(FramePhase phase);
     template <class F>
     void ForEachComponent(F&& f);

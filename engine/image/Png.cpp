@@ -43,16 +43,13 @@ std::string Size(std::size_t bytes) {
     return bytes % MiB == 0 ? std::to_string(bytes / MiB) + " MiB" : std::to_string(bytes >> 10) + " KiB";
 }
 
-std::optional<Image> Refuse(std::string* error, std::string why) {
-    if (error) *error = std::move(why);
-    return std::nullopt;
-}
+Error Refuse(std::string why) { return {"", "", std::move(why)}; }
 
-std::optional<Image> Unreadable(std::string* error, int code) {
+Error Unreadable(int code) {
     // The bytes are all there is: a chunk that claims more than the file holds runs into its end
     // before anything is allocated for it.
     std::string why = code == SPNG_IO_EOF ? "the file ends early" : spng_strerror(code);
-    return Refuse(error, "is not a readable PNG (" + why + ")");
+    return Refuse("not a readable PNG (" + why + ")");
 }
 
 }  // namespace
@@ -60,12 +57,12 @@ std::optional<Image> Unreadable(std::string* error, int code) {
 std::size_t DecodedImageBudget() { return budget; }
 void SetDecodedImageBudget(std::size_t bytes) { budget = bytes; }
 
-std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string* error) {
+Result<Image> DecodePng(std::span<const std::uint8_t> bytes) {
     static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0)
-        return Refuse(error, "is not a readable PNG (it does not start as a PNG does)");
+        return Refuse("not a readable PNG (it does not start as a PNG does)");
     Decoder decoder(spng_ctx_new2(&decoderAlloc, 0), spng_ctx_free);
-    if (!decoder) return Refuse(error, "is not a readable PNG (no memory for the decoder)");
+    if (!decoder) return Refuse("not a readable PNG (no memory for the decoder)");
     spng_ctx* ctx = decoder.get();
     // No chunk is longer than the file, and the ancillary chunks kept add up to a quarter of the
     // budget at most.
@@ -74,24 +71,25 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string*
     spng_set_png_buffer(ctx, bytes.data(), bytes.size());
 
     spng_ihdr header{};
-    if (int code = spng_get_ihdr(ctx, &header)) return Unreadable(error, code);
+    if (int code = spng_get_ihdr(ctx, &header)) return Unreadable(code);
     std::size_t needed = std::size_t(header.width) * std::size_t(header.height) * 4;
     if (needed > DecodedImageBudget())
-        return Refuse(error, "is " + std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels, " +
-                                 Size(needed) + " decoded, over the budget of " + Size(DecodedImageBudget()) +
-                                 " for one picture");
+        return Refuse(std::to_string(header.width) + " x " + std::to_string(header.height) + " pixels, " + Size(needed) +
+                      " decoded, over the budget of " + Size(DecodedImageBudget()) + " for one picture");
     Image image;
     image.Resize(int(header.width), int(header.height));
     if (int code = spng_decode_image(ctx, image.data(), image.byteSize(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
-        return Unreadable(error, code);
+        return Unreadable(code);
     return image;
 }
 
-std::optional<Image> ReadPng(const std::filesystem::path& file, std::string* error) {
+Result<Image> ReadPng(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return Refuse(error, "cannot be read");
+    if (!in) return Error{file.string(), "", "cannot be read"};
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return DecodePng(bytes, error);
+    auto image = DecodePng(bytes);
+    if (!image) return Error{file.string(), "", image.error().reason};
+    return image;
 }
 
 std::vector<std::uint8_t> EncodePng(const Image& image) {

@@ -1,11 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/image/Image.h"
 
 namespace prelude {
@@ -21,10 +21,11 @@ inline constexpr std::size_t kDefaultDecodedImageBudget = std::size_t(64) << 20;
 std::size_t DecodedImageBudget();
 void SetDecodedImageBudget(std::size_t bytes);
 
-// PNG bytes to RGBA (grey, palette and 16-bit PNGs are converted); none when they are not a
-// readable PNG or the picture is over the budget, with the reason in `error` when given.
-std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
-std::optional<Image> ReadPng(const std::filesystem::path& file, std::string* error = nullptr);
+// PNG bytes to RGBA (grey, palette and 16-bit PNGs are converted); fails when they are not a
+// readable PNG or the picture is over the budget. From bytes the Error names no file; ReadPng's
+// names the file.
+Result<Image> DecodePng(std::span<const std::uint8_t> bytes);
+Result<Image> ReadPng(const std::filesystem::path& file);
 
 std::vector<std::uint8_t> EncodePng(const Image& image);
 // Written beside the target and renamed over it, so a reader never sees half a file.

@@ -15,20 +15,18 @@ std::uint64_t NewContentVersion() {
 }
 
 std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file) {
-    std::string error;
-    auto image = ReadPng(file, &error);
+    auto image = ReadPng(file);
     if (!image) {
-        Log::Error("Texture '" + file.string() + "' " + error);
+        Log::Error("Texture " + image.error().Text());
         return nullptr;
     }
     return FromImage(std::move(*image), file.stem().string());
 }
 
 std::shared_ptr<Texture> Texture::FromBytes(std::span<const std::uint8_t> png, std::string name) {
-    std::string error;
-    auto image = DecodePng(png, &error);
+    auto image = DecodePng(png);
     if (!image) {
-        Log::Error("Texture '" + name + "' " + error);
+        Log::Error("Texture '" + name + "': " + image.error().reason);
         return nullptr;
     }
     return FromImage(std::move(*image), std::move(name));
@@ -48,22 +46,23 @@ std::shared_ptr<Texture> Texture::FromImage(Image image, std::string name) {
 std::shared_ptr<Material> Material::FromFile(const std::filesystem::path& file) {
     auto text = ReadTextFile(file);
     if (!text) return nullptr;
-    return FromText(*text, file.string());
+    auto material = FromText(*text, file.string());
+    if (!material) {
+        Log::Error("Material " + material.error().Text());
+        return nullptr;
+    }
+    return std::move(*material);
 }
 
 namespace {
 
 Material::ShaderFinder shaderFinder = nullptr;
 
-// "shader" by name and "renderQueue" as a whole number; false, with the error logged, when either
-// cannot be used.
-bool LoadShader(Material& material, const Json& json, const std::string& origin) {
+// "shader" by name and "renderQueue" as a whole number; fails when either cannot be used.
+Result<void> LoadShader(Material& material, const Json& json, const std::string& origin) {
     if (auto it = json.find("shader"); it != json.end()) {
         auto shader = it->is_string() && shaderFinder ? shaderFinder(it->get<std::string>()) : nullptr;
-        if (!shader) {
-            Log::Error("Material '" + origin + "': \"shader\" must name a shader, found " + JsonExcerpt(*it));
-            return false;
-        }
+        if (!shader) return Error{origin, "\"shader\"", "must name a shader, found " + JsonExcerpt(*it)};
         material.set_shader(std::move(shader));
     }
     if (auto it = json.find("renderQueue"); it != json.end()) {
@@ -71,34 +70,31 @@ bool LoadShader(Material& material, const Json& json, const std::string& origin)
         ctx.origin = origin;
         ctx.fieldName = "renderQueue";
         int queue = 0;
+        // The field codecs raise what a document cannot use, naming the origin and the field.
         try {
             FieldCodec<int>::Load(queue, *it, ctx);
             if (queue < 0 || queue > Material::kMaxRenderQueue) ctx.Fail("expected a render queue from 0 to " + std::to_string(Material::kMaxRenderQueue));
         } catch (const DocumentError& e) {
-            Log::Error(e.what());
-            return false;
+            return Error{"", "", e.what()};
         }
         material.set_renderQueue(queue);
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
 void Material::SetShaderFinder(ShaderFinder finder) { shaderFinder = finder; }
 
-std::shared_ptr<Material> Material::FromText(const std::string& text, const std::string& origin) {
+Result<std::shared_ptr<Material>> Material::FromText(const std::string& text, const std::string& origin) {
     Json json;
+    // The JSON reader and the field codecs raise what they refuse, naming the origin and place.
     try {
         json = ParseOrderedJson(text, origin);
     } catch (const JsonParseError& e) {
-        Log::Error(e.what());
-        return nullptr;
+        return Error{"", "", e.what()};
     }
-    if (!json.is_object()) {
-        Log::Error("Material '" + origin + "' is not a JSON object");
-        return nullptr;
-    }
+    if (!json.is_object()) return Error{origin, "", "not a JSON object"};
     auto material = std::make_shared<Material>();
     if (auto it = json.find("color"); it != json.end()) {
         LoadContext ctx;
@@ -107,16 +103,12 @@ std::shared_ptr<Material> Material::FromText(const std::string& text, const std:
         try {
             FieldCodec<Color>::Load(material->color_, *it, ctx);
         } catch (const DocumentError& e) {
-            Log::Error(e.what());
-            return nullptr;
+            return Error{"", "", e.what()};
         }
     }
-    if (!LoadShader(*material, json, origin)) return nullptr;
+    if (auto shader = LoadShader(*material, json, origin); !shader) return shader.error();
     if (auto it = json.find("texture"); it != json.end()) {
-        if (!it->is_string()) {
-            Log::Error("Material '" + origin + "': \"texture\" must be a resource path");
-            return nullptr;
-        }
+        if (!it->is_string()) return Error{origin, "\"texture\"", "must be a resource path"};
         material->mainTexture_ = CurrentResources().Load<Texture>(it->get<std::string>());
         // A material whose picture is missing still tints; the widget draws what it can.
         if (!material->mainTexture_) Log::Error("Material '" + origin + "': texture '" + it->get<std::string>() + "' is missing");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/core/Resources.h"
 #include "engine/image/Image.h"
 
@@ -47,8 +48,11 @@ private:
 class Material : public Resource {
 public:
     static std::vector<std::string> Extensions() { return {".mat"}; }
+    // None, with the reason logged, when the file cannot be read or used.
     static std::shared_ptr<Material> FromFile(const std::filesystem::path& file);
-    static std::shared_ptr<Material> FromText(const std::string& json, const std::string& origin);
+    // Fails, naming `origin` and the member, when the text is not a material. A texture that is
+    // missing is not a failure: the material still tints, and the missing texture is logged.
+    static Result<std::shared_ptr<Material>> FromText(const std::string& json, const std::string& origin);
     static std::shared_ptr<Material> Create(std::shared_ptr<Texture> texture, Color color = {});
 
     const std::shared_ptr<Texture>& mainTexture() const { return mainTexture_; }

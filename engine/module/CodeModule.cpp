@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/Result.h"
 #include "engine/core/Log.h"
 #include "engine/crash/BuildId.h"
 #include "engine/crash/CrashReporter.h"
@@ -48,28 +49,25 @@ bool Verified(std::span<const std::uint8_t> image, std::span<const std::uint8_t>
 }
 
 // An anonymous memory file holding the image, sealed so that nothing changes it between the
-// check and the load; -1 with `error` on failure.
-int SealedMemoryFile(const std::string& name, std::span<const std::uint8_t> image, std::string& error) {
+// check and the load.
+Result<int> SealedMemoryFile(const std::string& name, std::span<const std::uint8_t> image) {
     int fd = memfd_create(name.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) {
-        error = fmt::format("memfd_create: {}", std::strerror(errno));
-        return -1;
-    }
+    if (fd < 0) return Error{"", "", fmt::format("memfd_create: {}", std::strerror(errno))};
     std::size_t written = 0;
     while (written < image.size()) {
         ssize_t n = write(fd, image.data() + written, image.size() - written);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error = fmt::format("writing the memory file: {}", std::strerror(errno));
+            Error failed{"", "", fmt::format("writing the memory file: {}", std::strerror(errno))};
             close(fd);
-            return -1;
+            return failed;
         }
         written += static_cast<std::size_t>(n);
     }
     if (fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-        error = fmt::format("sealing the memory file: {}", std::strerror(errno));
+        Error failed{"", "", fmt::format("sealing the memory file: {}", std::strerror(errno))};
         close(fd);
-        return -1;
+        return failed;
     }
     return fd;
 }
@@ -107,9 +105,9 @@ std::shared_ptr<CodeModule> CodeModule::Load(const std::string& name, std::span<
     };
     if (!Verified(image, signature, publicKeyHex, refused)) return refuse(refused.refusal, refused.reason);
 
-    std::string error;
-    int fd = SealedMemoryFile(name, image, error);
-    if (fd < 0) return refuse(ModuleRefusal::NotALibrary, error);
+    auto sealed = SealedMemoryFile(name, image);
+    if (!sealed) return refuse(ModuleRefusal::NotALibrary, sealed.error().reason);
+    const int fd = *sealed;
     // Its own symbols stay private to it; what it needs of the framework comes from the host.
     void* handle = dlopen(fmt::format("/proc/self/fd/{}", fd).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/Result.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/json/JsonReader.h"
@@ -34,46 +35,34 @@ MetadataResult Fail(MetadataResult result, std::string_view name, const std::str
     return result;
 }
 
-// Reads the document; false (with `reason`) when its form is wrong.
-bool Parse(std::span<const std::uint8_t> bytes, InterfaceMetadata& out, std::string& reason) {
+// Reads the document; fails with the member at fault when its form is wrong. `out` keeps the name
+// read before the failure, so that the log names the interface.
+Result<void> Parse(std::span<const std::uint8_t> bytes, InterfaceMetadata& out) {
     JsonValue doc;
     try {
         doc = JsonValue::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } catch (const JsonError& e) {
-        reason = e.what();
-        return false;
+        return Error{"", "", e.what()};
     }
     const JsonValue* format = doc.Find("format");
     const JsonValue* name = doc.Find("name");
     const JsonValue* abi = doc.Find("abiVersion");
     const JsonValue* entryPoints = doc.Find("entryPoints");
-    if (!format || !format->IsString() || format->AsString() != kFormat) {
-        reason = fmt::format("\"format\" is not \"{}\"", kFormat);
-        return false;
-    }
-    if (!name || !name->IsString() || name->AsString().empty()) {
-        reason = "\"name\" is not a non-empty string";
-        return false;
-    }
+    if (!format || !format->IsString() || format->AsString() != kFormat)
+        return Error{"", "", fmt::format("\"format\" is not \"{}\"", kFormat)};
+    if (!name || !name->IsString() || name->AsString().empty()) return Error{"", "", "\"name\" is not a non-empty string"};
     out.name = name->AsString();
     if (!abi || (abi->Kind() != JsonKind::Integer && abi->Kind() != JsonKind::Long) || abi->AsInt64() < 1 ||
-        abi->AsInt64() > UINT32_MAX) {
-        reason = "\"abiVersion\" is not a whole number from 1 to 4294967295";
-        return false;
-    }
+        abi->AsInt64() > UINT32_MAX)
+        return Error{"", "", "\"abiVersion\" is not a whole number from 1 to 4294967295"};
     out.abiVersion = static_cast<std::uint32_t>(abi->AsInt64());
-    if (!entryPoints || !entryPoints->IsArray()) {
-        reason = "\"entryPoints\" is not a list";
-        return false;
-    }
+    if (!entryPoints || !entryPoints->IsArray()) return Error{"", "", "\"entryPoints\" is not a list"};
     for (const JsonValue& entry : entryPoints->Elements()) {
-        if (!entry.IsString() || entry.AsString().empty()) {
-            reason = "\"entryPoints\" holds something other than a symbol name";
-            return false;
-        }
+        if (!entry.IsString() || entry.AsString().empty())
+            return Error{"", "", "\"entryPoints\" holds something other than a symbol name"};
         out.entryPoints.push_back(entry.AsString());
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -100,8 +89,7 @@ const char* MetadataResultName(MetadataResult result) {
 
 MetadataResult LoadMetadata(std::span<const std::uint8_t> bytes, MetadataMode mode) {
     InterfaceMetadata metadata;
-    std::string reason;
-    if (!Parse(bytes, metadata, reason)) return Fail(MetadataResult::BadFormat, metadata.name, reason);
+    if (auto parsed = Parse(bytes, metadata); !parsed) return Fail(MetadataResult::BadFormat, metadata.name, parsed.error().reason);
     if (mode != MetadataMode::Consistent && mode != MetadataMode::SuperSet)
         return Fail(MetadataResult::InvalidMode, metadata.name, fmt::format("mode {} is not a metadata mode", static_cast<int>(mode)));
 

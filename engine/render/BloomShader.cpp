@@ -5,6 +5,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Resample.h"
 #include "engine/render/RowMath.h"
+#include "engine/render/StageKernels.h"
 
 namespace prelude {
 namespace {
@@ -72,6 +73,13 @@ void ApplyBloom(const RenderTexture& source, RenderTexture& destination, const M
     const bool sameSize = image->width() == destination.width() && image->height() == destination.height();
     RowReader direct(*image);
     BilinearRows scaled(*image, destination.width(), destination.height());
+    if (sameSize && up.doubled() && destination.format() == RenderTextureFormat::ARGB32) {
+        // The common case, a picture for the screen: enlarged, added and made bytes in one loop.
+        const auto addDoubledBytes = stagekernels::Best().addDoubledBytes;
+        for (int y = 0; y < destination.height(); ++y)
+            addDoubledBytes(destination.image().At(0, y), direct.Row(y), up.Mixed(y), source.width(), intensity);
+        return;
+    }
     RowWriter out(destination);
     for (int y = 0; y < destination.height(); ++y) {
         const float* bloom = up.Row(y);

@@ -136,21 +136,23 @@ void Camera::Draw(int width, int height) {
     }
     if (!output_ || output_->width() != width || output_->height() != height) output_ = std::make_unique<RenderTexture>(width, height);
     // Brightness above white matters only to effects: without any, the stage is drawn straight
-    // into the 8-bit output.
+    // into the 8-bit output. (Halves would halve the memory traffic, but the conversions cost more
+    // than that saves on a desktop processor: floats measured faster there.)
     const auto format = allowHDR ? RenderTextureFormat::ARGBFloat : RenderTextureFormat::ARGB32;
     RenderTexture* picture = effects_.empty() ? output_.get() : RenderTexture::GetTemporary(width, height, 0, format);
-    picture->Clear(backgroundColor);
 
-    for (const auto& [r, w] : stage_) {
-        const PointMap m = Then(w, toPixels);
-        const Color tint = ShaderTint(*r);
-        quads_.clear();
-        r->FillQuads(quads_);
-        for (const RenderQuad& q : quads_) DrawStageQuad(*picture, m, q, tint);
-        triangles_.clear();
-        r->FillTriangles(triangles_);
-        for (const RenderTriangle& t : triangles_) DrawStageTriangle(*picture, m, t, tint);
+    if (batches_.size() < stage_.size()) batches_.resize(stage_.size());
+    for (std::size_t i = 0; i < stage_.size(); ++i) {
+        const auto& [r, w] = stage_[i];
+        StageBatch& batch = batches_[i];
+        batch.toPixels = Then(w, toPixels);
+        batch.tint = ShaderTint(*r);
+        batch.quads.clear();
+        r->FillQuads(batch.quads);
+        batch.triangles.clear();
+        r->FillTriangles(batch.triangles);
     }
+    DrawStage(*picture, backgroundColor, batches_, stage_.size());
     if (effects_.empty()) return;
 
     RenderTexture* source = picture;

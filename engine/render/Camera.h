@@ -84,8 +84,7 @@ private:
     std::unique_ptr<StagePicture> picture_;
     bool backendDrew_ = false;
     std::vector<StageItem> items_;
-    std::vector<RenderQuad> quads_;  // reused from picture to picture
-    std::vector<RenderTriangle> triangles_;
+    std::vector<StageBatch> batches_;  // reused from picture to picture
     // Every renderer of the world as the scene graph of foundVersion_ placed it; those of the
     // frame; the enabled effects. Kept from frame to frame, so a still frame allocates nothing.
     std::vector<Placed> candidates_, stage_;

@@ -13,7 +13,8 @@ namespace {
 
 void Copy(const RenderTexture& source, RenderTexture& destination) {
     const bool sameSize = source.width() == destination.width() && source.height() == destination.height();
-    if (sameSize && !source.isFloat() && !destination.isFloat()) {
+    const auto bytes = RenderTextureFormat::ARGB32;
+    if (sameSize && source.format() == bytes && destination.format() == bytes) {
         std::memcpy(destination.image().data(), source.image().data(), source.image().byteSize());
         return;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/image/Half.h"
 #include "engine/image/Image.h"
 
 namespace prelude {
@@ -12,6 +13,7 @@ namespace prelude {
 enum class RenderTextureFormat {
     ARGB32,     // 8 bits a channel, what the screen shows
     ARGBFloat,  // a float a channel: values above 1 survive, for effects that work on brightness
+    ARGBHalf,   // a half-float a channel: the same at half the memory, precise to 1/2048 of a value
 };
 
 // A picture the renderer draws into: a camera's image, a level of an effect's chain, the frame
@@ -24,6 +26,7 @@ public:
     int height() const { return height_; }
     RenderTextureFormat format() const { return format_; }
     bool isFloat() const { return format_ == RenderTextureFormat::ARGBFloat; }
+    bool isHalf() const { return format_ == RenderTextureFormat::ARGBHalf; }
 
     // The pixels of an ARGB32 texture.
     Image& image() { return image_; }
@@ -31,10 +34,15 @@ public:
     // Row y of an ARGBFloat texture: width × 4 floats.
     float* FloatRow(int y) { return floats_.data() + std::size_t(y) * std::size_t(width_) * 4; }
     const float* FloatRow(int y) const { return floats_.data() + std::size_t(y) * std::size_t(width_) * 4; }
+    // Row y of an ARGBHalf texture: width × 4 halves.
+    Half* HalfRow(int y) { return halves_.data() + std::size_t(y) * std::size_t(width_) * 4; }
+    const Half* HalfRow(int y) const { return halves_.data() + std::size_t(y) * std::size_t(width_) * 4; }
 
-    // The pixel as 0..1 floats (an ARGBFloat texture may hold more than 1).
+    // The pixel as 0..1 floats (an ARGBFloat or ARGBHalf texture may hold more than 1).
     Color GetPixel(int x, int y) const;
     void Clear(Color color);
+    // Rows y0 … y1 − 1 only.
+    void ClearRows(Color color, int y0, int y1);
 
     // ---- the pool of temporary textures ----
     // Effects take the textures of a frame here and give them back within it, so that nothing is
@@ -53,6 +61,7 @@ private:
     RenderTextureFormat format_;
     Image image_;
     std::vector<float> floats_;
+    std::vector<Half> halves_;
 };
 
 }  // namespace prelude

@@ -6,6 +6,7 @@
 
 #include "engine/render/Float4.h"
 #include "engine/render/RowMath.h"
+#include "engine/render/StageKernels.h"
 
 namespace prelude {
 
@@ -19,7 +20,10 @@ const float* RowReader::Row(int y) {
     if (texture_.isFloat()) return texture_.FloatRow(y);
     const int slot = y % kSlots;
     float* row = rows_.data() + std::size_t(slot) * std::size_t(texture_.width()) * 4;
-    if (held_[slot] != y) {
+    if (held_[slot] != y && texture_.isHalf()) {
+        stagekernels::Best().halvesToFloats(row, texture_.HalfRow(y), texture_.width());
+        held_[slot] = y;
+    } else if (held_[slot] != y) {
         const std::uint8_t* bytes = texture_.image().At(0, y);
         const int w = texture_.width();
         int x = 0;
@@ -33,6 +37,10 @@ const float* RowReader::Row(int y) {
 void WriteRow(RenderTexture& texture, int y, const float* row) {
     if (texture.isFloat()) {
         std::memcpy(texture.FloatRow(y), row, std::size_t(texture.width()) * 4 * sizeof(float));
+        return;
+    }
+    if (texture.isHalf()) {
+        stagekernels::Best().floatsToHalves(texture.HalfRow(y), row, texture.width());
         return;
     }
     std::uint8_t* bytes = texture.image().At(0, y);
@@ -75,12 +83,16 @@ BilinearRows::BilinearRows(const RenderTexture& source, int width, int height)
     out_.resize(std::size_t(width) * 4);
 }
 
-const float* BilinearRows::Row(int y) {
+const float* BilinearRows::Mixed(int y) {
     float s = SourceCentre(y, sourceHeight_, height_);
     int i = int(std::floor(s));
     const float wy = s - float(i);
     rowmath::Mix(mixed_.data(), reader_.Row(i), 1 - wy, reader_.Row(i + 1), wy, 4 * sourceWidth_);
-    const float* m = mixed_.data();
+    return mixed_.data();
+}
+
+const float* BilinearRows::Row(int y) {
+    const float* m = Mixed(y);
     if (doubled_) {
         Double(m);
         return out_.data();

@@ -38,8 +38,8 @@ private:
 };
 
 // The loops of the render-texture passes read and write whole rows of RGBA floats (width × 4),
-// whatever the texture's format: a float texture's rows are used in place, an 8-bit one's are
-// converted once each, so a pass is written once.
+// whatever the texture's format: a float texture's rows are used in place, an 8-bit or half one's
+// are converted once each, so a pass is written once.
 class RowReader {
 public:
     explicit RowReader(const RenderTexture& texture);
@@ -55,8 +55,8 @@ private:
 
 void WriteRow(RenderTexture& texture, int y, const float* row);
 
-// Rows written whole, in order: a float texture's rows are filled in place, an 8-bit one's go
-// through a row of floats converted when committed.
+// Rows written whole, in order: a float texture's rows are filled in place, an 8-bit or half
+// one's go through a row of floats converted when committed.
 class RowWriter {
 public:
     explicit RowWriter(RenderTexture& texture);
@@ -75,6 +75,10 @@ class BilinearRows {
 public:
     BilinearRows(const RenderTexture& source, int width, int height);
     const float* Row(int y);
+    // Whether the width is exactly twice the source's, and then row y before it is enlarged
+    // across: the source's two rows around it blended (as wide as the source).
+    bool doubled() const { return doubled_; }
+    const float* Mixed(int y);
 
 private:
     void Double(const float* mixed);  // across, at exactly twice the width

@@ -1,22 +1,10 @@
 #include "engine/render/StageKernels.h"
 
 #include "engine/render/Float4.h"
+#include "engine/render/StagePixel.h"
 
 namespace prelude::stagekernels {
 namespace {
-
-// Straight-alpha "over": the colour by its alpha over what is there. Opaque colours replace.
-inline Float4 Over(Float4 dst, Float4 src) {
-    const Float4 a = src.Splat<3>();
-    const Float4 rgb = dst + (src - dst) * a;
-    const Float4 alpha = a + dst.Splat<3>() * (Float4(1.0f) - a);
-    return Float4::Select<8>(rgb, alpha);
-}
-
-inline Float4 Tap(const float* mixed, int first, int second, float weight) {
-    const Float4 a = Float4::Load(mixed + 4 * first), b = Float4::Load(mixed + 4 * second);
-    return a + (b - a) * Float4(weight);
-}
 
 void MixRows(float* out, const std::uint8_t* a, const std::uint8_t* b, int n, float w) {
     const Float4 weight(w);
@@ -39,6 +27,36 @@ void OverBytes(std::uint8_t* dst, const float* mixed, const int* first, const in
         Over(Float4::FromBytes(dst + 4 * i), Tap(mixed, first[i], second[i], weight[i]) * k).StoreBytes(dst + 4 * i);
 }
 
+inline Float4 FromHalves(const Half* p) { return {FloatFromHalf(p[0]), FloatFromHalf(p[1]), FloatFromHalf(p[2]), FloatFromHalf(p[3])}; }
+
+inline void StoreHalves(Half* p, Float4 c) {
+    for (int i = 0; i < 4; ++i) p[i] = HalfFromFloat(c[i]);
+}
+
+void OverHalves(Half* dst, const float* mixed, const int* first, const int* second, const float* weight, int n, const float* color) {
+    const Float4 k = Float4::Load(color);
+    for (int i = 0; i < n; ++i)
+        StoreHalves(dst + 4 * i, Over(FromHalves(dst + 4 * i), Tap(mixed, first[i], second[i], weight[i]) * k));
+}
+
+void AddDoubledBytes(std::uint8_t* out, const float* base, const float* row, int width, float k) {
+    const Float4 scale(k);
+    for (int i = 0; i < width; ++i) {
+        Float4 left, right;
+        DoubledPair(row, i, width, left, right);
+        (Float4::Load(base + 8 * i) + left * scale).StoreBytes(out + 8 * i);
+        (Float4::Load(base + 8 * i + 4) + right * scale).StoreBytes(out + 8 * i + 4);
+    }
+}
+
+void HalvesToFloats(float* out, const Half* in, int n) {
+    for (int i = 0; i < 4 * n; ++i) out[i] = FloatFromHalf(in[i]);
+}
+
+void FloatsToHalves(Half* out, const float* in, int n) {
+    for (int i = 0; i < 4 * n; ++i) out[i] = HalfFromFloat(in[i]);
+}
+
 void Fill(float* dst, int n, const float* color) {
     const Float4 c = Float4::Load(color);
     for (int i = 0; i < n; ++i) c.Store(dst + 4 * i);
@@ -46,10 +64,10 @@ void Fill(float* dst, int n, const float* color) {
 
 }  // namespace
 
-const Table kPortable{MixRows, OverFloat, OverBytes, Fill};
+const Table kPortable{MixRows, OverFloat, OverBytes, OverHalves, Fill, AddDoubledBytes, HalvesToFloats, FloatsToHalves};
 
 const Table& Best() {
-    static const Table* best = Avx2() ? Avx2() : &kPortable;
+    static const Table* best = Avx2() ? Avx2() : Neon() ? Neon() : &kPortable;
     return *best;
 }
 

@@ -4,14 +4,19 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <initializer_list>
 
-// Compiled for AVX2 here alone (no FMA, so every product and sum rounds as the portable loop's
-// do) and used only where the processor has it. Two pixels a register.
+#include "engine/render/Float4.h"
+#include "engine/render/StagePixel.h"
+
+// Compiled for AVX2 and its half conversions (F16C) here alone (no FMA, so every product and sum
+// rounds as the portable loop's do) and used only where the processor has both. Two pixels a
+// register.
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2,f16c"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,f16c")
 #endif
 
 namespace prelude::stagekernels {
@@ -29,6 +34,12 @@ inline void StoreBytes2(std::uint8_t* p, __m256 v) {
     const __m256i w = _mm256_cvtps_epi32(_mm256_mul_ps(v, _mm256_set1_ps(255.0f)));
     const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(words, words));
+}
+
+// Two pixels of halves, and back (rounded to nearest even, as HalfFromFloat does).
+inline __m256 FromHalves2(const Half* p) { return _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))); }
+inline void StoreHalves2(Half* p, __m256 v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
 }
 
 inline __m256 Over2(__m256 dst, __m256 src) {
@@ -77,6 +88,49 @@ void OverBytes(std::uint8_t* dst, const float* mixed, const int* first, const in
     kPortable.overBytes(dst + 4 * i, mixed, first + i, second + i, weight + i, n - i, color);
 }
 
+void OverHalves(Half* dst, const float* mixed, const int* first, const int* second, const float* weight, int n, const float* color) {
+    const __m256 k = Color2(color);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+        StoreHalves2(dst + 4 * i, Over2(FromHalves2(dst + 4 * i), _mm256_mul_ps(Tap2(mixed, first + i, second + i, weight + i), k)));
+    kPortable.overHalves(dst + 4 * i, mixed, first + i, second + i, weight + i, n - i, color);
+}
+
+void HalvesToFloats(float* out, const Half* in, int n) {
+    int i = 0;
+    for (; i + 2 <= n; i += 2) Store2(out + 4 * i, FromHalves2(in + 4 * i));
+    kPortable.halvesToFloats(out + 4 * i, in + 4 * i, n - i);
+}
+
+void FloatsToHalves(Half* out, const float* in, int n) {
+    int i = 0;
+    for (; i + 2 <= n; i += 2) StoreHalves2(out + 4 * i, Load2(in + 4 * i));
+    kPortable.floatsToHalves(out + 4 * i, in + 4 * i, n - i);
+}
+
+// Source pixel i makes output pixels 2i and 2i + 1: its 3/4 in both halves of a register, the
+// quarter of its left neighbour in the low half and of its right one in the high half.
+void AddDoubledBytes(std::uint8_t* out, const float* base, const float* row, int width, float k) {
+    if (width < 3) {
+        kPortable.addDoubledBytes(out, base, row, width, k);
+        return;
+    }
+    const __m256 scale = _mm256_set1_ps(k), near = _mm256_set1_ps(0.75f), far = _mm256_set1_ps(0.25f);
+    // The edge pixels clamp: the portable loop does each on its own.
+    Float4 left, right;
+    for (int edge : {0, width - 1}) {
+        DoubledPair(row, edge, width, left, right);
+        (Float4::Load(base + 8 * edge) + left * Float4(k)).StoreBytes(out + 8 * edge);
+        (Float4::Load(base + 8 * edge + 4) + right * Float4(k)).StoreBytes(out + 8 * edge + 4);
+    }
+    for (int i = 1; i + 1 < width; ++i) {
+        const __m128 centre = _mm_loadu_ps(row + 4 * i);
+        const __m256 sides = _mm256_set_m128(_mm_loadu_ps(row + 4 * i + 4), _mm_loadu_ps(row + 4 * i - 4));
+        const __m256 bloom = _mm256_add_ps(_mm256_mul_ps(_mm256_set_m128(centre, centre), near), _mm256_mul_ps(sides, far));
+        StoreBytes2(out + 8 * i, _mm256_add_ps(Load2(base + 8 * i), _mm256_mul_ps(bloom, scale)));
+    }
+}
+
 // Large fills bypass the cache: a picture bigger than it would only push out what is in it.
 constexpr int kStreamedPixels = 1 << 16;
 
@@ -96,11 +150,11 @@ void Fill(float* dst, int n, const float* color) {
     kPortable.fill(dst + 4 * i, n - i, color);
 }
 
-const Table kTable{MixRows, OverFloat, OverBytes, Fill};
+const Table kTable{MixRows, OverFloat, OverBytes, OverHalves, Fill, AddDoubledBytes, HalvesToFloats, FloatsToHalves};
 
 }  // namespace
 
-const Table* Avx2() { return __builtin_cpu_supports("avx2") ? &kTable : nullptr; }
+const Table* Avx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c") ? &kTable : nullptr; }
 
 }  // namespace prelude::stagekernels
 

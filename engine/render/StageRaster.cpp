@@ -6,6 +6,7 @@
 
 #include "engine/render/Float4.h"
 #include "engine/render/StageKernels.h"
+#include "engine/render/StagePixel.h"
 
 namespace prelude {
 namespace {
@@ -28,18 +29,19 @@ struct Sampler {
     }
 };
 
-// Straight-alpha "over": the colour by its alpha over what is there.
-inline Float4 Over(Float4 dst, Float4 src) {
-    const Float4 a = src.Splat<3>();
-    const Float4 rgb = dst + (src - dst) * a;
-    const Float4 alpha = a + dst.Splat<3>() * (Float4(1.0f) - a);
-    return Float4::Select<8>(rgb, alpha);
-}
+using stagekernels::Over;
 
 inline void Blend(RenderTexture& target, int x, int y, Float4 src) {
     if (target.isFloat()) {
         float* p = target.FloatRow(y) + 4 * x;
         Over(Float4::Load(p), src).Store(p);
+    } else if (target.isHalf()) {
+        const stagekernels::Table& kernels = stagekernels::Best();
+        Half* p = target.HalfRow(y) + 4 * x;
+        float f[4];
+        kernels.halvesToFloats(f, p, 1);
+        Over(Float4::Load(f), src).Store(f);
+        kernels.floatsToHalves(p, f, 1);
     } else {
         std::uint8_t* p = target.image().At(x, y);
         Over(Float4::FromBytes(p), src).StoreBytes(p);
@@ -107,6 +109,9 @@ void DrawUpright(RenderTexture& target, const PointMap& m, const RenderQuad& q, 
         if (target.isFloat())
             kernels.overFloat(target.FloatRow(y) + 4 * columns.begin, mixed.data(), columns.first.data(), columns.second.data(),
                               columns.weight.data(), n, k);
+        else if (target.isHalf())
+            kernels.overHalves(target.HalfRow(y) + 4 * columns.begin, mixed.data(), columns.first.data(), columns.second.data(),
+                               columns.weight.data(), n, k);
         else
             kernels.overBytes(target.image().At(columns.begin, y), mixed.data(), columns.first.data(), columns.second.data(),
                               columns.weight.data(), n, k);
@@ -115,7 +120,7 @@ void DrawUpright(RenderTexture& target, const PointMap& m, const RenderQuad& q, 
 
 }  // namespace
 
-void DrawStageQuad(RenderTexture& target, const PointMap& m, const RenderQuad& q, Color tint) {
+void DrawStageQuad(RenderTexture& target, const PointMap& m, const RenderQuad& q, Color tint, const PixelRect& clip) {
     if (!(q.xMax > q.xMin && q.yMax > q.yMin)) return;
     const float det = m.a * m.d - m.b * m.c;
     if (std::fabs(det) < 1e-12f) return;
@@ -125,8 +130,9 @@ void DrawStageQuad(RenderTexture& target, const PointMap& m, const RenderQuad& q
         minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
         minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
     }
-    const PixelRect area = PixelRect{int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)), int(std::ceil(maxY))}.Intersect(
-        {0, 0, target.width(), target.height()});
+    const PixelRect area = PixelRect{int(std::floor(minX)), int(std::floor(minY)), int(std::ceil(maxX)), int(std::ceil(maxY))}
+                               .Intersect({0, 0, target.width(), target.height()})
+                               .Intersect(clip);
     if (area.empty()) return;
     // Pixel -> local space.
     const float ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
@@ -161,7 +167,7 @@ void DrawStageQuad(RenderTexture& target, const PointMap& m, const RenderQuad& q
     }
 }
 
-void DrawStageTriangle(RenderTexture& target, const PointMap& m, const RenderTriangle& t, Color tint) {
+void DrawStageTriangle(RenderTexture& target, const PointMap& m, const RenderTriangle& t, Color tint, const PixelRect& clip) {
     Vec2 p[3];
     for (int k = 0; k < 3; ++k) p[k] = m.Apply(t.corner[k]);
     // Edge functions are positive inside for counter-clockwise corners (y down): turn the others.
@@ -185,7 +191,8 @@ void DrawStageTriangle(RenderTexture& target, const PointMap& m, const RenderTri
     };
     const PixelRect box = PixelRect{int(std::floor(std::min({a.x, b.x, c.x}))), int(std::floor(std::min({a.y, b.y, c.y}))),
                                     int(std::ceil(std::max({a.x, b.x, c.x}))), int(std::ceil(std::max({a.y, b.y, c.y})))}
-                              .Intersect({0, 0, target.width(), target.height()});
+                              .Intersect({0, 0, target.width(), target.height()})
+                              .Intersect(clip);
     for (int y = box.y0; y < box.y1; ++y)
         for (int x = box.x0; x < box.x1; ++x) {
             const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
@@ -193,6 +200,22 @@ void DrawStageTriangle(RenderTexture& target, const PointMap& m, const RenderTri
             if (!owns(b, c, wa) || !owns(c, a, wb) || !owns(a, b, wc)) continue;
             Blend(target, x, y, (ca * Float4(wa / area) + cb * Float4(wb / area) + cc * Float4(wc / area)) * k);
         }
+}
+
+// 16 rows of a 2400-pixel half picture are 300 KB, which the second-level cache of a core holds
+// beside the pictures being drawn.
+constexpr int kBandRows = 16;
+
+void DrawStage(RenderTexture& target, Color background, const std::vector<StageBatch>& batches, std::size_t count) {
+    for (int y = 0; y < target.height(); y += kBandRows) {
+        const PixelRect band{0, y, target.width(), std::min(y + kBandRows, target.height())};
+        target.ClearRows(background, band.y0, band.y1);
+        for (std::size_t b = 0; b < count; ++b) {
+            const StageBatch& batch = batches[b];
+            for (const RenderQuad& q : batch.quads) DrawStageQuad(target, batch.toPixels, q, batch.tint, band);
+            for (const RenderTriangle& t : batch.triangles) DrawStageTriangle(target, batch.toPixels, t, batch.tint, band);
+        }
+    }
 }
 
 }  // namespace prelude

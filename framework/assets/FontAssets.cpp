@@ -7,26 +7,20 @@
 namespace prelude {
 
 void RegisterFontAssetDecoder() {
-    RegisterAssetDecoder(AssetType::Font, [](std::span<const std::uint8_t> bytes, const std::string& name, std::string& error) -> std::shared_ptr<Resource> {
+    RegisterAssetDecoder(AssetType::Font, [](std::span<const std::uint8_t> bytes, const std::string&) -> Result<std::shared_ptr<Resource>> {
         OrderedJson json;
         try {
             json = ParseOrderedJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         } catch (const JsonError& e) {
-            error = e.what();
-            return nullptr;
+            return Error{"", "", e.what()};
         }
-        if (!json.is_object() || !json.contains("file") || !json["file"].is_string() || (json.contains("face") && !json["face"].is_number_integer())) {
-            error = R"(a font asset must be {"file": "path of a font file", "face": 0})";
-            return nullptr;
-        }
+        if (!json.is_object() || !json.contains("file") || !json["file"].is_string() || (json.contains("face") && !json["face"].is_number_integer()))
+            return Error{"", "", R"(a font asset must be {"file": "path of a font file", "face": 0})"};
         std::filesystem::path file = json["file"].get<std::string>();
-        if (!file.is_absolute() || !Font::IsSystemFontPath(file)) {
-            error = "'" + file.string() + "' is not in a system font folder";
-            return nullptr;
-        }
+        if (!file.is_absolute() || !Font::IsSystemFontPath(file)) return Error{file.string(), "", "not in a system font folder"};
         auto font = Font::Open(file, json.value("face", 0));
-        if (!font) error = "'" + file.string() + "' cannot be opened as a font";
-        return font;
+        if (!font) return Error{file.string(), "", "cannot be opened as a font"};
+        return std::shared_ptr<Resource>(std::move(font));
     });
 }
 

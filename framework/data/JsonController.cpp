@@ -90,17 +90,16 @@ std::filesystem::path JsonController::ServerJsonPath() const {
     std::string_view inside = std::string_view(path).starts_with(up) ? std::string_view(path).substr(up.size()) : std::string_view(path);
     std::filesystem::path folder = serverDataFolder.empty() ? std::filesystem::current_path().parent_path() : serverDataFolder;
     PackagePath resolved = ResolveInPackage(folder, inside);
-    if (!resolved) throw JsonTableError(fmt::format("table {}: {}", jsonPathInResources(), resolved.error));
-    return resolved.file;
+    if (!resolved) throw JsonTableError(fmt::format("table {}: {}", jsonPathInResources(), resolved.error().Text()));
+    return *resolved;
 }
 
 std::optional<JsonValue> JsonController::ReadServerDocument() const {
     std::filesystem::path file = ServerJsonPath();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return std::nullopt;
-    std::string problem;
-    std::optional<std::string> bytes = ReadRegularFile(file, kMaxDocumentBytes, problem);
-    if (!bytes) throw JsonTableError(problem);
+    Result<std::string> bytes = ReadRegularFile(file, kMaxDocumentBytes);
+    if (!bytes) throw JsonTableError(bytes.error().Text());
     std::string origin = file.string();
     return JsonValue::Parse(DecodeJsonFileText(std::move(*bytes), origin), origin);
 }

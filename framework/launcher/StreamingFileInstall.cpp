@@ -82,13 +82,13 @@ std::future<std::optional<std::string>> StartCopy(const FileWriter& writer, cons
         answer.set_value(std::move(why));
         return answer.get_future();
     };
-    if (!source) return failed(fmt::format("{}: cannot read the shipped bundle: {}", sourceName, source.error));
+    if (!source) return failed(fmt::format("{}: cannot read the shipped bundle: {}", sourceName, source.error().Text()));
     std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(source.file, ec);
+    const std::uintmax_t size = std::filesystem::file_size(*source, ec);
     if (ec) return failed(fmt::format("{}: cannot read the shipped bundle: {}", sourceName, ec.message()));
     if (size > kMaxShippedBytes) return failed(fmt::format("{}: {} bytes, more than the {} a shipped bundle may hold", sourceName, size, kMaxShippedBytes));
     if (!writer.HasRoomFor(size)) return failed(fmt::format("{}: not enough free space to write {} bytes", target, size));
-    return BackgroundJobs::Run([file = source.file, sourceName, target, size]() -> std::optional<std::string> {
+    return BackgroundJobs::Run([file = *source, sourceName, target, size]() -> std::optional<std::string> {
         std::string bytes(static_cast<std::size_t>(size), '\0');
         std::ifstream in(file, std::ios::binary);
         if (!in.read(bytes.data(), static_cast<std::streamsize>(size)) || in.peek() != std::ifstream::traits_type::eof())
@@ -127,10 +127,10 @@ FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, 
     const ApplicationState& app = world().application();
     PackagePath source = ResolveInPackage(app.packagePath, fmt::format("streaming/{}", kFolder));
     if (!source) {
-        Log::Error("The shipped bundles cannot be read: " + source.error);
+        Log::Error("The shipped bundles cannot be read: " + source.error().Text());
         co_return;
     }
-    std::string sourceFolder = source.file.generic_string();
+    std::string sourceFolder = source->generic_string();
     std::string packageSnapshotPath = fmt::format("{0}/{1}", sourceFolder, AssetBundleDownload::kSnapshotName);
     StreamingLoader loader;
     co_await loader.ReadAllText(packageSnapshotPath);

@@ -79,10 +79,13 @@ TEST(BundleBuild, CodeModulesCarryASignatureThatVerifiesWithThePublicKey) {
     ContentFolder content;
     content.temp.Write("src/modules/libgame.so", "\x7f" "ELF pretend module");
     content.Describe(1, "bundle dlls.hotupdate\n  code Game.Logic modules/libgame.so\n");
-    std::string error;
-    ASSERT_TRUE(bundletool::ModuleSigner::Generate(content.temp / "keys/module.key", content.temp / "keys/module.pub", error)) << error;
+    auto made = bundletool::ModuleSigner::Generate(content.temp / "keys/module.key", content.temp / "keys/module.pub");
+    ASSERT_TRUE(made) << made.error().Text();
     EXPECT_EQ(fs::status(content.temp / "keys/module.key").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_FALSE(bundletool::ModuleSigner::Generate(content.temp / "keys/module.key", content.temp / "keys/other.pub", error));
+    auto again = bundletool::ModuleSigner::Generate(content.temp / "keys/module.key", content.temp / "keys/other.pub");
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().file, (content.temp / "keys/module.key").string());
+    EXPECT_EQ(again.error().reason, "a key is already there; remove it first to make a new one");
     auto result = content.Build("out", content.temp / "keys/module.key");
     auto bundle = AssetBundle::LoadFromFile(result.serverFolder / "dlls.hotupdate");
     ASSERT_TRUE(bundle);
@@ -93,6 +96,20 @@ TEST(BundleBuild, CodeModulesCarryASignatureThatVerifiesWithThePublicKey) {
     EXPECT_TRUE(VerifyEd25519(*module, *signature, publicKey));
     (*module)[0] ^= 1;
     EXPECT_FALSE(VerifyEd25519(*module, *signature, publicKey));
+}
+
+TEST(BundleBuild, ASigningKeyThatCannotBeUsedIsRefusedNamingTheFile) {
+    TempDir temp;
+    temp.Write("module.pub", "not a private key\n");
+    const std::pair<std::string, std::string> rows[] = {
+        {"missing.key", "cannot be read"},
+        {"module.pub", "not an Ed25519 private key in PEM form"},
+    };
+    for (const auto& [name, reason] : rows) {
+        auto signer = bundletool::ModuleSigner::Load(temp / name);
+        ASSERT_FALSE(signer) << name;
+        EXPECT_EQ(signer.error().Text(), (temp / name).string() + ": " + reason);
+    }
 }
 
 struct Mistake {
@@ -136,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake{"Absolute", "bundle x.y\n  text a /etc/hostname\n", "20: '/etc/hostname' is absolute; files are named relative to the description"},
         Mistake{"WrongArity", "bundle x.y\n  text a\n", "20: expected \"TYPE NAME FILE\""},
         Mistake{"DependencyCycle", "bundle x.y\n  depends y.z\nbundle y.z\n  depends x.y\n", "19: bundles need each other in a cycle: x.y -> y.z -> x.y"},
-        Mistake{"UnsafeAssetName", "bundle x.y\n  text a..b hd.txt\n", "20: asset name 'a..b' is not a safe file name"},
+        Mistake{"UnsafeAssetName", "bundle x.y\n  text a..b hd.txt\n", "20: asset 'a..b': not a safe file name"},
         Mistake{"UnknownDependency", "bundle x.y\n  depends ghost.bundle\n", "19: bundle 'x.y' depends on 'ghost.bundle', which is not built"},
         Mistake{"SecondVersion", "version 2\n", "19: a second \"version\" (the first is on line 2)"},
         Mistake{"BadJson", "bundle x.y\n  template t broken.json\n", "20: 'broken.json' is not valid JSON: JSON parse error at line 1, column 10 (offset 9): syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
@@ -230,8 +247,7 @@ TEST(BundleBuild, TheDepfileNamesEveryFileTheBuildReadAndNoOther) {
     temp.Write(src + "files/package.json", "{}");
     temp.Write(src + "files/nested/deep.json", "{}");
     temp.Write(src + "v2.bundles", "version 2\nfiles files\ninclude common.bundles\npatch art.hd\n  text quality sd.txt\n");
-    std::string error;
-    ASSERT_TRUE(bundletool::ModuleSigner::Generate(temp / "module.key", temp / "module.pub", error)) << error;
+    ASSERT_TRUE(bundletool::ModuleSigner::Generate(temp / "module.key", temp / "module.pub"));
     bundletool::BuildOptions options;
     options.description = temp / (src + "v2.bundles");
     options.out = temp / "v2";

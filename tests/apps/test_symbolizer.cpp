@@ -41,5 +41,33 @@ TEST(SymbolizerDebugFiles, OnlyTheSameBuildIsUsedAndTheIdNeverLeavesTheFolder) {
     EXPECT_EQ(symbolize::FindDebugFile(atPath, {}), self) << "without a debug folder, the module still at its path";
 }
 
+// A symbolizer that cannot be run, that ends badly or that ends before reading every question
+// fails the whole run naming it; the last must not kill this process with SIGPIPE.
+TEST(Symbolizer, ASymbolizerThatDoesNotAnswerFailsNamingIt) {
+    test::TempDir dir;
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    CrashReport report;
+    report.modules = {{"", self.string()}};
+    // More questions than a pipe holds, so that writing them outlasts a symbolizer that reads none.
+    for (int i = 0; i < 4000; ++i) report.frames.push_back({i, 0x1000u + i, self.string(), 0x10u + i});
+    auto failing = dir.Write("failing-symbolizer", "#!/bin/sh\ncat >/dev/null\nexit 3\n");
+    fs::permissions(failing, fs::perms::owner_all);
+    const std::pair<fs::path, std::string> rows[] = {
+        {failing, "failed (status 768)"},
+        {"/bin/true", "the questions could not be written to it: Broken pipe"},
+        {dir.Write("not-a-program", "text"), "cannot be run: Permission denied"},
+    };
+    for (const auto& [program, reason] : rows) {
+        auto frames = symbolize::Symbolize(report, {}, program);
+        ASSERT_FALSE(frames) << program;
+        EXPECT_EQ(frames.error().Text(), program.string() + ": " + reason);
+    }
+    CrashReport unknown;
+    unknown.frames = {{0, 0x1000, "", 0}};
+    auto asked = symbolize::Symbolize(unknown, {}, "/bin/false");
+    ASSERT_TRUE(asked) << "nothing to ask: the symbolizer is not run";
+    EXPECT_TRUE((*asked)[0].places.empty());
+}
+
 }  // namespace
 }  // namespace prelude

@@ -45,10 +45,11 @@ TEST(DevServerProgram, EveryCommandLineErrorExitsWithTwoAndOneLineNamingTheArgum
         {"--port abc", "--port"},
         {"--port", "--port"},
         {"--static '" + (dir / "missing").string() + "'", "--static"},
-        {"--fault '{\"kind\": \"explode\"}'", "--fault '{\"kind\": \"explode\"}': kind is not one of reset"},
-        {"--fault '{\"kind\": \"status\", \"status\": 7}'", "--fault '{\"kind\": \"status\", \"status\": 7}': status is not between"},
+        {"--fault '{\"kind\": \"explode\"}'", "--fault '{\"kind\": \"explode\"}': kind: not one of reset"},
+        {"--fault '{\"kind\": \"status\", \"status\": 7}'", "--fault '{\"kind\": \"status\", \"status\": 7}': status: not between"},
         {"--fault 'not json'", "--fault 'not json': not JSON"},
-        {"--config '" + (dir / "missing.json").string() + "'", "missing.json"},
+        {"--config '" + (dir / "missing.json").string() + "'", "missing.json: cannot be read"},
+        {"--config '" + dir.Write("broken.json", "{").string() + "'", "broken.json: [json.exception.parse_error"},
     };
     for (auto& row : rows) {
         SCOPED_TRACE(row.args);

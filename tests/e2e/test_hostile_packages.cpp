@@ -91,20 +91,20 @@ TEST(HostilePackages, EachKindOfBadInputGetsItsExitCodeAndNamesTheFileAndThePlac
              d.Write(p + "/package.json", Package("../../outside/boot"));
              d.Write("outside/boot.json", Scene(""));
          },
-         3, {"package.json: \"bootScene\"", "'scenes/../../outside/boot.json' leads out of the package"}},
+         3, {"package.json: \"bootScene\"", "scenes/../../outside/boot.json: leads out of the package"}},
         {"a boot scene that is a symlink to outside the package",
          [](const TempDir& d, const std::string& p) {
              auto outside = d.Write("outside/boot.json", Scene(""));
              std::filesystem::create_directories(d / (p + "/scenes"));
              std::filesystem::create_symlink(outside, d / (p + "/scenes/boot.json"));
          },
-         3, {"'scenes/boot.json' is a symlink that leads out of the package"}},
+         3, {"scenes/boot.json: a symlink that leads out of the package"}},
         {"a picture over the decoded-image budget",
          [](const TempDir& d, const std::string& p) {
              d.Write(p + "/resources/UI/huge.png", PngHeader(16384, 16384));
              d.Write(p + "/scenes/boot.json", Scene(R"({"name": "T", "components": [{"type": "UITexture", "mainTexture": "UI/huge"}]})"));
          },
-         3, {"huge.png' is 16384 x 16384 pixels", "boot.json: T UITexture.mainTexture: resource 'UI/huge' cannot be used"}},
+         3, {"huge.png: 16384 x 16384 pixels", "boot.json: T UITexture.mainTexture: resource 'UI/huge' cannot be used"}},
         {"a template with a wrong-typed field",
          [](const TempDir& d, const std::string& p) {
              d.Write(p + "/resources/UI/dialog.json", R"({"name": "Dialog", "children": [{"name": 5}]})");

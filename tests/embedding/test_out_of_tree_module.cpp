@@ -37,14 +37,13 @@ TEST(OutOfTreeModule, BuiltAgainstTheInstalledPackageItLoadsRegistersItsTypeAndR
     ASSERT_FALSE(image.empty());
 
     test::TempDir keys;
-    std::string error;
-    ASSERT_TRUE(bundletool::ModuleSigner::Generate(keys / "module.key", keys / "module.pub", error)) << error;
-    auto signer = bundletool::ModuleSigner::Load(keys / "module.key", error);
-    ASSERT_TRUE(signer) << error;
+    ASSERT_TRUE(bundletool::ModuleSigner::Generate(keys / "module.key", keys / "module.pub"));
+    auto signer = bundletool::ModuleSigner::Load(keys / "module.key");
+    ASSERT_TRUE(signer) << signer.error().Text();
 
     test::Harness h;
     CodeModule::Refused refused{};
-    auto module = CodeModule::Load("tiny", image, signer->Sign(image), signer->PublicKeyHex(), h.world(), refused);
+    auto module = CodeModule::Load("tiny", image, (*signer)->Sign(image), (*signer)->PublicKeyHex(), h.world(), refused);
     ASSERT_TRUE(module) << refused.reason;
 
     auto entries = h.Events("tiny-entry");

@@ -21,10 +21,10 @@ inline HarnessOptions PackageAt(const std::filesystem::path& package) {
 // these bytes as its manifest.
 inline void InstallManifest(const std::filesystem::path& bundleFolder, const std::string& text) {
     AssetBundleWriter writer("bundle_1");
-    std::string error;
     std::filesystem::create_directories(bundleFolder);
-    if (!writer.Add(BundleManifest::kAssetName, AssetType::Manifest, {text.begin(), text.end()}, error) || !writer.Write(bundleFolder / "bundle_1", error))
-        throw std::runtime_error(error);
+    auto added = writer.Add(BundleManifest::kAssetName, AssetType::Manifest, {text.begin(), text.end()});
+    auto written = added ? writer.Write(bundleFolder / "bundle_1") : added;
+    if (!written) throw std::runtime_error(written.error().Text());
 }
 
 // Content built by the content tool, and a world running the package it made. `Install` copies

@@ -98,14 +98,13 @@ TEST(FontAssets, OnlyDescriptorsOfSystemFontsDecode) {
     Harness h;
     RegisterAssetsComponents();
     AssetBundleWriter writer("font.font");
-    std::string error;
-    auto add = [&](const std::string& name, const std::string& text) { writer.Add(name, AssetType::Font, std::vector<std::uint8_t>(text.begin(), text.end()), error); };
+    auto add = [&](const std::string& name, const std::string& text) { ASSERT_TRUE(writer.Add(name, AssetType::Font, std::vector<std::uint8_t>(text.begin(), text.end()))); };
     add("system", R"({"file": "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "face": 0})");
     add("elsewhere", R"({"file": "/etc/passwd"})");
     add("relative", R"({"file": "fonts/own.ttf"})");
     add("notjson", "{");
     add("badface", R"({"file": "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "face": "x"})");
-    ASSERT_TRUE(writer.Write(h.temp() / "font.font", error));
+    ASSERT_TRUE(writer.Write(h.temp() / "font.font"));
     auto bundle = AssetBundle::LoadFromFile(h.temp() / "font.font");
     EXPECT_TRUE(bundle->LoadAsset<Font>("system", AssetType::Font));
     for (std::string name : {"elsewhere", "relative", "notjson", "badface"}) {

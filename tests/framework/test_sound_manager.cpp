@@ -204,10 +204,10 @@ TEST_F(SoundManager, AnotherTrackClosesTheBundlesOfTheLastOne) {
 TEST_F(SoundManager, MusicThatIsNotFoundLeavesTheCurrentTrackAsItWas) {
     // A bundle from elsewhere whose sound does not decode (the content tool would refuse it).
     AssetBundleWriter writer("sound.broken");
-    std::string error;
-    ASSERT_TRUE(writer.Add("loop", AssetType::Audio, {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, error));
+    ASSERT_TRUE(writer.Add("loop", AssetType::Audio, {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}));
     std::filesystem::create_directories(s.h.dataPath() / "bundle_1");
-    ASSERT_TRUE(writer.Write(s.h.dataPath() / "bundle_1/sound.broken", error)) << error;
+    auto written = writer.Write(s.h.dataPath() / "bundle_1/sound.broken");
+    ASSERT_TRUE(written) << written.error().Text();
 
     TSoundManager::PlayBGM(SoundContent::kMusic);
     for (std::string key : {"bundle_1/sound.music/none", "bundle_1/no.bundle/loop", "bundle_1/sound.test/notes", "bundle_1/sound.broken/loop"}) {

@@ -108,10 +108,10 @@ std::shared_ptr<Font> Font::FromFile(const std::filesystem::path& file) {
         // Beside the descriptor or below it, and really there: not through a link to elsewhere.
         auto inside = ResolveInPackage(file.parent_path(), named);
         if (!inside) {
-            Log::Error("Font descriptor '" + file.string() + "': " + inside.error);
+            Log::Error("Font descriptor '" + file.string() + "': " + inside.error().Text());
             return nullptr;
         }
-        target = inside.file;
+        target = *inside;
     }
     return Open(target, *faceIndex);
 }

@@ -450,10 +450,10 @@ void InstallSdkStandIn(World& world, const std::filesystem::path& configFile) {
 
 void InstallSdkStandIn(World& world) {
     auto file = ResolveInPackage(world.application().packagePath, "sdk.json");
-    if (!file) throw SdkStandInConfigError(file.error);
+    if (!file) throw SdkStandInConfigError(file.error().Text());
     std::error_code ec;
-    if (!world.application().packagePath.empty() && std::filesystem::exists(file.file, ec)) {
-        InstallSdkStandIn(world, file.file);
+    if (!world.application().packagePath.empty() && std::filesystem::exists(*file, ec)) {
+        InstallSdkStandIn(world, *file);
         return;
     }
     InstallSdkStandIn(world, SdkStandInConfig{});

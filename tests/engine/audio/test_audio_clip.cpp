@@ -36,9 +36,9 @@ TEST(AudioClip, WavDecodesToTheSamplesItHolds) {
     test::TempDir temp;
     auto samples = Ramp(2 * 1000);
     auto bytes = Encode(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 22050, samples, temp.path() / "ramp.wav");
-    std::string error;
-    auto clip = AudioClip::FromBytes(bytes, "ramp", error);
-    ASSERT_TRUE(clip) << error;
+    auto decoded = AudioClip::FromBytes(bytes, "ramp");
+    ASSERT_TRUE(decoded) << decoded.error().Text();
+    auto clip = *decoded;
     EXPECT_EQ(clip->channels(), 2);
     EXPECT_EQ(clip->frequency(), 22050);
     EXPECT_EQ(clip->samples(), 1000u);
@@ -51,9 +51,9 @@ TEST(AudioClip, OggVorbisDecodesToAsLongAClip) {
     std::vector<short> tone(44100 / 2);
     for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = short(8000 * std::sin(double(i) * 0.06));
     auto bytes = Encode(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 44100, tone, temp.path() / "tone.ogg");
-    std::string error;
-    auto clip = AudioClip::FromBytes(bytes, "tone", error);
-    ASSERT_TRUE(clip) << error;
+    auto decoded = AudioClip::FromBytes(bytes, "tone");
+    ASSERT_TRUE(decoded) << decoded.error().Text();
+    auto clip = *decoded;
     EXPECT_EQ(clip->channels(), 1);
     EXPECT_EQ(clip->samples(), tone.size());
     // Lossy, but the tone is still there.
@@ -82,9 +82,9 @@ TEST(AudioClip, BytesThatAreNoUsableSoundAreRefusedWithTheReason) {
         {"three channels", surround, "3 channels"},
     };
     for (auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(AudioClip::FromBytes(c.bytes, "x", error)) << c.what;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        auto clip = AudioClip::FromBytes(c.bytes, "x");
+        ASSERT_FALSE(clip) << c.what;
+        EXPECT_NE(clip.error().reason.find(c.reason), std::string::npos) << c.what << ": " << clip.error().Text();
     }
 }
 

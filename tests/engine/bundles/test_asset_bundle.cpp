@@ -15,10 +15,13 @@ protected:
 
     std::filesystem::path Build(const std::string& name, const std::vector<std::tuple<std::string, AssetType, std::string>>& assets) {
         AssetBundleWriter writer(name);
-        std::string error;
-        for (auto& [asset, type, bytes] : assets) EXPECT_TRUE(writer.Add(asset, type, Bytes(bytes), error)) << error;
+        for (auto& [asset, type, bytes] : assets) {
+            auto added = writer.Add(asset, type, Bytes(bytes));
+            EXPECT_TRUE(added) << added.error().Text();
+        }
         auto file = h.temp() / name;
-        EXPECT_TRUE(writer.Write(file, error)) << error;
+        auto written = writer.Write(file);
+        EXPECT_TRUE(written) << written.error().Text();
         return file;
     }
 };
@@ -29,6 +32,25 @@ TEST_F(AssetBundleTest, ListsAssetsInTheOrderTheyWereAdded) {
     ASSERT_TRUE(bundle);
     EXPECT_EQ(bundle->name(), "ui.common");
     EXPECT_EQ(bundle->GetAllAssetNames(), (std::vector<std::string>{"Zeta", "alpha", "Mid"}));
+}
+
+TEST_F(AssetBundleTest, TheWriterRefusesWhatTheReaderWouldAndNamesTheAssetOrTheFile) {
+    AssetBundleWriter writer("ui.common");
+    ASSERT_TRUE(writer.Add("Title", AssetType::Text, Bytes("t")));
+    auto twice = writer.Add("TITLE", AssetType::Text, Bytes("t"));
+    ASSERT_FALSE(twice);
+    EXPECT_EQ(twice.error().Text(), "asset 'TITLE': already in bundle 'ui.common'");
+    auto unsafe = writer.Add("../title", AssetType::Text, Bytes("t"));
+    ASSERT_FALSE(unsafe);
+    EXPECT_EQ(unsafe.error().Text(), "asset '../title': not a safe file name");
+    EXPECT_EQ(writer.assetCount(), 1u);
+
+    // A file where the bundle's folder should be: the archive cannot even be started.
+    h.temp().Write("blocked", "a file");
+    auto written = writer.Write(h.temp() / "blocked/ui.common");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().file, (h.temp() / "blocked/ui.common.partial").string());
+    EXPECT_FALSE(written.error().reason.empty());
 }
 
 TEST_F(AssetBundleTest, NamesMatchWithoutRegardToCaseAndEachAssetDecodesOnce) {
@@ -65,10 +87,9 @@ TEST_F(AssetBundleTest, TexturesDecodeFromPng) {
     Image image(3, 2);
     auto png = EncodePng(image);
     AssetBundleWriter writer("tex");
-    std::string error;
-    ASSERT_TRUE(writer.Add("bg", AssetType::Texture, png, error));
-    ASSERT_TRUE(writer.Add("broken", AssetType::Texture, Bytes("not a png"), error));
-    ASSERT_TRUE(writer.Write(h.temp() / "tex", error));
+    ASSERT_TRUE(writer.Add("bg", AssetType::Texture, png));
+    ASSERT_TRUE(writer.Add("broken", AssetType::Texture, Bytes("not a png")));
+    ASSERT_TRUE(writer.Write(h.temp() / "tex"));
     auto bundle = AssetBundle::LoadFromFile(h.temp() / "tex");
     auto texture = bundle->LoadAsset<Texture>("bg", AssetType::Texture);
     ASSERT_TRUE(texture);

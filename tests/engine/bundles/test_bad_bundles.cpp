@@ -15,8 +15,8 @@ namespace {
 std::vector<std::uint8_t> Zip(const TempDir& temp, const std::vector<std::pair<std::string, std::string>>& entries) {
     ZipWriter zip;
     for (auto& [name, bytes] : entries) zip.Add(name, bytes);
-    std::string error;
-    EXPECT_TRUE(zip.Write(temp / "made.zip", error)) << error;
+    auto written = zip.Write(temp / "made.zip");
+    EXPECT_TRUE(written) << written.error().Text();
     return ReadAll(temp / "made.zip");
 }
 
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadBundles,
     ::testing::Values(
         BadBundle{"NotAZip", [](const TempDir&) { return Bytes("just some text that is not an archive"); }, "cannot be opened"},
-        BadBundle{"Empty", [](const TempDir&) { return std::vector<std::uint8_t>{}; }, "no entry 'bundle.json'"},
+        BadBundle{"Empty", [](const TempDir&) { return std::vector<std::uint8_t>{}; }, "entry 'bundle.json': missing"},
         BadBundle{"Truncated",
                   [](const TempDir& t) {
                       auto b = Zip(t, {{"bundle.json", Header(kOneText)}, {"assets/0", "x"}});
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return b;
                   },
                   "cannot be opened"},
-        BadBundle{"NoHeader", [](const TempDir& t) { return Zip(t, {{"assets/0", "x"}}); }, "no entry 'bundle.json'"},
+        BadBundle{"NoHeader", [](const TempDir& t) { return Zip(t, {{"assets/0", "x"}}); }, "entry 'bundle.json': missing"},
         BadBundle{"HeaderNotJson", [](const TempDir& t) { return Zip(t, {{"bundle.json", "{nope"}}); }, "bundle.json"},
         BadBundle{"OtherFormat", [](const TempDir& t) { return Zip(t, {{"bundle.json", Header("[]", 2)}}); }, "\"format\" is not 1"},
         BadBundle{"HeaderNamesAMissingEntry", [](const TempDir& t) { return Zip(t, {{"bundle.json", Header(kOneText)}}); },
@@ -93,23 +93,25 @@ TEST(ZipArchiveBudget, AnEntryDeclaringMoreThanTheBudgetIsRefusedBeforeReading) 
     Harness h;
     auto bytes = Zip(h.temp(), {{"big", std::string(4 << 20, '\0')}});
     EXPECT_LT(bytes.size(), 64u << 10);
-    std::string error;
-    auto archive = ZipArchive::OpenBytes(bytes, error);
+    auto archive = ZipArchive::OpenBytes(bytes);
     ASSERT_TRUE(archive);
-    EXPECT_FALSE(archive->Read("big", 1 << 20, error));
-    EXPECT_NE(error.find("more than the 1048576 allowed"), std::string::npos) << error;
-    EXPECT_TRUE(archive->Read("big", 4 << 20, error));
+    auto refused = (*archive)->Read("big", 1 << 20);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().place, "entry 'big'");
+    EXPECT_EQ(refused.error().reason, "declares 4194304 bytes, more than the 1048576 allowed");
+    EXPECT_TRUE((*archive)->Read("big", 4 << 20));
 }
 
 TEST(ZipArchiveBudget, AnEntryInflatingPastItsDeclaredSizeIsRefused) {
     Harness h;
     auto bytes = Zip(h.temp(), {{"bomb", std::string(1 << 20, 'a')}});
     DeclareSize(bytes, "bomb", 100);
-    std::string error;
-    auto archive = ZipArchive::OpenBytes(bytes, error);
-    ASSERT_TRUE(archive) << error;
-    EXPECT_EQ(archive->EntrySize("bomb"), 100u);
-    EXPECT_FALSE(archive->Read("bomb", 1 << 20, error));
+    auto archive = ZipArchive::OpenBytes(bytes);
+    ASSERT_TRUE(archive) << archive.error().Text();
+    EXPECT_EQ((*archive)->EntrySize("bomb"), 100u);
+    auto refused = (*archive)->Read("bomb", 1 << 20);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().Text(), "entry 'bomb': inflates to 101 bytes, not the 100 it declares");
 }
 
 // A small archive whose assets each stay under the per-asset cap but together declare more than
@@ -139,7 +141,7 @@ TEST(ZipArchiveBudget, AnAssetPastTheBundlesDecodeBudgetIsRefusedBeforeInflating
                                    kFitting)));
     EXPECT_FALSE(Logged("inflates to")) << "refused before inflating";
     EXPECT_FALSE(bundle->ReadBytes("a0")) << "a counted asset is read again (and fails again for its own reason)";
-    EXPECT_TRUE(Logged("Asset 'a0' of bundle 'bomb' cannot be read: entry 'assets/0' inflates to"));
+    EXPECT_TRUE(Logged("Asset 'a0' of bundle 'bomb' cannot be read: entry 'assets/0': inflates to"));
 }
 
 TEST(ZipArchiveBudget, AnAssetNotInflatingToItsSizeIsNoneAndTheBundleStaysUsable) {

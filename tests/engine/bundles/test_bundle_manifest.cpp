@@ -68,9 +68,8 @@ TEST(BundleManifest, SurvivesItsOwnTextThroughABundle) {
     Harness h;
     auto original = Diamond();
     AssetBundleWriter writer("bundle_1");
-    std::string error;
-    ASSERT_TRUE(writer.Add(BundleManifest::kAssetName, AssetType::Manifest, Bytes(original->ToJson()), error));
-    ASSERT_TRUE(writer.Write(h.temp() / "bundle_1", error));
+    ASSERT_TRUE(writer.Add(BundleManifest::kAssetName, AssetType::Manifest, Bytes(original->ToJson())));
+    ASSERT_TRUE(writer.Write(h.temp() / "bundle_1"));
     auto bundle = AssetBundle::LoadFromFile(h.temp() / "bundle_1");
     auto m = bundle->LoadAsset<BundleManifest>("assetbundlemanifest", AssetType::Manifest);
     ASSERT_TRUE(m);

@@ -15,9 +15,8 @@ protected:
 
     std::vector<std::uint8_t> BundleBytes(const std::string& text) {
         AssetBundleWriter writer("ui.common");
-        std::string error;
-        EXPECT_TRUE(writer.Add("t", AssetType::Text, Bytes(text), error));
-        EXPECT_TRUE(writer.Write(h.temp() / "b", error));
+        EXPECT_TRUE(writer.Add("t", AssetType::Text, Bytes(text)));
+        EXPECT_TRUE(writer.Write(h.temp() / "b"));
         return ReadAll(h.temp() / "b");
     }
 };

@@ -24,24 +24,25 @@ TEST(PackagePath, PathsThatLeaveThePackageAreRefusedAndNamed) {
         {"resources/UI/missing.png", ""},
         {"resources/UI/inner.png", ""},
         {"resources/./UI/ok.png", ""},
-        {"", "is empty"},
-        {"/etc/passwd", "is absolute"},
+        {"", "the path is empty"},
+        {"/etc/passwd", "an absolute path"},
         {"../outside/secret.json", "through \"..\""},
         {"resources/UI/../../../outside/secret.json", "through \"..\""},
         {"resources\\UI\\ok.png", "backslash"},
-        {"resources/UI/link.json", "is a symlink that leads out of the package"},
-        {"resources/Linked/secret.json", "is a symlink that leads out of the package"},
+        {"resources/UI/link.json", "a symlink that leads out of the package"},
+        {"resources/Linked/secret.json", "a symlink that leads out of the package"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
         auto resolved = ResolveInPackage(package, row.path);
         if (row.refusal.empty()) {
-            EXPECT_TRUE(resolved) << resolved.error;
-            EXPECT_EQ(resolved.file, package / row.path);
+            ASSERT_TRUE(resolved) << resolved.error().Text();
+            EXPECT_EQ(*resolved, package / row.path);
         } else {
-            EXPECT_FALSE(resolved);
-            EXPECT_NE(resolved.error.find("'" + row.path + "'"), std::string::npos) << resolved.error;
-            EXPECT_NE(resolved.error.find(row.refusal), std::string::npos) << resolved.error;
+            ASSERT_FALSE(resolved);
+            EXPECT_EQ(resolved.error().file, package.string());
+            EXPECT_EQ(resolved.error().place, row.path);
+            EXPECT_NE(resolved.error().reason.find(row.refusal), std::string::npos) << resolved.error().Text();
         }
     }
 }
@@ -64,7 +65,7 @@ TEST(PackagePath, ResourcesAndScenesBehindLinksToOutsideAreNotLoaded) {
     EXPECT_EQ(h.world().FindObject("Planted"), nullptr);
     std::string log;
     for (auto& line : Log::Captured()) log += line.text + "\n";
-    EXPECT_NE(log.find("Resource 'Text/secret' is refused: the package path 'resources/Text/secret.txt' is a symlink"), std::string::npos) << log;
-    EXPECT_NE(log.find("'resources/../../etc/hostname.txt' leads out of the package"), std::string::npos) << log;
-    EXPECT_NE(log.find("Scene 'boot' is refused: the package path 'scenes/boot.json' is a symlink"), std::string::npos) << log;
+    EXPECT_NE(log.find("Resource 'Text/secret' is refused: " + h.packagePath().string() + ": resources/Text/secret.txt: a symlink"), std::string::npos) << log;
+    EXPECT_NE(log.find("resources/../../etc/hostname.txt: leads out of the package"), std::string::npos) << log;
+    EXPECT_NE(log.find("Scene 'boot' is refused: " + h.packagePath().string() + ": scenes/boot.json: a symlink"), std::string::npos) << log;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/base/Assert.h"
 #include "tests/harness/Harness.h"
 
 using namespace prelude;
@@ -378,4 +379,16 @@ TEST(SceneGraph, ADyingParentCanStillBeWalkedFromTheHooksOfItsLastChildren) {
     h.world().DestroyImmediate(root);
     EXPECT_EQ(found, nullptr) << "the first child is gone by then";
     EXPECT_EQ(lifecycles, 0u);
+}
+
+// A build with assertions stops at an EndBatch that ends no batch, which would otherwise leave
+// every later batch one level short and awake its components before their references are set.
+TEST(SceneGraphInvariants, AnEndBatchWithoutABeginStopsABuildWithAssertions) {
+    if (!PRELUDE_ASSERTIONS) GTEST_SKIP() << "assertions are compiled out of this build";
+    EXPECT_DEATH(
+        {
+            Harness h;
+            h.world().EndBatch();
+        },
+        "assertion failed: batchDepth_ > 0 \\(every EndBatch ends a BeginBatch\\)");
 }

@@ -24,13 +24,13 @@ TEST(Png, RoundTripsEveryChannelAndRefusesWhatIsNotAPng) {
 
     std::vector<std::uint8_t> truncated(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2));
     std::vector<std::uint8_t> text{'h', 'e', 'l', 'l', 'o'};
-    std::string error;
-    EXPECT_FALSE(DecodePng(truncated, &error));
-    EXPECT_EQ(error, "is not a readable PNG (the file ends early)");
-    EXPECT_FALSE(DecodePng(text, &error));
-    EXPECT_EQ(error, "is not a readable PNG (it does not start as a PNG does)");
-    EXPECT_FALSE(DecodePng({}, &error));
-    EXPECT_EQ(error, "is not a readable PNG (it does not start as a PNG does)");
+    auto Reason = [](std::span<const std::uint8_t> bytes) {
+        auto image = DecodePng(bytes);
+        return image ? std::string("decoded") : image.error().reason;
+    };
+    EXPECT_EQ(Reason(truncated), "not a readable PNG (the file ends early)");
+    EXPECT_EQ(Reason(text), "not a readable PNG (it does not start as a PNG does)");
+    EXPECT_EQ(Reason({}), "not a readable PNG (it does not start as a PNG does)");
     EXPECT_TRUE(EncodePng(Image()).empty());
 }
 
@@ -94,19 +94,21 @@ TEST(Png, AForgedHugeHeaderIsRefusedBeforeAllocating) {
 
 TEST(Png, PicturesOverTheDecodedImageBudgetAreRefusedFromTheirHeader) {
     auto bytes = EncodePng(Image(512, 256));  // 512 KiB decoded
-    std::string error;
     SetDecodedImageBudget(std::size_t(512) * 256 * 4);
-    EXPECT_TRUE(DecodePng(bytes, &error)) << "a picture exactly at the budget decodes";
+    EXPECT_TRUE(DecodePng(bytes)) << "a picture exactly at the budget decodes";
     SetDecodedImageBudget(std::size_t(256) << 10);
-    EXPECT_FALSE(DecodePng(bytes, &error));
-    EXPECT_EQ(error, "is 512 x 256 pixels, 512 KiB decoded, over the budget of 256 KiB for one picture");
+    auto over = DecodePng(bytes);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error().reason, "512 x 256 pixels, 512 KiB decoded, over the budget of 256 KiB for one picture");
     // The header alone decides: a 16384 x 16384 claim in a few bytes is refused at the default.
     SetDecodedImageBudget(kDefaultDecodedImageBudget);
     auto forged = EncodePng(Image(1, 1));
     forged[18] = 0x40, forged[19] = 0x00;  // width 16384
     forged[22] = 0x40, forged[23] = 0x00;  // height 16384
-    EXPECT_FALSE(DecodePng(forged, &error));
-    EXPECT_NE(error.find("16384 x 16384 pixels, 1024 MiB decoded, over the budget of 64 MiB"), std::string::npos) << error;
+    auto claimed = DecodePng(forged);
+    ASSERT_FALSE(claimed);
+    EXPECT_NE(claimed.error().reason.find("16384 x 16384 pixels, 1024 MiB decoded, over the budget of 64 MiB"), std::string::npos)
+        << claimed.error().Text();
 }
 
 TEST(Png, AnEmptyDataChunkBeforeThePixelsChangesNothing) {
@@ -130,9 +132,9 @@ TEST(Png, AChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeAllocating) {
         std::uint8_t length[4];
         const char* error;
     } rows[] = {
-        {"IDAT", {0x7f, 0xff, 0x00, 0x00}, "is not a readable PNG (the file ends early)"},
-        {"IDAT", {0x80, 0x00, 0x00, 0x00}, "is not a readable PNG (chunk exceeds maximum standard length)"},
-        {"tEXt", {0x7f, 0xff, 0x00, 0x00}, "is not a readable PNG (the file ends early)"},
+        {"IDAT", {0x7f, 0xff, 0x00, 0x00}, "not a readable PNG (the file ends early)"},
+        {"IDAT", {0x80, 0x00, 0x00, 0x00}, "not a readable PNG (chunk exceeds maximum standard length)"},
+        {"tEXt", {0x7f, 0xff, 0x00, 0x00}, "not a readable PNG (the file ends early)"},
     };
     for (auto& row : rows) {
         SCOPED_TRACE(row.type);
@@ -144,9 +146,9 @@ TEST(Png, AChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeAllocating) {
             std::copy(row.type, row.type + 4, bytes.begin() + 37);
         }
         std::copy(std::begin(row.length), std::end(row.length), bytes.begin() + 33);
-        std::string error;
-        EXPECT_FALSE(DecodePng(bytes, &error));
-        EXPECT_EQ(error, row.error);
+        auto image = DecodePng(bytes);
+        ASSERT_FALSE(image);
+        EXPECT_EQ(image.error().reason, row.error);
     }
 }
 
@@ -158,6 +160,9 @@ TEST(Png, WritesWholeFilesOnly) {
     auto back = ReadPng(file);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Pixel(3, 3), 0x336699ffu);
+    auto broken = ReadPng(dir.Write("broken.png", "not a png"));
+    ASSERT_FALSE(broken);
+    EXPECT_EQ(broken.error().Text(), (dir / "broken.png").string() + ": not a readable PNG (it does not start as a PNG does)");
     EXPECT_FALSE(WritePng(dir / "shots", Image(4, 4))) << "a folder is in the way";
 }
 

@@ -134,9 +134,9 @@ TEST(DevServer, ConfigurationErrorsNameTheMember) {
     };
     std::vector<Row> rows = {
         {Json::array(), "qa.json: the configuration is not a JSON object"},
-        {Json{{"faults", Json::array({{{"kind", "explode"}}})}}, "qa.json: faults[0].kind is not one of"},
-        {Json{{"faults", Json::array({{{"kind", "status"}, {"status", 99}}})}}, "qa.json: faults[0].status is not between 100 and 599"},
-        {Json{{"version", {{"raw", 3}}}}, "qa.json: \"version.raw\" is not a string"},
+        {Json{{"faults", Json::array({{{"kind", "explode"}}})}}, "qa.json: faults[0].kind: not one of"},
+        {Json{{"faults", Json::array({{{"kind", "status"}, {"status", 99}}})}}, "qa.json: faults[0].status: not between 100 and 599"},
+        {Json{{"version", {{"raw", 3}}}}, "qa.json: \"version.raw\": not a string"},
     };
     for (auto& row : rows) {
         devserver::Options options;

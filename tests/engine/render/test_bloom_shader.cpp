@@ -90,6 +90,26 @@ TEST(BloomPasses, ApplyAddsTheBloomTimesTheIntensityToTheSourceAndKeepsItsAlpha)
     EXPECT_FLOAT_EQ(c.a, 0.5f);
 }
 
+// Straight to bytes (the screen's format, in one loop) or through floats converted afterwards, a
+// varied picture and bloom come out the same, the edge columns and rows included.
+TEST(BloomPasses, ApplyingStraightToBytesGivesTheBitsOfApplyingThroughFloats) {
+    BloomMaterial bloom(1, 0.5f, 1.7f);
+    RenderTexture picture(10, 6, RenderTextureFormat::ARGBHalf), level(5, 3, RenderTextureFormat::ARGBFloat);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x)
+            for (int c = 0; c < 4; ++c) picture.HalfRow(y)[4 * x + c] = HalfFromFloat(float((x * 7 + y * 3 + c * 5) % 11) / 9.0f);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 20; ++x) level.FloatRow(y)[x] = float((x * 5 + y * 2) % 7) / 10.0f;
+    bloom.m.SetTexture(Shader::PropertyToID("_SourceTex"), &picture);
+    RenderTexture bytes(10, 6), floats(10, 6, RenderTextureFormat::ARGBFloat), converted(10, 6);
+    Graphics::Blit(level, bytes, &bloom.m, 3);
+    Graphics::Blit(level, floats, &bloom.m, 3);
+    Graphics::Blit(floats, converted);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x) EXPECT_EQ(bytes.image().Pixel(x, y), converted.image().Pixel(x, y)) << x << ", " << y;
+    EXPECT_NE(bytes.image().Pixel(0, 0), bytes.image().Pixel(9, 5));
+}
+
 TEST(BloomPasses, DebugShowsTheBloomAloneOpaque) {
     BloomMaterial bloom(1, 0.5f, 2);
     RenderTexture level = Flat(2, 2, {0.25f, 0, 0.5f, 0}), out = Flat(4, 4, {1, 1, 1, 1});

@@ -53,21 +53,33 @@ namespace {
 TEST(MaterialFiles, NameTheirShaderAndRenderQueue) {
     RegisterRenderComponents();
     auto lit = Material::FromText(R"({"shader": "Stage/Lit", "renderQueue": 3100, "color": [2, 2, 2, 1]})", "lit.mat");
-    ASSERT_TRUE(lit);
-    EXPECT_EQ(lit->shader(), Shader::Find("Stage/Lit"));
-    EXPECT_EQ(lit->renderQueue(), 3100);
-    EXPECT_EQ(lit->color(), (Color{2, 2, 2, 1}));
+    ASSERT_TRUE(lit) << lit.error().Text();
+    EXPECT_EQ((*lit)->shader(), Shader::Find("Stage/Lit"));
+    EXPECT_EQ((*lit)->renderQueue(), 3100);
+    EXPECT_EQ((*lit)->color(), (Color{2, 2, 2, 1}));
     auto plain = Material::FromText("{}", "plain.mat");
     ASSERT_TRUE(plain);
-    EXPECT_FALSE(plain->shader());
-    EXPECT_EQ(plain->renderQueue(), 3000);
+    EXPECT_FALSE((*plain)->shader());
+    EXPECT_EQ((*plain)->renderQueue(), 3000);
 }
 
 TEST(MaterialFiles, AShaderOrQueueThatCannotBeUsedRefusesTheMaterial) {
     RegisterRenderComponents();
-    for (const char* text : {R"({"shader": "Stage/Nothing"})", R"({"shader": 3})", R"({"renderQueue": -1})", R"({"renderQueue": 2.5})",
-                             R"({"renderQueue": "3000"})", R"({"renderQueue": 1e12})"})
-        EXPECT_FALSE(Material::FromText(text, "bad.mat")) << text;
+    const std::pair<const char*, const char*> rows[] = {
+        {R"({"shader": "Stage/Nothing"})", "bad.mat: \"shader\": must name a shader, found \"Stage/Nothing\""},
+        {R"({"shader": 3})", "bad.mat: \"shader\": must name a shader, found 3"},
+        {R"({"renderQueue": -1})", "renderQueue: expected a render queue from 0 to 1048576"},
+        {R"({"renderQueue": 2.5})", "renderQueue: expected a whole number from -2147483648 to 2147483647, found 2.5"},
+        {R"({"renderQueue": "3000"})", "renderQueue: expected a whole number from -2147483648 to 2147483647, found \"3000\""},
+        {R"({"renderQueue": 1e12})", "renderQueue: expected a whole number from -2147483648 to 2147483647, found 1000000000000.0"},
+    };
+    for (const auto& [text, error] : rows) {
+        auto material = Material::FromText(text, "bad.mat");
+        ASSERT_FALSE(material) << text;
+        const std::string said = material.error().Text();
+        EXPECT_EQ(said.rfind("bad.mat: ", 0), 0u) << said;
+        EXPECT_NE(said.find(error), std::string::npos) << said;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -15,7 +16,8 @@ namespace {
 // colours above white (what an HDR picture holds) and the 8-bit values where rounding turns.
 struct Rows {
     std::vector<std::uint8_t> a, b, bytes;
-    std::vector<float> floats, mixed;
+    std::vector<Half> halves;
+    std::vector<float> floats, wide, mixed;
     std::vector<int> first, second;
     std::vector<float> weight;
 
@@ -30,6 +32,8 @@ struct Rows {
             return rng() % 3 == 0 ? edges[rng() % 5] : float(rng() % 10000) / 4000.0f;
         };
         for (int i = 0; i < 4 * n; ++i) a.push_back(byte()), b.push_back(byte()), bytes.push_back(byte()), floats.push_back(value());
+        for (float f : floats) halves.push_back(HalfFromFloat(f));
+        for (int i = 0; i < 8 * n; ++i) wide.push_back(value());
         constexpr int kColumns = 24;
         for (int i = 0; i < 4 * kColumns; ++i) mixed.push_back(value());
         for (int i = 0; i < n; ++i) {
@@ -66,6 +70,16 @@ void ExpectSameAsPortable(const sk::Table& t) {
             t.overBytes(gotBytes.data(), r.mixed.data(), r.first.data(), r.second.data(), r.weight.data(), n, color);
             sk::kPortable.overBytes(wantBytes.data(), r.mixed.data(), r.first.data(), r.second.data(), r.weight.data(), n, color);
             EXPECT_EQ(gotBytes, wantBytes) << "over bytes, alpha " << color[3];
+            std::vector<Half> gotHalves = r.halves, wantHalves = r.halves;
+            t.overHalves(gotHalves.data(), r.mixed.data(), r.first.data(), r.second.data(), r.weight.data(), n, color);
+            sk::kPortable.overHalves(wantHalves.data(), r.mixed.data(), r.first.data(), r.second.data(), r.weight.data(), n, color);
+            EXPECT_EQ(gotHalves, wantHalves) << "over halves, alpha " << color[3];
+        }
+        for (float k : {0.0f, 1.2f, 3.0f}) {
+            std::vector<std::uint8_t> got(std::size_t(8 * n)), want(std::size_t(8 * n));
+            t.addDoubledBytes(got.data(), r.wide.data(), r.floats.data(), n, k);
+            sk::kPortable.addDoubledBytes(want.data(), r.wide.data(), r.floats.data(), n, k);
+            EXPECT_EQ(got, want) << "add doubled, k=" << k;
         }
         // Large enough for the streaming fill, from an odd pixel so the aligned start is found.
         std::vector<float> got(4 * (std::size_t(n) + 70000) + 4, -1), want = got;
@@ -75,9 +89,50 @@ void ExpectSameAsPortable(const sk::Table& t) {
     }
 }
 
+// Every half (NaNs and infinities too) to floats, and floats from the whole range back: random
+// bit patterns, the midpoints between neighbouring halves and a hair either side of them.
+void ExpectSameConversions(const sk::Table& t) {
+    std::vector<Half> halves(0x10000);
+    for (std::size_t h = 0; h < halves.size(); ++h) halves[h] = Half(h);
+    std::vector<float> got(halves.size()), want(halves.size());
+    t.halvesToFloats(got.data(), halves.data(), int(halves.size() / 4));
+    sk::kPortable.halvesToFloats(want.data(), halves.data(), int(halves.size() / 4));
+    EXPECT_TRUE(SameBits(got, want)) << "halves to floats";
+
+    std::vector<float> floats;
+    std::mt19937 rng(5);
+    for (int i = 0; i < 40000; ++i) floats.push_back(std::bit_cast<float>(std::uint32_t(rng())));
+    for (std::size_t h = 0; h + 1 < 0x7c00; h += 7) {
+        const float mid = (FloatFromHalf(Half(h)) + FloatFromHalf(Half(h + 1))) / 2;
+        floats.insert(floats.end(), {mid, -mid, std::nextafter(mid, 0.0f), std::nextafter(mid, 1e6f)});
+    }
+    floats.resize(floats.size() / 4 * 4 + 3);  // and a tail: the last pixel is left out
+    std::vector<Half> gotHalves(floats.size()), wantHalves(floats.size());
+    t.floatsToHalves(gotHalves.data(), floats.data(), int(floats.size() / 4));
+    sk::kPortable.floatsToHalves(wantHalves.data(), floats.data(), int(floats.size() / 4));
+    EXPECT_EQ(gotHalves, wantHalves) << "floats to halves";
+}
+
+TEST(StageKernels, PortableHalfConversionsAreTheOneValueOnes) {
+    std::vector<float> floats{1.0f, 0.1f, 65520.0f, 0x1p-25f, -3.5f, 0x3p-25f, 2.6f, 0.0f};
+    std::vector<Half> halves(floats.size());
+    sk::kPortable.floatsToHalves(halves.data(), floats.data(), 2);
+    for (std::size_t i = 0; i < floats.size(); ++i) EXPECT_EQ(halves[i], HalfFromFloat(floats[i])) << floats[i];
+    std::vector<float> back(floats.size());
+    sk::kPortable.halvesToFloats(back.data(), halves.data(), 2);
+    for (std::size_t i = 0; i < floats.size(); ++i) EXPECT_EQ(back[i], FloatFromHalf(halves[i])) << floats[i];
+}
+
 TEST(StageKernels, Avx2LoopsGiveTheBitsOfThePortableOnes) {
     if (!sk::Avx2()) GTEST_SKIP() << "no AVX2 on this processor";
     ExpectSameAsPortable(*sk::Avx2());
+    ExpectSameConversions(*sk::Avx2());
+}
+
+TEST(StageKernels, NeonLoopsGiveTheBitsOfThePortableOnes) {
+    if (!sk::Neon()) GTEST_SKIP() << "not an arm64 build";
+    ExpectSameAsPortable(*sk::Neon());
+    ExpectSameConversions(*sk::Neon());
 }
 
 TEST(StageKernels, OverReplacesWithAnOpaqueColourAndKeepsUnderAClearOne) {
