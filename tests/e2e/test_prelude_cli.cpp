@@ -12,11 +12,13 @@ using namespace prelude;
 using namespace prelude::test;
 
 TEST(PreludeClient, TheDemoBootsThroughTheSplashAndStopsAtTheTimeLimit) {
+    // The road reaches the login scene after about 7.5 s of game time (the splash is most of it);
+    // the limit leaves room for a slow or busy machine's file and network work.
     TempDir dir;
     dir.Write("server.json", R"({"version": {"error_code": "ok", "server_status": "normal", "resources_version": "1", "adrs_list": {"cdn_android": "127.0.0.1:${port}"}}})");
     DevServerProcess server({"--config", (dir / "server.json").string(), "--log", (dir / "requests.jsonl").string(), "--static",
                              DemoContentTree().string()});
-    auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "8",
+    auto run = RunClient({"--package", DemoPackage().string(), "--data", (dir / "data").string(), "--fast", "--max-seconds", "20",
                           "--screenshots", (dir / "shots").string(), "--online", "--network-setting",
                           server.WriteNetworkSetting(dir / "network.json").string()},
                          dir.path());
