@@ -144,6 +144,18 @@ void AssetBundleDownload::UpdateCdnAssetBundleData(const std::string& assetBundl
     cdnAssetBundleFileSize = std::move(sizes);
 }
 
+void AssetBundleDownload::TakeCdnSnapshot(const std::string& address, const std::optional<std::string>& error, const std::string& text) {
+    if (error) {
+        Log::Error(*error + "_____" + address);
+        return;
+    }
+    try {
+        UpdateCdnAssetBundleData(text);
+    } catch (const JsonError& e) {
+        Log::Error(fmt::format("{}: {}", address, e.what()));
+    }
+}
+
 std::vector<AssetBundleHashData> AssetBundleDownload::GetChangeBundleList() {
     Log::Error(fmt::format("cdnAssetBundleData={0},localAssetBundleData={1}", cdnAssetBundleData->version, localAssetBundleData->version));
     // The record's first entry per name, looked up once per bundle instead of scanning the list.

@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
     // any letter case) is such an error too.
     static void UpdateLocalAssetBundleData(const std::string& assetBundleDataJson);
     static void UpdateCdnAssetBundleData(const std::string& assetBundleDataJson);
+    // What a fetch of the content server's snapshot at `address` answered: its error, or the text
+    // for UpdateCdnAssetBundleData. A failed fetch or a text that is not a snapshot is logged with
+    // the address, and the previous snapshot stays.
+    static void TakeCdnSnapshot(const std::string& address, const std::optional<std::string>& error, const std::string& text);
     // The snapshots' change list, and in the content server's order with it every bundle whose
     // local file is damaged and that the server lists with the local hash, whatever the versions.
     static std::vector<AssetBundleHashData> GetChangeBundleList();

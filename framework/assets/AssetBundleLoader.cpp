@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "engine/bundles/ContentFetch.h"
-#include "engine/core/Log.h"
 #include "framework/assets/AssetBundleCache.h"
 #include "framework/assets/AssetBundleDownload.h"
 #include "framework/assets/BundleHub.h"
@@ -20,15 +19,7 @@ FrameTask AssetBundleLoader::InitBundle(std::string version) {
     std::string address = BundleHub::baseDownloadingURL + AssetBundleDownload::kSnapshotName;
     ContentFetch request = ContentFetch::Get(address);
     while (!request.isDone()) co_await WaitForEndOfFrame{};
-    if (request.error()) {
-        Log::Error(*request.error() + "_____" + address);
-        co_return;
-    }
-    try {
-        AssetBundleDownload::UpdateCdnAssetBundleData(request.text());
-    } catch (const JsonError& e) {
-        Log::Error(fmt::format("{}: {}", address, e.what()));
-    }
+    AssetBundleDownload::TakeCdnSnapshot(address, request.error(), request.text());
 }
 
 void AssetBundleGoLoader::Awake() {

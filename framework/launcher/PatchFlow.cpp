@@ -92,16 +92,9 @@ FrameTask ScenePreLoading::PatchFlow(std::string downloadURL, std::string resour
     std::string address = BundleHub::baseDownloadingURL + AssetBundleDownload::kSnapshotName;
     HttpRequest request = HttpRequest::Send({.url = address, .maxBytes = kMaxSnapshotBytes});
     while (!request.isDone()) co_await WaitForEndOfFrame{};
-    if (request.error()) {
-        Log::Error(*request.error() + "_____" + address);
-    } else {
-        try {
-            AssetBundleDownload::UpdateCdnAssetBundleData(request.text());
-        } catch (const JsonError& e) {
-            // As a failed fetch: the player can retry once the server answers a snapshot.
-            Log::Error(fmt::format("{}: {}", address, e.what()));
-        }
-    }
+    // A snapshot that cannot be read counts as a failed fetch: the player can retry once the
+    // server answers one.
+    AssetBundleDownload::TakeCdnSnapshot(address, request.error(), request.text());
     request.Dispose();
     if (!AssetBundleDownload::cdnAssetBundleData) {
         CreateRetryPopup("UI_UPDATE_CHECKFAILED");
