@@ -42,6 +42,9 @@ struct Child {
 
 // The symbolizer with its standard input and output on pipes; no shell sees any of the paths.
 Result<Child> Spawn(const fs::path& program) {
+    // Asked first: where posix_spawn forks without waiting for the exec (qemu-user, some C
+    // libraries), a program that cannot run would only show as a broken pipe.
+    if (access(program.c_str(), X_OK) != 0) return Error{program.string(), "", std::string("cannot be run: ") + std::strerror(errno)};
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0) return Error{program.string(), "", std::string("no pipe to it: ") + std::strerror(errno)};
     if (pipe2(out, O_CLOEXEC) != 0) {
