@@ -1,6 +1,6 @@
 // The loading screen held by a version server that never answers allocates nothing frame after
 // frame: the draw list is kept, the QA automation reads no label again and the progress text is
-// not formatted again. This program counts every allocation.
+// not formatted again. This program counts every allocation of its main thread.
 #include <gtest/gtest.h>
 
 #include "framework/ui/TUILoading.h"

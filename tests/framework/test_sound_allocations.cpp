@@ -1,5 +1,5 @@
 // An ordinary effect play (a free source, a clip already loaded, no event stream asked for, as in
-// a player's run) allocates nothing: this program counts every allocation.
+// a player's run) allocates nothing: this program counts every allocation of its main thread.
 #include <gtest/gtest.h>
 
 #include "engine/core/EventLog.h"

@@ -1,4 +1,4 @@
-// A frame in the steady state allocates nothing: this program counts every allocation.
+// A frame in the steady state allocates nothing: this program counts every allocation of its main thread.
 #include <gtest/gtest.h>
 
 #include "tests/harness/Harness.h"

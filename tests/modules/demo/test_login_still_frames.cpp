@@ -1,6 +1,6 @@
 // The login scene standing still allocates nothing: its stage camera finds nothing changed, the
 // draw list is kept, and only the sparks above the login button are drawn again. This program
-// counts every allocation.
+// counts every allocation of its main thread.
 #include <gtest/gtest.h>
 
 #include "engine/core/Resources.h"
