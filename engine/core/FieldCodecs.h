@@ -141,6 +141,17 @@ struct FieldCodec<E, std::enable_if_t<kNamedEnum<E>>> {
     }
 };
 
+// One field read outside a document (a material's colour): the codec's refusal as a Result.
+template <class V>
+Result<void> ReadField(V& out, const Json& j, LoadContext& ctx) {
+    try {
+        FieldCodec<V>::Load(out, j, ctx);
+    } catch (const DocumentFault& e) {
+        return e.error();
+    }
+    return {};
+}
+
 // Loaded resources (templates, textures, fonts …): a path in the built-in resources without extension.
 // A missing resource leaves the field empty and logs; the rest of the document still loads.
 template <class R>

@@ -71,13 +71,9 @@ Result<void> LoadShader(Material& material, const Json& json, const std::string&
         ctx.origin = origin;
         ctx.fieldName = "renderQueue";
         int queue = 0;
-        // The field codecs raise what a document cannot use, naming the origin and the field.
-        try {
-            FieldCodec<int>::Load(queue, *it, ctx);
-            if (queue < 0 || queue > Material::kMaxRenderQueue) ctx.Fail("expected a render queue from 0 to " + std::to_string(Material::kMaxRenderQueue));
-        } catch (const DocumentError& e) {
-            return Error{"", "", e.what()};
-        }
+        if (auto read = ReadField(queue, *it, ctx); !read) return read.error();
+        if (queue < 0 || queue > Material::kMaxRenderQueue)
+            return Error{origin, ctx.fieldName, "expected a render queue from 0 to " + std::to_string(Material::kMaxRenderQueue)};
         material.set_renderQueue(queue);
     }
     return {};
@@ -101,11 +97,7 @@ Result<std::shared_ptr<Material>> Material::FromText(const std::string& text, co
         LoadContext ctx;
         ctx.origin = origin;
         ctx.fieldName = "color";
-        try {
-            FieldCodec<Color>::Load(material->color_, *it, ctx);
-        } catch (const DocumentError& e) {
-            return Error{"", "", e.what()};
-        }
+        if (auto read = ReadField(material->color_, *it, ctx); !read) return read.error();
     }
     if (auto shader = LoadShader(*material, json, origin); !shader) return shader.error();
     if (auto it = json.find("texture"); it != json.end()) {

@@ -215,7 +215,7 @@ TEST(TUILabelLocalization, LoadsFromADocument) {
         {"type": "UILabel"},
         {"type": "TUILabelLocalization", "stringID": "UI_UPDATE_FILE",
          "formatValues": [{"isStringTableID": false, "value": "3.25"}]}]})",
-                                   "dialog");
+                                   "dialog").value();
     ASSERT_TRUE(tmpl);
     SceneObject* object = tmpl->Instantiate();
     ASSERT_NE(object, nullptr);
