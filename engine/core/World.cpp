@@ -59,11 +59,18 @@ bool World::HasCurrent() { return current_ != nullptr; }
 Resources& World::resources() { return *resources_; }
 EventLog& World::events() { return *events_; }
 
-Preferences& World::preferences() {
+Result<void> World::OpenPreferences() {
+    if (preferences_) return {};
     // A world with no data folder has nowhere to keep them: they last as long as it does.
-    if (!preferences_)
-        preferences_ = std::make_unique<Preferences>(application_.persistentDataPath.empty() ? std::filesystem::path(Preferences::kInMemory)
-                                                                                             : application_.persistentDataPath / "preferences.sqlite");
+    auto opened = Preferences::Open(application_.persistentDataPath.empty() ? std::filesystem::path(Preferences::kInMemory)
+                                                                            : application_.persistentDataPath / "preferences.sqlite");
+    if (!opened) return opened.error();
+    preferences_ = std::make_unique<Preferences>(std::move(*opened));
+    return {};
+}
+
+Preferences& World::preferences() {
+    if (auto opened = OpenPreferences(); !opened) throw PreferencesError(opened.error().Text());
     return *preferences_;
 }
 

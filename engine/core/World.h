@@ -131,6 +131,11 @@ public:
     ApplicationState& application() { return application_; }
     ScreenState& screen() { return screen_; }
     Resources& resources();
+    // The preferences database of the data folder (in memory when there is none), opened once;
+    // fails naming the file when it cannot be opened.
+    Result<void> OpenPreferences();
+    // The opened preferences, opening them at first use. The getters and setters cannot fail
+    // otherwise, so a database that cannot be opened then raises PreferencesError.
     Preferences& preferences();
     EventLog& events();
 

@@ -22,7 +22,7 @@ std::string Stored(Preferences& prefs) { return prefs.GetString("AssetBundleDown
 
 TEST(DownloadRecordWriter, CoalescesBurstsAndStoresTheNewestRecordInTheFormatOfTheRecord) {
     TempDir dir;
-    Preferences prefs(dir / "preferences.sqlite");
+    auto prefs = Preferences::Open(dir / "preferences.sqlite").value();
     LoadedBundleData record;
     DownloadRecordWriter writer;
     for (int i = 0; i < 2000; ++i) {
@@ -37,7 +37,7 @@ TEST(DownloadRecordWriter, CoalescesBurstsAndStoresTheNewestRecordInTheFormatOfT
 
 TEST(DownloadRecordWriter, TakesAReplacedOrShrunkRecordWhole) {
     TempDir dir;
-    Preferences prefs(dir / "preferences.sqlite");
+    auto prefs = Preferences::Open(dir / "preferences.sqlite").value();
     DownloadRecordWriter writer;
     LoadedBundleData record{{Entry(1), Entry(2), Entry(3)}};
     writer.Post(prefs, "AssetBundleDownload", &record, record.list);
@@ -58,7 +58,7 @@ TEST(DownloadRecordWriter, TakesAReplacedOrShrunkRecordWhole) {
 
 TEST(DownloadRecordWriter, ADiscardedRecordNeverReachesThePreferences) {
     TempDir dir;
-    Preferences prefs(dir / "preferences.sqlite");
+    auto prefs = Preferences::Open(dir / "preferences.sqlite").value();
     DownloadRecordWriter writer;
     LoadedBundleData record{{Entry(1)}};
     writer.Post(prefs, "AssetBundleDownload", &record, record.list);
@@ -81,7 +81,7 @@ TEST(DownloadRecord, ASavedRecordIsStoredByTheEndOfTheWorld) {
         AssetBundleDownload::Record(Entry(1));
         AssetBundleDownload::Save();
     }
-    EXPECT_EQ(LoadedBundleData::Parse(Preferences(dir / "preferences.sqlite").GetString("AssetBundleDownload", "")).list, Entries{Entry(1)});
+    EXPECT_EQ(LoadedBundleData::Parse(Preferences::Open(dir / "preferences.sqlite").value().GetString("AssetBundleDownload", "")).list, Entries{Entry(1)});
 }
 
 class DownloadRecordTest : public ::testing::Test {
