@@ -125,12 +125,12 @@ std::optional<int> OpenWindowAndAudio(World& world, Window& window, FrameRendere
     std::error_code ec;
     bool wantWindow = options.display == ClientOptions::Display::Window ||
                       (options.display == ClientOptions::Display::Auto && Window::DisplayAvailable());
-    if (wantWindow && !OpenWindow(options, app.productName, window, renderer)) {
+    if (auto opened = wantWindow ? OpenWindow(options, app.productName, window, renderer) : Result<void>(); !opened) {
         if (options.display == ClientOptions::Display::Window) {
-            std::cerr << "prelude: cannot open a window (is there a display?); run with --headless\n";
+            std::cerr << "prelude: cannot open a window (" << opened.error().Text() << "); run with --headless\n";
             return kExitUsage;
         }
-        Log::Warning("No window could be opened; running headless");
+        Log::Warning("No window could be opened (" + opened.error().Text() + "); running headless");
     }
     if (!window.isOpen()) renderer = HeadlessRenderer(options);
     if (!options.audioOut.empty() && options.audioOut.has_parent_path()) std::filesystem::create_directories(options.audioOut.parent_path(), ec);
