@@ -1,6 +1,6 @@
 // Fuzz target for the scene and template loader: document text to live objects with every
 // component type the client registers, then a copy of each root. Beyond not crashing, the only
-// way a document may fail is a DocumentError (which names the file and the place); any other
+// way a document may fail is a failed Result (whose error names the file and the place); any
 // exception escapes and counts as a finding.
 #include <cstddef>
 #include <cstdint>
