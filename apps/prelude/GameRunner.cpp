@@ -170,7 +170,7 @@ std::optional<int> StartServices(World& world, Window& window, const ClientOptio
     if (options.offline) Reachability::SetMode(Reachability::Mode::Offline);
     if (options.online) Reachability::SetMode(Reachability::Mode::Online);
     if (!options.networkSetting.empty()) {
-        auto setting = TNetworkSetting::Read(options.networkSetting);
+        auto setting = TNetworkSetting::FromFile(options.networkSetting);
         if (!setting) {
             std::cerr << "prelude: --network-setting " << setting.error().Text() << "\n";
             return kExitUsage;

@@ -5,6 +5,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 #include "engine/core/World.h"
 
 namespace prelude {
@@ -316,13 +317,10 @@ Result<std::vector<SceneObject*>, DocumentError> SceneDocument::Instantiate(Worl
     return InstantiateDocument(*this, world, parent, nullptr);
 }
 
-std::shared_ptr<Template> Template::FromFile(const std::filesystem::path& file) {
-    auto text = ReadTextFile(file);
-    if (!text) return nullptr;
-    auto made = FromText(*text, file.string());
-    if (made) return *made;
-    Log::Error(made.error().Text());
-    return nullptr;
+Result<std::shared_ptr<Template>> Template::FromFile(const std::filesystem::path& file) {
+    auto text = ReadRegularFile(file, kMaxDocumentBytes);
+    if (!text) return text.error();
+    return FromText(*text, file.string());
 }
 
 Result<std::shared_ptr<Template>> Template::FromText(const std::string& text, const std::string& origin) {

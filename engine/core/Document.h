@@ -55,8 +55,7 @@ private:
 class Template : public Resource {
 public:
     static std::vector<std::string> Extensions() { return {".json"}; }
-    // None, with an error log, when the file cannot be read or used.
-    static std::shared_ptr<Template> FromFile(const std::filesystem::path& file);
+    static Result<std::shared_ptr<Template>> FromFile(const std::filesystem::path& file);
     static Result<std::shared_ptr<Template>> FromText(const std::string& text, const std::string& origin);
 
     // A new copy under `parent` (a root when none); none, with an error log, if it cannot be built.

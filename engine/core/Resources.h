@@ -7,6 +7,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
@@ -16,9 +17,9 @@ namespace prelude {
 // The bytes of a regular file of at most kMaxDocumentBytes (engine/core/RegularFile.h); none when
 // it is missing, or, with an error line giving the reason, when it is anything else.
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file);
-// A JSON file parsed with the depth limit; none, with an error line naming the file, when it
-// cannot be read or is not JSON.
-std::optional<Json> ReadJsonFile(const std::filesystem::path& file);
+// A JSON file parsed with the depth limit; fails, naming the file, when it cannot be read or is
+// not JSON.
+Result<Json> ReadJsonFile(const std::filesystem::path& file);
 
 // Something loaded from the package's resources folder.
 class Resource {
@@ -35,7 +36,7 @@ private:
 class TextAsset : public Resource {
 public:
     static std::vector<std::string> Extensions() { return {".txt", ".json", ".bytes", ".csv", ".xml"}; }
-    static std::shared_ptr<TextAsset> FromFile(const std::filesystem::path& file);
+    static Result<std::shared_ptr<TextAsset>> FromFile(const std::filesystem::path& file);
     std::string text;
 };
 
@@ -62,8 +63,8 @@ private:
 
 // The package's built-in resources, looked up by path without extension ("Table/NetworkSetting")
 // in a folder of the package. A resource type R provides `static std::vector<std::string>
-// Extensions()` and `static std::shared_ptr<R> FromFile(const std::filesystem::path&)` (none
-// when unreadable).
+// Extensions()` and `static Result<std::shared_ptr<R>> FromFile(const std::filesystem::path&)`,
+// which fails, naming the file, when it cannot be used.
 class Resources {
 public:
     // No package (an empty root) holds no resources.
@@ -74,17 +75,28 @@ public:
     // out of the package is refused with an error line naming it.
     std::optional<std::filesystem::path> Locate(const std::string& path, const std::vector<std::string>& extensions) const;
 
+    // The resource, or none when the package has no such file; fails when the file is there but
+    // cannot be used.
     template <class R>
-    std::shared_ptr<R> Load(const std::string& path) {
+    Result<std::shared_ptr<R>> Read(const std::string& path) {
         auto key = std::make_pair(std::type_index(typeid(R)), path);
         if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<R>(it->second);
         auto file = Locate(path, R::Extensions());
-        if (!file) return nullptr;
-        std::shared_ptr<R> loaded = R::FromFile(*file);
-        if (!loaded) return nullptr;
-        loaded->resourcePath_ = path;
-        cache_[key] = loaded;
+        if (!file) return std::shared_ptr<R>();
+        auto loaded = R::FromFile(*file);
+        if (!loaded) return loaded.error();
+        (*loaded)->resourcePath_ = path;
+        cache_[key] = *loaded;
         return loaded;
+    }
+    // Read, for a caller that goes on without the resource: none too when it cannot be used, which
+    // is logged.
+    template <class R>
+    std::shared_ptr<R> Load(const std::string& path) {
+        auto loaded = Read<R>(path);
+        if (loaded) return *loaded;
+        Log::Error("Resource '" + path + "' cannot be used: " + loaded.error().Text());
+        return nullptr;
     }
 
     // The same load on the next frame; it shares the cache with Load.

@@ -4,6 +4,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 #include "engine/image/Png.h"
 
 namespace prelude {
@@ -15,12 +16,9 @@ std::uint64_t NewContentVersion() {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file) {
+Result<std::shared_ptr<Texture>> Texture::FromFile(const std::filesystem::path& file) {
     auto image = ReadPng(file);
-    if (!image) {
-        Log::Error("Texture " + image.error().Text());
-        return nullptr;
-    }
+    if (!image) return image.error();
     return FromImage(std::move(*image), file.stem().string());
 }
 
@@ -44,15 +42,10 @@ std::shared_ptr<Texture> Texture::FromImage(Image image, std::string name) {
     return texture;
 }
 
-std::shared_ptr<Material> Material::FromFile(const std::filesystem::path& file) {
-    auto text = ReadTextFile(file);
-    if (!text) return nullptr;
-    auto material = FromText(*text, file.string());
-    if (!material) {
-        Log::Error("Material " + material.error().Text());
-        return nullptr;
-    }
-    return std::move(*material);
+Result<std::shared_ptr<Material>> Material::FromFile(const std::filesystem::path& file) {
+    auto text = ReadRegularFile(file, kMaxDocumentBytes);
+    if (!text) return text.error();
+    return FromText(*text, file.string());
 }
 
 namespace {

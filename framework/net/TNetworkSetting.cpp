@@ -17,17 +17,10 @@ JsonNamedObject TNetworkURL::Save(const std::string& memberName) const {
     return saved;
 }
 
-Result<std::shared_ptr<TNetworkSetting>> TNetworkSetting::Read(const std::filesystem::path& file) {
+Result<std::shared_ptr<TNetworkSetting>> TNetworkSetting::FromFile(const std::filesystem::path& file) {
     auto text = ReadRegularFile(file, kMaxDocumentBytes);
     if (!text) return text.error();
     return FromJson(*text, file.string());
-}
-
-std::shared_ptr<TNetworkSetting> TNetworkSetting::FromFile(const std::filesystem::path& file) {
-    auto setting = Read(file);
-    if (setting) return *setting;
-    Log::Error("NetworkSetting: " + setting.error().Text());
-    return nullptr;
 }
 
 Result<std::shared_ptr<TNetworkSetting>> TNetworkSetting::FromJson(std::string_view text, const std::string& origin) {

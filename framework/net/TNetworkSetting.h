@@ -52,9 +52,7 @@ public:
     static std::vector<std::string> Extensions() { return {".json"}; }
     // The setting a file holds; fails, naming the file, when it is unreadable, is not JSON or has
     // members of the wrong form.
-    static Result<std::shared_ptr<TNetworkSetting>> Read(const std::filesystem::path& file);
-    // As a resource: none, with an error log saying why, when Read fails.
-    static std::shared_ptr<TNetworkSetting> FromFile(const std::filesystem::path& file);
+    static Result<std::shared_ptr<TNetworkSetting>> FromFile(const std::filesystem::path& file);
     static Result<std::shared_ptr<TNetworkSetting>> FromJson(std::string_view text, const std::string& origin);
 
     std::vector<TNetworkURL> urlList;

@@ -171,8 +171,7 @@ TEST(TUILabelLocalization, LabelsWithoutAFontGetTheTableFont) {
     EXPECT_EQ(plain->uiLabel->trueTypeFont(), TUIStringTable::currentFont()) << "given when the component is created";
 
     SceneObject* object = f.world().CreateObject("Own font");
-    auto own = Font::Open("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
-    ASSERT_TRUE(own);
+    std::shared_ptr<Font> own = Font::Open("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc").value();
     object->AddComponent<UILabel>()->set_trueTypeFont(own);
     auto* kept = object->AddComponent<TUILabelLocalization>();
     kept->UpdateLocale("UI_NAME");

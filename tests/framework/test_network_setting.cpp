@@ -81,7 +81,9 @@ TEST(TNetworkSetting, UnusableAssetsAreLoggedAndAnswerNone) {
         TNetworkData::set_loginAddress("http://login");
         EXPECT_EQ(TNetworkData::loginAddress(), "http://login");
         bool logged = false;
-        for (const auto& line : Log::Captured()) logged |= line.text.starts_with("NetworkSetting: ") && line.level == LogLevel::Error;
+        for (const auto& line : Log::Captured())
+            logged |= line.text.starts_with("Resource 'Table/NetworkSetting' cannot be used: ") && line.text.find("NetworkSetting.json") != std::string::npos &&
+                      line.level == LogLevel::Error;
         EXPECT_TRUE(logged);
     }
     Fixture none;
@@ -102,7 +104,7 @@ TEST(TNetworkSetting, ASettingFileThatCannotBeUsedIsNamedWithTheReason) {
         const auto file = f.h.temp() / "network.json";
         std::filesystem::remove(file);
         if (text) f.h.temp().Write("network.json", text);
-        auto setting = TNetworkSetting::Read(file);
+        auto setting = TNetworkSetting::FromFile(file);
         ASSERT_FALSE(setting);
         EXPECT_EQ(setting.error().file, file.string());
         EXPECT_NE(setting.error().Text().find(reason), std::string::npos) << setting.error().Text();
@@ -110,8 +112,7 @@ TEST(TNetworkSetting, ASettingFileThatCannotBeUsedIsNamedWithTheReason) {
 }
 
 TEST(TNetworkSetting, TheDemoPackageAsksTheLocalVersionServer) {
-    auto setting = TNetworkSetting::FromFile(prelude::test::SourcePath("content/demo/package/resources/Table/NetworkSetting.json"));
-    ASSERT_TRUE(setting);
+    auto setting = TNetworkSetting::FromFile(prelude::test::SourcePath("content/demo/package/resources/Table/NetworkSetting.json")).value();
     setting->Init();
     EXPECT_EQ(setting->versionCheckURL(), "http://127.0.0.1:8470/version");
     EXPECT_FALSE(setting->forceUseURL);

@@ -3,6 +3,7 @@
 #include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/RegularFile.h"
 #include "tests/harness/Harness.h"
 
 using namespace prelude;
@@ -135,6 +136,17 @@ TEST(Documents, MissingResourceIsLoggedAndTheRestLoads) {
     EXPECT_EQ(s->count, 7);
     EXPECT_FALSE(s->notes);
     EXPECT_NE(Log::Captured().back().text.find("Resource 'Text/none' is missing"), std::string::npos);
+
+    // One that is there but cannot be used fails the scene, and the scene's error says why.
+    const auto huge = h.packagePath() / "resources/Text/huge.txt";
+    h.WritePackageFile("resources/Text/huge.txt", "x");
+    std::filesystem::resize_file(huge, kMaxDocumentBytes + 1);  // sparse: nothing is written
+    h.WritePackageFile("scenes/t.json", R"({"objects": [{"name": "B", "components": [{"type": "Spinner", "notes": "Text/huge"}]}]})");
+    auto refused = h.world().LoadScene("t");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().place, "B Spinner.notes");
+    EXPECT_EQ(refused.error().reason, "resource 'Text/huge' cannot be used: " + huge.string() + ": larger than the " +
+                                          std::to_string(kMaxDocumentBytes) + " bytes a document may have");
 }
 
 TEST(Documents, TemplatesInstantiateAndCloneWithInnerReferencesRemapped) {
