@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "engine/core/Log.h"
 #include "engine/core/RegularFile.h"
 
 namespace prelude {

@@ -1,6 +1,5 @@
 #include "framework/stage/StageDefaultSetting.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/RegularFile.h"
 #include "framework/data/TJsonHelper.h"
 
