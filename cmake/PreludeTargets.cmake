@@ -82,10 +82,11 @@ endfunction()
 
 # prelude_link_shared(LIBRARY_DIRS <dirs...> PROGRAM_DIRS <dirs...>): the static libraries of
 # LIBRARY_DIRS get a shared twin, <name>_shared, made of the same objects, and the programs and
-# static libraries of PROGRAM_DIRS link the twins instead, but those whose PRELUDE_LINK_STATIC
-# property is on. A change to one source then relinks its library's twin alone: a program that
-# links shared libraries is not linked again when they change (LINK_DEPENDS_NO_SHARED). The
-# static libraries stay what the package installs and what the client and the tools link.
+# the static and object libraries of PROGRAM_DIRS link the twins instead, but those whose
+# PRELUDE_LINK_STATIC property is on. A change to one source then relinks its library's twin
+# alone: a program that links shared libraries is not linked again when they change
+# (LINK_DEPENDS_NO_SHARED). The static libraries stay what the package installs and what the
+# client and the tools link.
 # Linked this way a test program still sees the process it tests: a game module it loads resolves
 # the engine's symbols from the twins, which are loaded globally, and an operator new that the
 # program defines is also the one the libraries call.
@@ -132,7 +133,7 @@ function(prelude_link_shared)
   foreach(program IN LISTS programs)
     get_target_property(type ${program} TYPE)
     get_target_property(static ${program} PRELUDE_LINK_STATIC)
-    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY)$" AND NOT static)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY)$" AND NOT static)
       _prelude_relink_to_twins(${program} "${twinned}")
     endif()
   endforeach()
