@@ -1,7 +1,7 @@
 #include "apps/prelude/PackageInfo.h"
 
 #include "engine/core/PackagePath.h"
-#include "engine/core/Resources.h"
+#include "engine/core/RegularFile.h"
 #include "engine/json/JsonWriter.h"
 
 namespace prelude {
@@ -40,8 +40,8 @@ Result<PackageInfo> Check(const Json& json, const std::filesystem::path& package
 Result<PackageInfo> ReadPackageInfo(const std::filesystem::path& package) {
     auto file = ResolveInPackage(package, "package.json");
     if (!file) return file.error();
-    auto text = ReadTextFile(*file);
-    if (!text) return Error{file->string(), "", "cannot be read (is --package a game package?)"};
+    auto text = ReadRegularFile(*file, kMaxDocumentBytes);
+    if (!text) return Error{file->string(), "", text.error().reason + " (is --package a game package?)"};
     try {
         return Check(ParseOrderedJson(*text), package, file->string());
     } catch (const JsonParseError& e) {
