@@ -46,7 +46,8 @@ public:
     // The record as the preferences hold it; the record Save handed over last is written first.
     static void Load();
     // Hands the record to a writer thread, which stores it under the preference
-    // "AssetBundleDownload" within about a second; costs the entries added since the last Save.
+    // "AssetBundleDownload" (at most one write every two seconds, spaced further as the record
+    // grows: DownloadRecordWriter); costs the entries added since the last Save.
     static void Save();
     // Waits until the record handed over last is stored (the end of a run, tests).
     static void FlushRecord();
