@@ -74,23 +74,22 @@ constexpr std::uintmax_t kMaxShippedBytes = 256ull << 20;
 
 // Copies a shipped bundle in place of the installed one (read once, written beside it, flushed
 // and renamed over it) on another thread; the answer is why it failed, or none. The free-space
-// probe talks to the platform, so it is asked here, on the main thread, before the job starts.
-std::future<std::optional<std::string>> StartCopy(const FileWriter& writer, const PackagePath& source, const std::string& sourceName,
-                                                  const std::string& target) {
-    auto failed = [](std::string why) {
-        std::promise<std::optional<std::string>> answer;
-        answer.set_value(std::move(why));
-        return answer.get_future();
-    };
-    if (!source) return failed(fmt::format("{}: cannot read the shipped bundle: {}", sourceName, source.error().Text()));
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(*source, ec);
-    if (ec) return failed(fmt::format("{}: cannot read the shipped bundle: {}", sourceName, ec.message()));
-    if (size > kMaxShippedBytes) return failed(fmt::format("{}: {} bytes, more than the {} a shipped bundle may hold", sourceName, size, kMaxShippedBytes));
-    if (!writer.HasRoomFor(size)) return failed(fmt::format("{}: not enough free space to write {} bytes", target, size));
-    return BackgroundJobs::Run([file = *source, sourceName, target, size]() -> std::optional<std::string> {
+// probe talks to the platform, so it is asked here, on the main thread; the job finds the file in
+// the package and measures it.
+std::future<std::optional<std::string>> StartCopy(std::string sourceFolder, std::string name, std::string target) {
+    const std::int64_t freeSpace = FileWriter::FreeSpace();
+    return BackgroundJobs::Run([sourceFolder = std::move(sourceFolder), name = std::move(name), target = std::move(target),
+                                freeSpace]() -> std::optional<std::string> {
+        const std::string sourceName = fmt::format("{0}/{1}", sourceFolder, name);
+        PackagePath source = ResolveInPackage(sourceFolder, name);
+        if (!source) return fmt::format("{}: cannot read the shipped bundle: {}", sourceName, source.error().Text());
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(*source, ec);
+        if (ec) return fmt::format("{}: cannot read the shipped bundle: {}", sourceName, ec.message());
+        if (size > kMaxShippedBytes) return fmt::format("{}: {} bytes, more than the {} a shipped bundle may hold", sourceName, size, kMaxShippedBytes);
+        if (!FileWriter::Fits(size, freeSpace)) return fmt::format("{}: not enough free space to write {} bytes", target, size);
         std::string bytes(static_cast<std::size_t>(size), '\0');
-        std::ifstream in(file, std::ios::binary);
+        std::ifstream in(*source, std::ios::binary);
         if (!in.read(bytes.data(), static_cast<std::streamsize>(size)) || in.peek() != std::ifstream::traits_type::eof())
             return fmt::format("{}: cannot read the shipped bundle (changed while it was read?)", sourceName);
         try {
@@ -219,12 +218,10 @@ FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, 
 
 FrameTask ScenePreLoading::CopyFile(std::function<void()> onCopySuccess, std::function<void()> onCopyEnd,
                                     std::shared_ptr<StreamingCopyQueue> copyFile, std::string wwwStreamingAssetsPath) {
-    FileWriter writer;
     while (!copyFile->records.empty()) {
         AssetBundleHashData record = copyFile->records.front();
         copyFile->records.pop_front();
-        auto copying = StartCopy(writer, ResolveInPackage(wwwStreamingAssetsPath, record.name), fmt::format("{0}/{1}", wwwStreamingAssetsPath, record.name),
-                                 AssetBundleDownload::GetLocalath(record.name));
+        auto copying = StartCopy(wwwStreamingAssetsPath, record.name, AssetBundleDownload::GetLocalath(record.name));
         // The frame each worker waits after a file is the one the copy runs in.
         do co_await WaitNextFrame{};
         while (copying.wait_for(std::chrono::seconds(0)) != std::future_status::ready);
