@@ -105,15 +105,37 @@ std::future<std::optional<std::string>> StartCopy(std::string sourceFolder, std:
 // Flushes the copies' renames into `folder`, then (when there is one) writes `snapshot` in place
 // of the local snapshot, on another thread: a power loss never leaves a snapshot that names a
 // copy whose name is not on the disk yet. The answer is why it failed, or none.
-std::future<std::optional<std::string>> StartSealing(std::string folder, std::optional<std::string> snapshot, std::string snapshotPath) {
-    return BackgroundJobs::Run([folder = std::move(folder), snapshot = std::move(snapshot), path = std::move(snapshotPath)]() -> std::optional<std::string> {
+std::future<std::optional<std::string>> StartSealing(std::string folder, std::optional<AssetBundleHashDataWrapper> snapshot,
+                                                     std::string snapshotPath) {
+    const std::int64_t freeSpace = FileWriter::FreeSpace();
+    return BackgroundJobs::Run([folder = std::move(folder), snapshot = std::move(snapshot), path = std::move(snapshotPath),
+                                freeSpace]() -> std::optional<std::string> {
         try {
             SyncFolder(folder);
-            if (snapshot) ReplaceFile(path, {reinterpret_cast<const std::uint8_t*>(snapshot->data()), snapshot->size()});
+            if (!snapshot) return std::nullopt;
+            const std::string text = snapshot->ToJson();
+            if (!FileWriter::Fits(text.size(), freeSpace)) return "not enough free space to write the snapshot";
+            ReplaceFile(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
         } catch (const std::exception& e) {
             return e.what();
         }
         return std::nullopt;
+    });
+}
+
+// The package's snapshot (its text read already) and the local one, when there is one, read and
+// parsed on another thread: thousands of entries would cost their frame several milliseconds.
+struct Snapshots {
+    std::optional<AssetBundleHashDataWrapper> package, local;
+};
+
+std::future<Snapshots> StartReadingSnapshots(std::string packageText, std::string packagePath, std::string localPath) {
+    return BackgroundJobs::Run([text = std::move(packageText), packagePath = std::move(packagePath), localPath = std::move(localPath)] {
+        Snapshots read{ParseSnapshot(text, packagePath), std::nullopt};
+        std::error_code ec;
+        if (read.package && std::filesystem::exists(localPath, ec))
+            if (auto local = ReadTextFile(localPath)) read.local = ParseSnapshot(*local, localPath);
+        return read;
     });
 }
 
@@ -155,17 +177,16 @@ FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, 
         installed = true;
         co_return;
     }
-    std::optional<AssetBundleHashDataWrapper> package = ParseSnapshot(loader.text, packageSnapshotPath);
+    std::string localSnapshotPath = AssetBundleDownload::GetLocalath(AssetBundleDownload::kSnapshotName);
+    auto reading = StartReadingSnapshots(std::move(loader.text), packageSnapshotPath, localSnapshotPath);
+    while (reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitNextFrame{};
+    auto [package, local] = reading.get();
     if (!package) {
         installed = true;
         co_return;
     }
 
-    std::string localSnapshotPath = AssetBundleDownload::GetLocalath(AssetBundleDownload::kSnapshotName);
-    std::optional<AssetBundleHashDataWrapper> local;
     std::error_code ec;
-    if (std::filesystem::exists(localSnapshotPath, ec))
-        if (auto text = ReadTextFile(localSnapshotPath)) local = ParseSnapshot(*text, localSnapshotPath);
     std::optional<AssetBundleHashDataWrapper> held;
     if (local) held = HeldPart(*local);
     std::vector<AssetBundleHashData> chosen = ShippedBundlesToCopy(*package, held ? &*held : nullptr);
@@ -196,15 +217,8 @@ FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, 
     }
     // An up-to-date local snapshot lists the mended files as they now are: only their names are
     // flushed. Otherwise the merged snapshot follows them.
-    std::optional<std::string> snapshot;
-    if (!upToDate) {
-        snapshot = MergeShippedSnapshot(*package, local ? &*local : nullptr).ToJson();
-        if (!FileWriter().HasRoomFor(snapshot->size())) {
-            Log::Error(localSnapshotPath + ": not enough free space to write the snapshot");
-            CreateRetryPopup("UI_UPDATE_WRITE_ERROR");
-            co_return;
-        }
-    }
+    std::optional<AssetBundleHashDataWrapper> snapshot;
+    if (!upToDate) snapshot = MergeShippedSnapshot(*package, local ? &*local : nullptr);
     auto sealing = StartSealing(AssetBundleDownload::GetLocalath(""), std::move(snapshot), localSnapshotPath);
     while (sealing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitNextFrame{};
     if (std::optional<std::string> failure = sealing.get()) {
