@@ -75,9 +75,10 @@ public:
     static void Record(const AssetBundleHashData& bundle);
     // Whether the entry's file is in the bundle folder with the size the entry lists.
     static bool IsInstalled(const AssetBundleHashData& entry);
-    // Whether the file a local snapshot entry describes is missing or of another size, and no
-    // unfinished patch has written that bundle since (the record's entry for it is installed).
-    static bool IsDamaged(const AssetBundleHashData& localEntry);
+    // The same, and GetLocalath, given the bundle folder's path (GetLocalath("")): they touch no
+    // shared state, for work on other threads.
+    static bool IsInstalledIn(const std::string& bundleFolder, const AssetBundleHashData& entry);
+    static std::string LocalPathIn(const std::string& bundleFolder, const std::string& bundle);
 
     static std::string GetLocalath(const std::string& bundle);
     static std::string GetDownloadedPath(const std::string& bundleVersion, const std::string& bundle);

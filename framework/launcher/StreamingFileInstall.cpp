@@ -49,14 +49,17 @@ std::optional<AssetBundleHashDataWrapper> ParseSnapshot(const std::string& text,
     }
 }
 
-// The local snapshot without the entries whose files are damaged (missing, cut, of another
-// size): what the bundle folder really holds.
-AssetBundleHashDataWrapper HeldPart(const AssetBundleHashDataWrapper& local) {
+// The local snapshot without the entries whose files are damaged: missing, cut or of another size
+// (`installed` tells, entry by entry, whether its file was found in place), and not written since
+// by an unfinished patch (the download record's entry for it is installed). What the bundle
+// folder really holds.
+AssetBundleHashDataWrapper HeldPart(const AssetBundleHashDataWrapper& local, const std::vector<bool>& installed) {
     AssetBundleDownload::Load();
     AssetBundleHashDataWrapper held{local.version, {}};
     held.datas.reserve(local.datas.size());
-    for (auto& e : local.datas) {
-        if (!AssetBundleDownload::IsDamaged(e)) held.datas.push_back(e);
+    for (std::size_t i = 0; i < local.datas.size(); ++i) {
+        const AssetBundleHashData& e = local.datas[i];
+        if (installed[i] || AssetBundleDownload::Find(e.name)) held.datas.push_back(e);
         else Log::Warning(fmt::format("{}: missing or not the size the local snapshot lists", AssetBundleDownload::GetLocalath(e.name)));
     }
     return held;
@@ -124,17 +127,22 @@ std::future<std::optional<std::string>> StartSealing(std::string folder, std::op
 }
 
 // The package's snapshot (its text read already) and the local one, when there is one, read and
-// parsed on another thread: thousands of entries would cost their frame several milliseconds.
+// parsed on another thread, and the local entries' files looked at there: thousands of entries
+// would cost their frame many milliseconds.
 struct Snapshots {
     std::optional<AssetBundleHashDataWrapper> package, local;
+    std::vector<bool> localInstalled;  // by local entry: its file is in place
 };
 
 std::future<Snapshots> StartReadingSnapshots(std::string packageText, std::string packagePath, std::string localPath) {
-    return BackgroundJobs::Run([text = std::move(packageText), packagePath = std::move(packagePath), localPath = std::move(localPath)] {
-        Snapshots read{ParseSnapshot(text, packagePath), std::nullopt};
+    return BackgroundJobs::Run([text = std::move(packageText), packagePath = std::move(packagePath), localPath = std::move(localPath),
+                                folder = AssetBundleDownload::GetLocalath("")] {
+        Snapshots read{ParseSnapshot(text, packagePath), std::nullopt, {}};
         std::error_code ec;
         if (read.package && std::filesystem::exists(localPath, ec))
             if (auto local = ReadTextFile(localPath)) read.local = ParseSnapshot(*local, localPath);
+        if (read.local)
+            for (auto& e : read.local->datas) read.localInstalled.push_back(AssetBundleDownload::IsInstalledIn(folder, e));
         return read;
     });
 }
@@ -180,7 +188,7 @@ FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, 
     std::string localSnapshotPath = AssetBundleDownload::GetLocalath(AssetBundleDownload::kSnapshotName);
     auto reading = StartReadingSnapshots(std::move(loader.text), packageSnapshotPath, localSnapshotPath);
     while (reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitNextFrame{};
-    auto [package, local] = reading.get();
+    auto [package, local, localInstalled] = reading.get();
     if (!package) {
         installed = true;
         co_return;
@@ -188,7 +196,7 @@ FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, 
 
     std::error_code ec;
     std::optional<AssetBundleHashDataWrapper> held;
-    if (local) held = HeldPart(*local);
+    if (local) held = HeldPart(*local, localInstalled);
     std::vector<AssetBundleHashData> chosen = ShippedBundlesToCopy(*package, held ? &*held : nullptr);
     // An installed snapshot as new as the package's only has its damaged files mended from it.
     const bool upToDate = local && local->version >= package->version;
