@@ -49,8 +49,9 @@ public:
 protected:
     virtual SaveType saveType() const = 0;
     virtual void LoadInternal(const JsonValue& json) = 0;
-    // A writer object for the table, or none.
-    virtual std::optional<Json> SaveInternal() = 0;
+    // A writer object for the table, or none (the tables read from the built-in resources keep
+    // none).
+    virtual std::optional<Json> SaveInternal();
 
 private:
     std::optional<JsonValue> ReadServerDocument() const;
