@@ -49,8 +49,7 @@ public:
 protected:
     virtual SaveType saveType() const = 0;
     virtual void LoadInternal(const JsonValue& json) = 0;
-    // A writer object for the table, or none (the tables read from the built-in resources keep
-    // none).
+    // A writer object for the table; none unless the table overrides it.
     virtual std::optional<Json> SaveInternal();
 
 private:
