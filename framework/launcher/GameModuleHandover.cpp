@@ -2,6 +2,7 @@
 // installed bundles, then the fade and the login scene.
 #include <fmt/format.h>
 
+#include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"

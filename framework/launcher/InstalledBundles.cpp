@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/BackgroundJobs.h"
+#include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"

@@ -12,6 +12,7 @@
 
 #include "engine/bundles/FileReplace.h"
 #include "engine/core/BackgroundJobs.h"
+#include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/PackagePath.h"

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/json/JsonWriter.h"
+#include "framework/data/JsonNamedObject.h"
 #include "engine/core/StaticState.h"
 #include "framework/assets/AssetBundleCache.h"
 #include "framework/launcher/GameData_Main.h"

@@ -1,6 +1,8 @@
 #include "framework/net/TNetworkSetting.h"
 
 #include "engine/core/Log.h"
+#include "engine/json/JsonWriter.h"
+#include "framework/data/JsonNamedObject.h"
 
 namespace prelude {
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "framework/Registration.h"
 #include "framework/launcher/GameData_Main.h"

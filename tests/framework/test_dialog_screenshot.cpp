@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "engine/image/Png.h"
 #include "framework/Registration.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/bundles/AssetBundleWriter.h"
+#include "engine/core/Document.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "framework/assets/BundleHub.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Document.h"
 #include "engine/window/Input.h"
 #include "framework/sound/TSoundUI.h"
 #include "tests/framework/SoundFixture.h"
