@@ -1,6 +1,7 @@
 #include "framework/Registration.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Document.h"
 #include "engine/core/FieldCodecs.h"
 #include "framework/assets/AssetsRegistration.h"
 #include "framework/launcher/ScenePreLoading.h"

@@ -15,6 +15,7 @@
 
 #include "bench/engine/core/Compare.h"
 #include "framework/data/JsonContainer.h"
+#include "framework/data/JsonNamedObject.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/StaticState.h"

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/bundles/BundleNames.h"
+#include "engine/core/Document.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "framework/assets/AssetBundleBuildMap.h"

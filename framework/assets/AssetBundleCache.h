@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "engine/bundles/AssetBundle.h"
-#include "engine/core/Document.h"
 #include "engine/core/FrameTask.h"
+#include "engine/core/Resources.h"
 #include "framework/assets/TAssetAsyncData.h"
 #include "framework/data/Singleton.h"
 
 namespace prelude {
+
+class Template;
 
 // Turns asset keys ("bundle_1/model.common/TActor", compared in lower case) into loaded assets.
 // Bundles open with their dependencies (as the bundle manager's manifest lists them) from the

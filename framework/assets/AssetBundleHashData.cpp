@@ -9,6 +9,7 @@
 
 #include "engine/bundles/BundleNames.h"
 #include "engine/core/Log.h"
+#include "engine/json/JsonWriter.h"
 
 namespace prelude {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/json/Json.h"
+#include "engine/json/JsonReader.h"
 
 namespace prelude {
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/bundles/ContentFetch.h"
+#include "engine/core/Document.h"
 #include "framework/assets/AssetBundleCache.h"
 #include "framework/assets/AssetBundleDownload.h"
 #include "framework/assets/BundleHub.h"

@@ -1,5 +1,6 @@
 #include "framework/assets/PrefabLoader.h"
 
+#include "engine/core/Document.h"
 #include "engine/core/Resources.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/TypeName.h"

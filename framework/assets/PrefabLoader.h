@@ -4,11 +4,13 @@
 #include <string>
 
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/Document.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/core/World.h"
 
 namespace prelude {
+
+class Template;
 
 // Instantiates object templates: by path from the package's built-in resources (each path read
 // once, until Clear), or from a template the caller holds (one taken from a bundle). A new object

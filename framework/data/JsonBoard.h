@@ -19,7 +19,6 @@ public:
 
 protected:
     void LoadInternal(const JsonValue& json) override { _content->Load(json); }
-    std::optional<Json> SaveInternal() override { return std::nullopt; }
 
     std::shared_ptr<T> _content = std::make_shared<T>();
 };

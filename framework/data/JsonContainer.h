@@ -124,7 +124,6 @@ protected:
             throw JsonTypeError(fmt::format("table {}: expected an array of records, found {}", jsonPathInResources(), JsonKindName(json.Kind())));
         for (const JsonValue& jsonData : json.Elements()) Add(std::make_shared<T>(TJsonHelper::Get<T>(jsonData)));
     }
-    std::optional<Json> SaveInternal() override { return std::nullopt; }
 
 private:
     typename std::vector<Record>::iterator Position(const Record& instance, const char* operation) {

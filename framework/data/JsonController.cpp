@@ -8,12 +8,15 @@
 #include "engine/core/PackagePath.h"
 #include "engine/core/RegularFile.h"
 #include "engine/core/StaticState.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/assets/TFileHelper.h"
 
 namespace prelude {
 
 std::filesystem::path JsonController::serverDataFolder;
 static StaticReset resetServerDataFolder([] { JsonController::serverDataFolder.clear(); });
+
+std::optional<Json> JsonController::SaveInternal() { return std::nullopt; }
 
 namespace {
 

@@ -49,8 +49,8 @@ public:
 protected:
     virtual SaveType saveType() const = 0;
     virtual void LoadInternal(const JsonValue& json) = 0;
-    // A writer object for the table, or none.
-    virtual std::optional<Json> SaveInternal() = 0;
+    // A writer object for the table; none unless the table overrides it.
+    virtual std::optional<Json> SaveInternal();
 
 private:
     std::optional<JsonValue> ReadServerDocument() const;

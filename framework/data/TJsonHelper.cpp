@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "engine/compress/Compression.h"
+#include "engine/json/JsonWriter.h"
 #include "engine/text/Trim.h"
+#include "framework/data/JsonNamedObject.h"
 
 namespace prelude {
 namespace {

@@ -15,7 +15,9 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Resources.h"
-#include "engine/json/Json.h"
+#include "engine/json/JsonError.h"
+#include "engine/json/JsonFwd.h"
+#include "engine/json/JsonReader.h"
 
 namespace prelude {
 
@@ -53,11 +55,9 @@ public:
     using JsonError::JsonError;
 };
 
-// What a record's Save hands back: its members, and the name it goes under in the parent.
-struct JsonNamedObject {
-    std::string name;
-    Json value = Json::object();
-};
+// What a record's Save hands back (framework/data/JsonNamedObject.h), named here only so that
+// records can declare Save without the JSON library.
+struct JsonNamedObject;
 
 // A record that reads itself from a parsed object and writes itself as one.
 class IJsonSerialized {
@@ -213,7 +213,7 @@ public:
             if (auto found = EnumName(value)) name = std::string(*found);
             else name = std::to_string(static_cast<std::underlying_type_t<T>>(value));
             std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-            AppendMember(jsonData, key, Json(std::move(name)));
+            Set(jsonData, key, std::string_view(name));
         }
     }
 

@@ -2,10 +2,12 @@
 // installed bundles, then the fade and the login scene.
 #include <fmt/format.h>
 
+#include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 #include "engine/module/InterfaceMetadata.h"
 #include "framework/assets/AssetBundleCache.h"
 #include "framework/assets/PrefabLoader.h"

@@ -6,10 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 #include "engine/net/HttpRequest.h"
 #include "framework/assets/AssetBundleDownload.h"
 #include "framework/assets/BundleHub.h"

@@ -7,13 +7,15 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/Document.h"
+#include "engine/core/Resources.h"
 #include "engine/module/CodeModule.h"
 #include "engine/net/HttpRequest.h"
 #include "framework/assets/AssetBundleHashData.h"
 #include "framework/ui/CommonDialog.h"
 
 namespace prelude {
+
+class Template;
 
 struct StreamingCopyQueue;
 

@@ -1,8 +1,10 @@
 // The boot road's conversations with the version server: the version check, the server-status
 // gate it feeds, and the store-review check.
+#include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 #include "engine/net/Reachability.h"
 #include "framework/launcher/GameData_Main.h"
 #include "framework/launcher/ScenePreLoading.h"

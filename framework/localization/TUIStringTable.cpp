@@ -4,6 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/RegularFile.h"
+#include "engine/json/JsonWriter.h"
+#include "framework/data/JsonNamedObject.h"
 #include "engine/core/StaticState.h"
 #include "framework/assets/AssetBundleCache.h"
 #include "framework/launcher/GameData_Main.h"

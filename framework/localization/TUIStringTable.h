@@ -15,7 +15,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/SystemLanguage.h"
-#include "engine/json/Json.h"
+#include "engine/json/JsonReader.h"
 #include "framework/data/TJsonHelper.h"
 
 namespace prelude {

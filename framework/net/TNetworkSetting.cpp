@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/RegularFile.h"
+#include "engine/json/JsonWriter.h"
+#include "framework/data/JsonNamedObject.h"
 
 namespace prelude {
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/sdk/SDKInterfaceAndroid.h"
 
 namespace prelude {

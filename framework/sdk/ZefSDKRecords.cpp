@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/json/JsonWriter.h"
 #include "engine/text/Trim.h"
 
 namespace prelude {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Document.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "framework/assets/PrefabLoader.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/json/JsonWriter.h"
 #include "engine/core/StaticState.h"
 #include "engine/render/Shader.h"
 #include "engine/bundles/BundleNames.h"

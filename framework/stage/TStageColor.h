@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/json/Json.h"
+#include "engine/json/JsonFwd.h"
+#include "engine/json/JsonReader.h"
 
 namespace prelude {
 

@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Object.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/ui/CallbackEvent.h"
 #include "framework/ui/CommonDialog.h"
 #include "toolkit/widgets/UILabel.h"

@@ -1,6 +1,7 @@
 // The demo game's entry: the host calls it once the module is loaded.
 #include <fmt/format.h>
 
+#include "engine/core/Document.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
 #include "engine/module/ModuleAbi.h"

@@ -5,6 +5,7 @@
 
 #include "engine/core/EventLog.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/localization/TTable.h"
 #include "framework/localization/TUIStringTable.h"
 #include "framework/net/SaveData_Main.h"

@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/assets/PrefabLoader.h"
 #include "framework/launcher/GameData_Main.h"
 #include "framework/launcher/SceneLoadUtil.h"

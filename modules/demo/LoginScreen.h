@@ -5,9 +5,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
-#include "engine/core/Document.h"
+#include "engine/core/Resources.h"
 #include "framework/localization/TUILabelLocalization.h"
 #include "framework/sdk/ZefSDKRecords.h"
+
+namespace prelude {
+class Template;
+}
 
 namespace prelude::demo {
 

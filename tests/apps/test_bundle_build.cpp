@@ -12,6 +12,7 @@
 #include "engine/bundles/AssetBundle.h"
 #include "engine/bundles/BundleManifest.h"
 #include "engine/crypto/Crypto.h"
+#include "engine/json/JsonWriter.h"
 #include "tests/apps/ContentFixture.h"
 #include "tests/harness/Harness.h"
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/json/JsonWriter.h"
+#include "engine/json/JsonReader.h"
 #include "tests/e2e/Argv.h"
 
 extern char** environ;
@@ -69,7 +69,9 @@ inline std::vector<std::string> RequestedBundles(const std::filesystem::path& lo
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);) {
         if (line.empty()) continue;
-        std::string path = Json::parse(line).value("path", "");
+        JsonValue record = JsonValue::Parse(line, log.string());
+        const JsonValue* member = record.Find("path");
+        std::string path = member ? member->AsString() : "";
         if (path.rfind(folder, 0) == 0 && path != folder + "assetHashSnapshot") names.push_back(path.substr(folder.size()));
     }
     return names;

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/json/JsonWriter.h"
+#include "engine/json/JsonReader.h"
 
 namespace prelude::test {
 
@@ -17,8 +17,9 @@ inline std::string ReadAll(const std::filesystem::path& file) {
 // The (name, hash) entries of an asset hash snapshot file, in order.
 inline std::vector<std::pair<std::string, std::string>> SnapshotEntries(const std::filesystem::path& file) {
     std::vector<std::pair<std::string, std::string>> entries;
-    Json snapshot = Json::parse(ReadAll(file));
-    for (auto& e : snapshot["datas"]) entries.emplace_back(e["name"], e["hash"]);
+    JsonValue snapshot = JsonValue::Parse(ReadAll(file), file.string());
+    if (const JsonValue* datas = snapshot.Find("datas"))
+        for (const JsonValue& e : datas->Elements()) entries.emplace_back(e.At("name").AsString(), e.At("hash").AsString());
     return entries;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Document.h"
 #include "framework/assets/AssetBundleCache.h"
 #include "framework/launcher/GameData_Main.h"
 #include "framework/services/QualitySettingManager.h"

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "engine/compress/Compression.h"
+#include "engine/json/JsonWriter.h"
+#include "framework/data/JsonNamedObject.h"
 #include "framework/data/TJsonHelper.h"
 
 using namespace prelude;

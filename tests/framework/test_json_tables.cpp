@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "engine/json/JsonWriter.h"
 #include "framework/data/JsonBoard.h"
 #include "framework/data/JsonContainer.h"
+#include "framework/data/JsonNamedObject.h"
 #include "tests/harness/Harness.h"
 
 namespace prelude::test {

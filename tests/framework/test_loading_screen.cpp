@@ -4,6 +4,7 @@
 
 #include "engine/core/EventLog.h"
 #include "engine/image/Texture.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/Registration.h"
 #include "framework/net/CommonCode.h"
 #include "framework/ui/DialogAutomation.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Document.h"
 #include "engine/core/FieldCodecs.h"
 #include "framework/assets/PrefabLoader.h"
 #include "tests/harness/Harness.h"

@@ -4,6 +4,7 @@
 
 #include "engine/core/EventLog.h"
 #include "engine/java/android/AndroidHost.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/sdk/SDKInterfaceAndroid.h"
 #include "framework/sdk/SDKInterfaceDefault.h"
 #include "framework/sdk/ZefSDKInterface.h"
@@ -124,6 +125,16 @@ TEST(SDKInterfaceAndroid, GettersAnswerTheSdkValuesAndIdfaIsEmptyWithoutJava) {
     std::size_t calls = s.Calls().size();
     EXPECT_EQ(s.sdk().GetIDFA(), "");
     EXPECT_EQ(s.Calls().size(), calls) << "GetIDFA makes no Java call";
+}
+
+TEST(SDKInterfaceAndroid, ANumericSdkUserIdAnswersAsItsJsonText) {
+    Sdk s(R"({"init": {"delay": 0}, "login": {"delay": 0, "user": {"user_id": 77, "sdk_user_id": 9001.50}}})");
+    s.sdk().Init();
+    s.sdk().Login();
+    EXPECT_EQ(s.sdk().GetZefSDKUserID(), "9001.5");
+    auto auth = s.sdk().GetSDKLoginAuthResult();
+    ASSERT_TRUE(auth);
+    EXPECT_EQ(auth->userID, 77) << "the login payload carries the configured members";
 }
 
 TEST(SDKInterfaceAndroid, PayAndSubmitSendTheirEncodedRecords) {

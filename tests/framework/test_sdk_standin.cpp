@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/EventLog.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/sdk/ZefSDKCallback.h"
 #include "framework/sdk/ZefSDKInterface.h"
 #include "framework/sdk/standin/SdkStandIn.h"

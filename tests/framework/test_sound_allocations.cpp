@@ -2,6 +2,7 @@
 // a player's run) allocates nothing: this program counts every allocation of its main thread.
 #include <gtest/gtest.h>
 
+#include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "tests/framework/SoundFixture.h"
 #include "tests/support/AllocationCounter.h"

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/bundles/AssetBundleWriter.h"
+#include "engine/core/Document.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/assets/BundleHub.h"
 #include "framework/net/SaveData_Main.h"
 #include "framework/sound/TSoundBGM.h"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Resources.h"
+#include "engine/json/JsonWriter.h"
+#include "framework/data/JsonNamedObject.h"
 #include "framework/localization/TUIStringTable.h"
 #include "tests/harness/Harness.h"
 #include "toolkit/text/Font.h"

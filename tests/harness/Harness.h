@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/json/JsonWriter.h"
+#include "engine/json/JsonFwd.h"
 #include "tests/support/TempDir.h"
 
 namespace prelude::test {

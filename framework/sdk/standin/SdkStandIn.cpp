@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/java/JavaRuntime.h"
 #include "engine/java/android/AndroidHost.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/sdk/ZefSDKCallback.h"
 #include "framework/sdk/ZefSDKCode.h"
 
@@ -216,7 +217,7 @@ void StandIn::SendResult(double delay, std::int32_t code, const std::string& msg
 std::string StandIn::LoginPayload() const {
     Json j = NewJsonObject();
     AppendMember(j, "success", true);
-    for (auto& [name, value] : config_.user.items()) AppendMember(j, name, value);
+    for (const JsonMember& member : config_.user.Members()) AppendMember(j, member.name, ParseOrderedJson(member.value.ToJson()));
     return WriteJson(j);
 }
 
@@ -315,10 +316,9 @@ void StandIn::InstallOn(HostObject& activity, World& world) {
            noArgs("isSupportSubmitExtraData", [&s] { return JavaValue(s.config_.submitExtraData.supported); }));
 
     Define(activity, "getSDKUserID", noArgs("getSDKUserID", [&s] {
-               const auto& user = s.config_.user;
-               if (!s.loggedIn_ || !user.contains("sdk_user_id")) return JavaValue(std::string());
-               const auto& id = user["sdk_user_id"];
-               return JavaValue(id.is_string() ? id.get<std::string>() : id.dump());
+               const JsonValue* id = s.config_.user.Find("sdk_user_id");
+               if (!s.loggedIn_ || !id) return JavaValue(std::string());
+               return JavaValue(id->IsString() ? id->AsString() : ParseOrderedJson(id->ToJson()).dump());
            }));
     Define(activity, "getSDKAuthResult", noArgs("getSDKAuthResult", [&s] {
                return s.loggedIn_ ? JavaValue(s.LoginPayload()) : JavaValue(nullptr);
@@ -371,7 +371,7 @@ SdkStandInConfig ParseSdkStandInConfig(std::string_view text, const std::string&
         r.Answer(*v, "login", c.login, {"success", "fail", "timeout", "never"});
         if (auto* u = v->Find("user")) {
             r.ExpectObject(*u, "login.user");
-            c.user = ParseOrderedJson(u->ToJson());
+            c.user = *u;
         }
     }
     if (auto* v = json.Find("logout")) r.Guarded(*v, "logout", c.logout, {"success", "fail", "never"});

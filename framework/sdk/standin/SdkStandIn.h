@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/java/JavaObject.h"
-#include "engine/json/Json.h"
+#include "engine/json/JsonReader.h"
 
 namespace prelude {
 
@@ -36,7 +36,7 @@ struct SdkStandInConfig {
 
     Answer init{"success", 0.5};
     Answer login{"success", 0.5};
-    Json user = Json::object();  // the login result's members
+    JsonValue user;  // the login result's members: an object, or null for none
     Guarded logout, switchLogin, submitExtraData;
     Guarded exit, accountCenter;  // supported or not; nothing to answer
     Answer pay{"success", 1.0};
