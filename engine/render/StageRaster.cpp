@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/Float4.h"
+#include "engine/render/RowWorkers.h"
 #include "engine/render/StageKernels.h"
 #include "engine/render/StagePixel.h"
 
@@ -207,7 +208,9 @@ void DrawStageTriangle(RenderTexture& target, const PointMap& m, const RenderTri
 constexpr int kBandRows = 16;
 
 void DrawStage(RenderTexture& target, Color background, const std::vector<StageBatch>& batches, std::size_t count) {
-    for (int y = 0; y < target.height(); y += kBandRows) {
+    const int bands = (target.height() + kBandRows - 1) / kBandRows;
+    rowworkers::Run(bands, [&](int i) {
+        const int y = i * kBandRows;
         const PixelRect band{0, y, target.width(), std::min(y + kBandRows, target.height())};
         target.ClearRows(background, band.y0, band.y1);
         for (std::size_t b = 0; b < count; ++b) {
@@ -215,7 +218,7 @@ void DrawStage(RenderTexture& target, Color background, const std::vector<StageB
             for (const RenderQuad& q : batch.quads) DrawStageQuad(target, batch.toPixels, q, batch.tint, band);
             for (const RenderTriangle& t : batch.triangles) DrawStageTriangle(target, batch.toPixels, t, batch.tint, band);
         }
-    }
+    });
 }
 
 }  // namespace prelude
