@@ -4,8 +4,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace prelude::rowworkers {
@@ -51,12 +53,20 @@ public:
         TakeJobs();
         std::unique_lock lock(mutex_);
         finished_.wait(lock, [this] { return busy_ == 0; });
+        // The first job that threw, on whichever thread, throws again here, once all have stopped.
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
     }
 
 private:
     void TakeJobs() {
         inJob = true;
-        for (int i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < count_;) job_(context_, i);
+        try {
+            for (int i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < count_;) job_(context_, i);
+        } catch (...) {
+            next_.store(count_, std::memory_order_relaxed);  // the jobs not yet taken are left
+            std::lock_guard lock(failureMutex_);
+            if (!failure_) failure_ = std::current_exception();
+        }
         inJob = false;
     }
 
@@ -74,7 +84,7 @@ private:
         }
     }
 
-    std::mutex batch_, mutex_;
+    std::mutex batch_, mutex_, failureMutex_;
     std::condition_variable wake_, finished_;
     std::vector<std::thread> workers_;
     void (*job_)(void*, int) = nullptr;
@@ -83,6 +93,7 @@ private:
     std::atomic<int> next_{0};
     std::uint64_t generation_ = 0;
     bool stop_ = false;
+    std::exception_ptr failure_;
 };
 
 }  // namespace

@@ -15,7 +15,8 @@ int Threads();
 void SetThreads(int threads);
 
 // Runs job(i) for every i in [0, count), spread over the threads, and returns when all have run.
-// Jobs run by a job run on its own thread.
+// Jobs run by a job run on its own thread. When a job throws, the jobs not yet begun are left and
+// the exception is thrown here once the others have finished.
 void Run(int count, void (*job)(void* context, int i), void* context);
 
 template <class Job>
