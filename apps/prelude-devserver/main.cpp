@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include "apps/prelude-devserver/DevServer.h"
+#include "engine/core/RegularFile.h"
 #include "engine/core/UsageError.h"
 #include "engine/core/Version.h"
 
@@ -15,10 +16,11 @@ using namespace prelude::devserver;
 namespace {
 
 prelude::Result<Json> ReadJsonFile(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) return prelude::Error{file, "", "cannot be read"};
+    // A folder, a FIFO or a huge file is refused here rather than read (or waited on).
+    auto text = prelude::ReadRegularFile(file, prelude::kMaxDocumentBytes);
+    if (!text) return prelude::Error{file, "", "cannot be read: " + text.error().reason};
     try {
-        return Json::parse(in);
+        return Json::parse(*text);
     } catch (const Json::parse_error& e) {
         return prelude::Error{file, "", e.what()};
     }

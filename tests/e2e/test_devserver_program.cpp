@@ -48,7 +48,8 @@ TEST(DevServerProgram, EveryCommandLineErrorExitsWithTwoAndOneLineNamingTheArgum
         {"--fault '{\"kind\": \"explode\"}'", "--fault '{\"kind\": \"explode\"}': kind: not one of reset"},
         {"--fault '{\"kind\": \"status\", \"status\": 7}'", "--fault '{\"kind\": \"status\", \"status\": 7}': status: not between"},
         {"--fault 'not json'", "--fault 'not json': not JSON"},
-        {"--config '" + (dir / "missing.json").string() + "'", "missing.json: cannot be read"},
+        {"--config '" + (dir / "missing.json").string() + "'", "missing.json: cannot be read: No such file"},
+        {"--config '" + dir.path().string() + "'", ": cannot be read: not a regular file"},
         {"--config '" + dir.Write("broken.json", "{").string() + "'", "broken.json: [json.exception.parse_error"},
     };
     for (auto& row : rows) {

@@ -121,19 +121,22 @@ TEST(GlesWindow, ShowsTheLoginScene) {
         ASSERT_TRUE(login) << output;
         EXPECT_EQ(Count(output, c.logged), 1) << output;
         EXPECT_LE(Count(output, "could not be opened"), 1) << "the window's failure is told once, in that line: " << output;
-        // The login scene stays (nothing presses its button); let the window show its latest frame
-        // (a machine busy with other tests may take a while to map it).
-        std::optional<Image> shown;
-        for (int attempt = 0; attempt < 20 && !shown; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            shown = WindowContent("Prelude Demo");
-        }
-        ASSERT_TRUE(shown) << "no window titled Prelude Demo: " << ReadAll(dir / "output.txt");
         auto screenshot = ReadPng(*login);
         ASSERT_TRUE(screenshot);
-        // Its sparks and the moon's glow move on, so a few pixels differ from the screenshot's
-        // frame; a window showing another scene, or nothing, differs almost everywhere.
-        const PixelDifference d = ComparePixels(*screenshot, *shown, 24);
+        // The login scene stays (nothing presses its button); let the window show it (a machine
+        // busy with other tests may take a while to map the window and present the scene's
+        // frames). Its sparks and the moon's glow move on, so a few pixels differ from the
+        // screenshot's frame; a window showing another scene, or nothing, differs almost everywhere.
+        std::optional<Image> shown;
+        PixelDifference d;
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            shown = WindowContent("Prelude Demo");
+            if (!shown) continue;
+            d = ComparePixels(*screenshot, *shown, 24);
+            if (d.sameSize && d.overTolerance * 20 < (long long)screenshot->width() * screenshot->height()) break;
+        }
+        ASSERT_TRUE(shown) << "no window titled Prelude Demo: " << ReadAll(dir / "output.txt");
         EXPECT_TRUE(d.sameSize) << shown->width() << "x" << shown->height();
         EXPECT_LT(d.overTolerance * 20, (long long)screenshot->width() * screenshot->height()) << d;
     }

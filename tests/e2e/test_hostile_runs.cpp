@@ -214,12 +214,18 @@ pid_t StartClient(const std::filesystem::path& package, const std::filesystem::p
     return pid;
 }
 
-// Waits (a bounded while) until the client has its report file open. A client that never opens
-// one is ended, so that no run outlives the test.
-bool WaitForPendingFile(const std::filesystem::path& data, pid_t pid) {
+// Waits (a bounded while) until the client has its report file open and its signal handlers in
+// place: the file comes first, the handlers just after it, and the first line the client prints
+// after both. A client that never gets there is ended, so that no run outlives the test.
+bool WaitForPendingFile(const std::filesystem::path& data, pid_t pid, const std::filesystem::path& output) {
     auto file = data / "CrashReports" / (".pending-" + std::to_string(pid) + ".report");
-    for (int i = 0; i < 600 && !std::filesystem::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (std::filesystem::exists(file)) return true;
+    auto ready = [&] {
+        if (!std::filesystem::exists(file)) return false;
+        std::ifstream in(output);
+        return std::string(std::istreambuf_iterator<char>(in), {}).find("Starting ") != std::string::npos;
+    };
+    for (int i = 0; i < 600 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (ready()) return true;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return false;
@@ -239,7 +245,7 @@ TEST(HostileRuns, ARunThatEndsNormallyLeavesNoReportFile) {
 TEST(HostileRuns, AReportFileOfARunKilledWithoutCrashingGoesAtTheNextStart) {
     Case c;
     pid_t pid = StartClient(c.BarePackage("Demo"), c.data, c.dir / "killed.txt");
-    ASSERT_TRUE(WaitForPendingFile(c.data, pid));
+    ASSERT_TRUE(WaitForPendingFile(c.data, pid, c.dir / "killed.txt"));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     EXPECT_EQ(ReportFiles(c.data).size(), 1u) << "a kill leaves the empty file";
@@ -252,7 +258,7 @@ TEST(HostileRuns, AReportFileOfARunKilledWithoutCrashingGoesAtTheNextStart) {
 TEST(HostileRuns, ACrashBeforeAnyComponentOfTheBootSceneStillLeavesAReport) {
     Case c;
     pid_t pid = StartClient(c.BarePackage("Demo"), c.data, c.dir / "crashed.txt");
-    ASSERT_TRUE(WaitForPendingFile(c.data, pid)) << "the crash client runs although no launcher component does";
+    ASSERT_TRUE(WaitForPendingFile(c.data, pid, c.dir / "crashed.txt")) << "the crash client runs although no launcher component does";
     kill(pid, SIGSEGV);
     int status = 0;
     waitpid(pid, &status, 0);
