@@ -77,3 +77,28 @@ TEST(StageHalves, KeepBrightnessAboveWhiteToAHalfsPrecision) {
 
 }  // namespace
 }  // namespace prelude
+
+namespace prelude {
+namespace {
+
+// Drawn again with another part of its picture shown, or moved, a sprite shows what it shows now
+// (the raster keeps what it worked out for a sprite from band to band).
+TEST(StageSprites, ShowWhatTheyShowNowWhenDrawnAgain) {
+    Image columns(6, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) columns.SetPixel(x, y, 0x11000000u * std::uint32_t(x + 1) + 0x00220000u * std::uint32_t(y) + 0xffu);
+    RenderTexture picture(6, 4, RenderTextureFormat::ARGB32);
+    const PixelRect all{0, 0, 6, 4};
+    auto draw = [&](float u0, float tx) {
+        picture.Clear({0, 0, 0, 1});
+        DrawStageQuad(picture, {1, 0, 0, -1, tx, 4}, {0, 0, 4, 4, {1, 1, 1, 1}, &columns, u0, 0, u0 + 4, 4}, {1, 1, 1, 1}, all);
+    };
+    for (auto [u0, tx] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 2.0f}, {0.0f, 0.0f}}) {
+        draw(u0, tx);
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(picture.image().Pixel(x + int(tx), 1), columns.Pixel(x + int(u0), 1)) << u0 << ", " << tx << ": " << x;
+    }
+}
+
+}  // namespace
+}  // namespace prelude
