@@ -20,32 +20,18 @@ void EachRun(const RenderTexture& destination, Rows rows) {
     rowworkers::RunRows(destination.height(), kRunRows, rows);
 }
 
-// Keeps what is brighter than the threshold, with a quadratic knee below it so that bloom fades
-// in rather than switching on at one brightness. The bloom carries no alpha: added to a picture
-// it leaves the picture's alpha as it is.
-struct Prefilter {
-    Float4 threshold, kneeStart, kneeWidth, kneeScale;
-    explicit Prefilter(Vec4 f) : threshold(f.x), kneeStart(f.y), kneeWidth(f.z), kneeScale(f.w) {}
-
-    Float4 operator()(Float4 c) const {
-        const Float4 brightness = c.MaxRgb();
-        Float4 soft = Min(Max(brightness - kneeStart, Float4(0.0f)), kneeWidth);
-        soft = soft * soft * kneeScale;
-        const Float4 contribution = Max(Max(soft, brightness - threshold), Float4(0.0f));
-        return Float4::Select<8>(c * (contribution / Max(brightness, Float4(0.00001f))), Float4(0.0f));
-    }
-};
-
+// The box down-sampling through the threshold: only what is brighter passes, without alpha, so
+// that the bloom added to a picture leaves the picture's alpha as it is.
 void BoxDownPrefilter(const RenderTexture& source, RenderTexture& destination, const Material& m) {
     static const int filterId = Shader::PropertyToID("_Filter");
-    const Prefilter prefilter(m.GetVector(filterId));
+    const Vec4 f = m.GetVector(filterId);
+    const float filter[4] = {f.x, f.y, f.z, f.w};
+    const auto prefilter = stagekernels::Best().prefilter;
     EachRun(destination, [&](int y0, int y1) {
         BoxDownRows box(source, destination.width(), destination.height());
         RowWriter out(destination);
         for (int y = y0; y < y1; ++y) {
-            const float* in = box.Row(y);
-            float* row = out.Begin(y);
-            for (int x = 0; x < 4 * destination.width(); x += 4) prefilter(Float4::Load(in + x)).Store(row + x);
+            prefilter(out.Begin(y), box.Row(y), destination.width(), filter);
             out.Commit(y);
         }
     });
