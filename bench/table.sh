@@ -132,11 +132,11 @@ goals() {
   local k=bench_login_scene/BM_LoginSceneRedraw/w:2400/h:1080/threads k1 kn
   k1=$k:1 kn=$k:4
   goal "the login scene's full redraw at 2400 × 1080 under 6 ms" \
-    "one thread $(seconds "$(v $k1)"); the stage on $(v "$kn#threads") threads $(seconds "$(v $kn)")" \
+    "one thread $(seconds "$(v $k1)"); the stage on $(v "$kn#draw_threads") threads $(seconds "$(v $kn)")" \
     "filling the framebuffer and copying a picture into it, one thread: $(floors_of $k1 $kn)" "$(met "$(v $kn)" "<" 0.006)"
   k=bench_bloom/BM_Bloom/w:2400/h:1080/float:1 kn=bench_bloom/BM_BloomThreads/w:2400/h:1080/threads:4
   goal "bloom at 2400 × 1080 (the stage's float picture, 5 iterations) under 2.5 ms" \
-    "one thread $(seconds "$(v $k)"); $(v "$kn#threads") threads $(seconds "$(v $kn)")" \
+    "one thread $(seconds "$(v $k)"); $(v "$kn#draw_threads") threads $(seconds "$(v $kn)")" \
     "the same passes' memory traffic, on as many threads: $(baselines_of $k $kn)" "$(met "$(v $kn)" "<" 0.0025)"
   local still
   for still in LoadingStillFrames LoginStillFrames; do

@@ -113,7 +113,7 @@ void Bloom(benchmark::State& state, RenderTextureFormat format, int bytesPerPixe
     bench::Compare(
         state, [&] { bloom->OnRenderImage(source, destination); },
         BloomTraffic(width, height, bytesPerPixel, kShippedIterations, rowworkers::Threads() > 1));
-    state.counters["threads"] = rowworkers::Threads();
+    state.counters["draw_threads"] = rowworkers::Threads();
     state.SetLabel(label);
 }
 

@@ -29,7 +29,7 @@ void BM_LoginSceneRedraw(benchmark::State& state) {
         scene.ChangeLight();
         benchmark::DoNotOptimize(scene.ui->Render().data());
     });
-    state.counters["threads"] = rowworkers::Threads();
+    state.counters["draw_threads"] = rowworkers::Threads();
 }
 BENCHMARK(BM_LoginSceneRedraw)
     ->ArgNames({"w", "h", "threads"})
@@ -55,7 +55,7 @@ void BM_LoginStageCamera(benchmark::State& state) {
             rowworkers::RunRows(h, kBandRows, [&](int y0, int y1) { floats.ClearRows({0.1f, 0.2f, 0.3f, 1}, y0, y1); });
             benchmark::DoNotOptimize(floats.FloatRow(0));
         });
-    state.counters["threads"] = rowworkers::Threads();
+    state.counters["draw_threads"] = rowworkers::Threads();
 }
 BENCHMARK(BM_LoginStageCamera)
     ->ArgNames({"w", "h", "threads"})
