@@ -6,7 +6,8 @@
 # does with each file (its SHA-256 and a flush to the disk: the client checks nothing here but
 # flushes every file, so the baseline does at least as much), and beside the workers' own pacing:
 # each waits a frame after every file, so n files take at least n / 10 frames. The frames' own work
-# during the installation (--frame-times) is set beside the 4 ms a frame may take.
+# from the splash's end (the loading screen's start-up) to the installed road (--frame-times) is set
+# beside the 4 ms a frame may take.
 #   bench/first_run_install.sh         (after ./run build; PRELUDE_BUILD=DIR measures another build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,6 +38,9 @@ make_package() {
 
 # Game time of the first event holding the fragment; on the real clock it is the run's wall time.
 event_time() { grep -m1 -F "$2" "$1" | sed 's/.*"t":\([0-9.]*\).*/\1/'; }
+# The number of the frame that event came in (event times are rounded to the millisecond, frames
+# are not: a window of times can miss the frame an event came in).
+event_frame() { grep -m1 -F "$2" "$1" | sed 's/.*"frame":\([0-9]*\).*/\1/'; }
 
 measure() {
   local name=$1 count=$2 bytes=$3 dir=$work/$1
@@ -63,8 +67,11 @@ measure() {
   cp -r "$streaming" "$dir/copy"
   (cd "$dir/copy" && find . -type f -print0 | xargs -0 -n 64 sh -c 'sha256sum "$@" > /dev/null && sync -d "$@"' hash-and-flush)
   t1=$(now)
-  local frames
-  frames=$(awk -v from="$began" -v to="$ended" '$2 >= from && $2 <= to { print $4 }' "$dir/frames.txt" | sort -g |
+  # The frames' work from the splash's end, where the loading screen starts up, to the installed road.
+  local first_frame last_frame frames
+  first_frame=$(event_frame "$dir/events.jsonl" '"stage":"splash-done"')
+  last_frame=$(event_frame "$dir/events.jsonl" '"stage":"installed"')
+  frames=$(awk -v from="$first_frame" -v to="$last_frame" '$1 >= from && $1 <= to { print $4 }' "$dir/frames.txt" | sort -g |
     awk '{ v[NR] = $1 } END { if (NR == 0) print "0 0 0"; else printf "%d %.2f %.2f\n", NR, v[int((NR - 1) * 0.99) + 1], v[NR] }')
   local seconds cp_seconds
   seconds=$(awk -v a="$began" -v b="$ended" 'BEGIN { print b - a }')

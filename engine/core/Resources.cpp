@@ -68,6 +68,7 @@ ResourceRequest Resources::StartAsync(const std::string& path, std::function<std
 
 void Resources::Release(const std::string& path) {
     std::erase_if(cache_, [&](auto& entry) { return entry.first.second == path; });
+    std::erase_if(preloads_, [&](auto& entry) { return entry.first.second == path; });
 }
 
 void Resources::UnloadUnused() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/AsyncOperation.h"
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 
@@ -76,15 +78,34 @@ public:
 
     template <class R>
     std::shared_ptr<R> Load(const std::string& path) {
-        auto key = std::make_pair(std::type_index(typeid(R)), path);
+        auto key = KeyOf<R>(path);
         if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<R>(it->second);
-        auto file = Locate(path, R::Extensions());
-        if (!file) return nullptr;
-        std::shared_ptr<R> loaded = R::FromFile(*file);
+        std::shared_ptr<R> loaded;
+        if (auto preload = preloads_.find(key); preload != preloads_.end()) {
+            loaded = std::static_pointer_cast<R>(preload->second.get());
+            preloads_.erase(preload);
+        } else {
+            auto file = Locate(path, R::Extensions());
+            if (!file) return nullptr;
+            loaded = R::FromFile(*file);
+        }
         if (!loaded) return nullptr;
         loaded->resourcePath_ = path;
         cache_[key] = loaded;
         return loaded;
+    }
+
+    // Reads the resource on a thread of its own, for a Load that will ask for it soon: that Load
+    // takes the result (waiting for it when it is not ready yet) instead of reading and decoding
+    // the file in the middle of a frame. Nothing happens for a resource loaded or preloading
+    // already, or one that does not exist. `R::FromFile` must touch nothing the frames use.
+    template <class R>
+    void Preload(const std::string& path) {
+        auto key = KeyOf<R>(path);
+        if (cache_.contains(key) || preloads_.contains(key)) return;
+        auto file = Locate(path, R::Extensions());
+        if (!file) return;
+        preloads_.emplace(key, BackgroundJobs::Run([file = *file]() -> std::shared_ptr<Resource> { return R::FromFile(file); }));
     }
 
     // The same load on the next frame; it shares the cache with Load.
@@ -93,19 +114,30 @@ public:
         return StartAsync(path, [this, path]() -> std::shared_ptr<Resource> { return Load<R>(path); });
     }
 
-    // Forgets a loaded resource; holders keep theirs, the next Load reads the file again.
+    // Forgets a loaded (or preloading) resource; holders keep theirs, the next Load reads the
+    // file again.
     void Release(const std::string& path);
-    void ReleaseAll() { cache_.clear(); }
-    // Forgets every loaded resource that nobody outside the cache still holds.
+    void ReleaseAll() {
+        cache_.clear();
+        preloads_.clear();
+    }
+    // Forgets every loaded resource that nobody outside the cache still holds; preloads wait for
+    // the Load they were made for.
     void UnloadUnused();
     std::size_t loadedCount() const { return cache_.size(); }
 
 private:
+    using CacheKey = std::pair<std::type_index, std::string>;
+    template <class R>
+    static CacheKey KeyOf(const std::string& path) {
+        return {std::type_index(typeid(R)), path};
+    }
     ResourceRequest StartAsync(const std::string& path, std::function<std::shared_ptr<Resource>()> load);
 
     std::filesystem::path package_;
     std::string folder_;
-    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Resource>> cache_;
+    std::map<CacheKey, std::shared_ptr<Resource>> cache_;
+    std::map<CacheKey, std::future<std::shared_ptr<Resource>>> preloads_;
 };
 
 Resources& CurrentResources();

@@ -33,8 +33,24 @@ struct Transfer {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     std::string reason;  // the status line's reason phrase
     bool tooLarge = false;
+    bool sized = false;  // the body's room was taken from its declared length
     Result result;
 };
+
+// The most a declared length reserves for a body when the request sets no limit of its own; a
+// longer body grows as it comes.
+constexpr curl_off_t kMaxReservedBytes = 16 << 20;
+
+// A body grown piece by piece holds up to twice its bytes, and copies itself, as it passes each
+// doubling: with its declared length known, it takes its room once. The length is the server's
+// word, so it is trusted only as far as the request's limit (which ends a longer transfer).
+void ReserveDeclaredLength(Transfer& t) {
+    t.sized = true;
+    curl_off_t declared = -1;
+    if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) != CURLE_OK || declared <= 0) return;
+    const curl_off_t limit = t.spec.maxBytes ? static_cast<curl_off_t>(t.spec.maxBytes) : kMaxReservedBytes;
+    if (declared <= limit) t.result.body.reserve(static_cast<std::size_t>(declared));
+}
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
@@ -43,6 +59,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
         t->tooLarge = true;
         return 0;  // curl ends the transfer
     }
+    if (!t->sized) ReserveDeclaredLength(*t);
     t->result.body.append(data, n);
     if (t->spec.onBody) {
         try {

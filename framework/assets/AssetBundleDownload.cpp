@@ -215,14 +215,18 @@ void AssetBundleDownload::Record(const AssetBundleHashData& bundle) {
     list.push_back(bundle);
 }
 
-bool AssetBundleDownload::IsInstalled(const AssetBundleHashData& entry) {
+bool AssetBundleDownload::IsInstalled(const AssetBundleHashData& entry) { return IsInstalledIn(GetLocalath(""), entry); }
+
+bool AssetBundleDownload::IsInstalledIn(const std::string& bundleFolder, const AssetBundleHashData& entry) {
     // One look at the disk: anything but a regular file has no size to give.
     std::error_code ec;
-    const std::uintmax_t bytes = std::filesystem::file_size(GetLocalath(entry.name), ec);
+    const std::uintmax_t bytes = std::filesystem::file_size(LocalPathIn(bundleFolder, entry.name), ec);
     return !ec && entry.IsListedSize(bytes);
 }
 
-bool AssetBundleDownload::IsDamaged(const AssetBundleHashData& localEntry) { return !IsInstalled(localEntry) && !Find(localEntry.name); }
+std::string AssetBundleDownload::LocalPathIn(const std::string& bundleFolder, const std::string& bundle) {
+    return bundleFolder + (bundle == kSnapshotName ? bundle : ToLowerAscii(bundle));
+}
 
 std::string AssetBundleDownload::GetLocalath(const std::string& bundle) {
     std::string relative = ToLowerAscii(fmt::format("{0}/{1}", _downloadFolderRootName, bundle));

@@ -46,7 +46,8 @@ public:
     // The record as the preferences hold it; the record Save handed over last is written first.
     static void Load();
     // Hands the record to a writer thread, which stores it under the preference
-    // "AssetBundleDownload" within about a second; costs the entries added since the last Save.
+    // "AssetBundleDownload" (at most one write every two seconds, spaced further as the record
+    // grows: DownloadRecordWriter); costs the entries added since the last Save.
     static void Save();
     // Waits until the record handed over last is stored (the end of a run, tests).
     static void FlushRecord();
@@ -74,9 +75,10 @@ public:
     static void Record(const AssetBundleHashData& bundle);
     // Whether the entry's file is in the bundle folder with the size the entry lists.
     static bool IsInstalled(const AssetBundleHashData& entry);
-    // Whether the file a local snapshot entry describes is missing or of another size, and no
-    // unfinished patch has written that bundle since (the record's entry for it is installed).
-    static bool IsDamaged(const AssetBundleHashData& localEntry);
+    // The same, and GetLocalath, given the bundle folder's path (GetLocalath("")): they touch no
+    // shared state, for work on other threads.
+    static bool IsInstalledIn(const std::string& bundleFolder, const AssetBundleHashData& entry);
+    static std::string LocalPathIn(const std::string& bundleFolder, const std::string& bundle);
 
     static std::string GetLocalath(const std::string& bundle);
     static std::string GetDownloadedPath(const std::string& bundleVersion, const std::string& bundle);

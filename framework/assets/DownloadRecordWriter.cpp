@@ -1,6 +1,8 @@
 #include "framework/assets/DownloadRecordWriter.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <fmt/format.h>
 
@@ -21,7 +23,20 @@ void AppendedEntries::Seen(const void* owner, const std::vector<AssetBundleHashD
     lastName_ = list.empty() ? std::string() : list.back().name;
 }
 
-DownloadRecordWriter::DownloadRecordWriter() : thread_([this] { Run(); }) {}
+namespace {
+
+// What an entry adds to the bytes that pay for the record's next write: its bundle's size, and at
+// least its own share of the record, so that a record of tiny bundles still grows by a fraction
+// of itself between writes rather than never being written.
+double PaidBytes(const AssetBundleHashData& e) {
+    const double bundle = std::isfinite(e.fileSize) && e.fileSize > 0 ? double(e.fileSize) * 1048576.0 : 0.0;
+    constexpr double kEntryFrame = 48;  // {"name":"","hash":"","fileSize":0.02} and its comma
+    return std::max(bundle, double(e.name.size() + e.hash.size()) + kEntryFrame);
+}
+
+}  // namespace
+
+DownloadRecordWriter::DownloadRecordWriter(double interval) : interval_(interval), thread_([this] { Run(); }) {}
 
 DownloadRecordWriter::~DownloadRecordWriter() {
     {
@@ -35,31 +50,35 @@ DownloadRecordWriter::~DownloadRecordWriter() {
 void DownloadRecordWriter::Post(Preferences& preferences, const std::string& key, const void* owner,
                                 const std::vector<AssetBundleHashData>& list) {
     std::size_t from = posted_.From(owner, list);
-    bool idle = false;
+    bool becameDue = false;
     {
         std::lock_guard lock(mutex_);
+        const bool wasDue = Due();
         if (from == 0 || preferences_ != &preferences || key_ != key) {
             restart_ = true;
             incoming_.clear();
+            owed_ = 0;
             from = 0;
         }
         preferences_ = &preferences;
         key_ = key;
+        for (auto e = list.begin() + std::ptrdiff_t(from); e != list.end(); ++e) owed_ += PaidBytes(*e);
         incoming_.insert(incoming_.end(), list.begin() + std::ptrdiff_t(from), list.end());
-        idle = !pending_;
         pending_ = true;
+        becameDue = !wasDue && Due();
     }
     posted_.Seen(owner, list);
-    // Only a thread with nothing pending waits for a post; one that waits out its interval takes
-    // the newest entries when it ends. Waking it for every bundle would cost the frame its turn on
-    // the CPU each time.
-    if (idle) wake_.notify_all();
+    // The thread waits for a write to become due; one that waits out its interval takes the
+    // newest entries when it ends. Waking it for every bundle would cost the frame its turn on the
+    // CPU each time.
+    if (becameDue) wake_.notify_all();
 }
 
 void DownloadRecordWriter::Discard() {
     std::unique_lock lock(mutex_);
     pending_ = false;
     incoming_.clear();
+    owed_ = 0;
     restart_ = true;
     settled_.wait(lock, [this] { return !writing_; });
     preferences_ = nullptr;
@@ -74,6 +93,13 @@ void DownloadRecordWriter::Flush() {
     hurry_ = false;
 }
 
+void DownloadRecordWriter::Settle() {
+    std::unique_lock lock(mutex_);
+    settled_.wait(lock, [this] { return !writing_ && !Due(); });
+}
+
+bool DownloadRecordWriter::Due() const { return pending_ && (restart_ || owed_ >= kSpacing * double(stored_)); }
+
 Preferences* DownloadRecordWriter::preferences() {
     std::lock_guard lock(mutex_);
     return preferences_;
@@ -84,17 +110,23 @@ int DownloadRecordWriter::writes() {
     return writes_;
 }
 
+std::uint64_t DownloadRecordWriter::bytesWritten() {
+    std::lock_guard lock(mutex_);
+    return bytesWritten_;
+}
+
 void DownloadRecordWriter::Run() {
     using Clock = std::chrono::steady_clock;
-    const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kInterval));
+    const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval_));
     // The record as this thread last wrote it: the entries' JSON, joined, grown by what comes in.
     std::string entries;
     std::size_t count = 0;
     Clock::time_point last = Clock::now() - interval;
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || pending_; });
-        if (!pending_ && stop_) return;
+        // The end and a flush write whatever is pending, due or not.
+        wake_.wait(lock, [this] { return (stop_ && !pending_) || (pending_ && (stop_ || hurry_ || Due())); });
+        if (!pending_) return;
         // Later bundles join the same write while the interval runs; a flush or the end cuts it short.
         wake_.wait_until(lock, last + interval, [this] { return stop_ || hurry_ || !pending_; });
         if (!pending_) continue;
@@ -105,6 +137,7 @@ void DownloadRecordWriter::Run() {
         }
         std::vector<AssetBundleHashData> added = std::move(incoming_);
         incoming_.clear();
+        owed_ = 0;
         Preferences* preferences = preferences_;
         std::string key = key_;
         pending_ = false;
@@ -116,8 +149,9 @@ void DownloadRecordWriter::Run() {
             entries += LoadedBundleData::EntryJson(e);
         }
         last = Clock::now();
+        const std::string record = LoadedBundleData::ListJson(entries);
         try {
-            preferences->SetString(key, LoadedBundleData::ListJson(entries));
+            preferences->SetString(key, record);
         } catch (const std::exception& e) {
             // The record only saves work: a patch whose record is not stored fetches those bundles again.
             Log::Error(fmt::format("the download record \"{}\" was not stored: {}", key, e.what()));
@@ -125,6 +159,8 @@ void DownloadRecordWriter::Run() {
 
         lock.lock();
         writing_ = false;
+        stored_ = record.size();
+        bytesWritten_ += record.size();
         ++writes_;
         settled_.notify_all();
     }

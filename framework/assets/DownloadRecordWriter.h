@@ -1,6 +1,7 @@
 #pragma once
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,14 +30,17 @@ private:
 
 // Keeps the download record's preference up to date from a thread of its own. The main thread
 // only hands over the entries added since its last call; the thread serialises the record and
-// writes it, one write at a time, at most one every `kInterval` seconds, always with the newest
-// record: a patch of thousands of bundles writes its record a few hundred times, not once a bundle.
-// A kill loses the entries handed over since the last write that finished.
+// writes it, one write at a time, always with the newest record. A write waits until at least
+// `kInterval` seconds have passed since the last one and until the bundles that joined the record
+// since then hold `kSpacing` times the record's size: the record is rewritten whole, so spacing
+// its writes by its size keeps the bytes written a small share of the bundles' bytes however many
+// bundles are done. A kill loses the entries handed over since the last write that finished.
 class DownloadRecordWriter {
 public:
     static constexpr double kInterval = 2.0;
+    static constexpr double kSpacing = 4.0;
 
-    DownloadRecordWriter();
+    explicit DownloadRecordWriter(double interval = kInterval);
     ~DownloadRecordWriter();
     DownloadRecordWriter(const DownloadRecordWriter&) = delete;
     DownloadRecordWriter& operator=(const DownloadRecordWriter&) = delete;
@@ -49,13 +53,18 @@ public:
     void Discard();
     // Writes what is pending at once and waits for it.
     void Flush();
+    // Waits until no write is due or in flight; entries waiting for more bundles stay pending.
+    void Settle();
     // The preferences it writes to; none before the first Post and after Discard.
     Preferences* preferences();
-    // Record writes that reached the preferences.
+    // Record writes that reached the preferences, and their bytes.
     int writes();
+    std::uint64_t bytesWritten();
 
 private:
     void Run();
+    // Whether what is pending may be written (the interval aside); under the lock.
+    bool Due() const;
 
     AppendedEntries posted_;  // main thread only
 
@@ -70,7 +79,12 @@ private:
     bool writing_ = false;
     bool hurry_ = false;
     bool stop_ = false;
+    const double interval_;
+    // Bytes of the bundles handed over since the last write, and the size of that write.
+    double owed_ = 0;
+    std::size_t stored_ = 0;
     int writes_ = 0;
+    std::uint64_t bytesWritten_ = 0;
     std::thread thread_;
 };
 

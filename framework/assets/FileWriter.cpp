@@ -19,7 +19,9 @@ bool FileWriter::WriteAllBytes(const std::string& path, std::span<const std::uin
 
 bool FileWriter::WriteAllText(const std::string& path, const std::string& text) { return WriteAllBytes(path, Bytes(text)); }
 
-bool FileWriter::HasRoomFor(std::size_t length) const { return static_cast<std::int64_t>(length) < DeviceModelEx::GetFreeDiskSpace(); }
+bool FileWriter::HasRoomFor(std::size_t length) const { return Fits(length, FreeSpace()); }
+
+std::int64_t FileWriter::FreeSpace() { return DeviceModelEx::GetFreeDiskSpace(); }
 
 void FileWriter::Replace(const std::string& path, std::span<const std::uint8_t> bytes) const { ReplaceFile(path, bytes); }
 

@@ -19,6 +19,10 @@ public:
     // The two halves of WriteAllBytes, for a caller that writes on another thread: the free-space
     // probe talks to the platform and stays on the main thread, the write itself may run anywhere.
     bool HasRoomFor(std::size_t length) const;
+    // The same answer in two steps, for a caller that learns the length on another thread: the
+    // device's free space, asked on the main thread, and whether a length fits in it.
+    static std::int64_t FreeSpace();
+    static bool Fits(std::size_t length, std::int64_t freeSpace) { return static_cast<std::int64_t>(length) < freeSpace; }
     void Replace(const std::string& path, std::span<const std::uint8_t> bytes) const;
 };
 

@@ -1,10 +1,14 @@
 // The boot road's use of the installed bundles: the manifest that the asset bundle cache finds
 // dependencies in, and the string table that replaces the packed one.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <optional>
 
 #include <fmt/format.h>
 
+#include "engine/core/BackgroundJobs.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -22,26 +26,30 @@ namespace prelude {
 
 namespace {
 
-// Every bundle the installed snapshot lists is in the bundle folder, and no unfinished patch has
-// written newer files over some of them.
-bool InstalledFolderComplete() {
+// Whether every bundle the installed snapshot lists is in the bundle folder, and no unfinished
+// patch has written newer files over some of them: the snapshot is read and every file looked at
+// on another thread (thousands of them would cost a frame tens of milliseconds). None when the
+// answer is no already.
+std::optional<std::future<bool>> StartCheckingInstalledFolder() {
     const std::string snapshotPath = AssetBundleDownload::GetLocalath(AssetBundleDownload::kSnapshotName);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(snapshotPath, ec)) return false;
+    if (!std::filesystem::is_regular_file(snapshotPath, ec)) return std::nullopt;
     const std::string manifestPath = AssetBundleDownload::GetLocalath(AssetBundleDownload::_downloadFolderRootName);
-    if (!std::filesystem::is_regular_file(manifestPath, ec)) return false;
-    try {
-        auto text = ReadTextFile(snapshotPath);
-        if (!text) return false;
-        AssetBundleDownload::Load();
-        if (!AssetBundleDownload::loadedBundleData->list.empty()) return false;
-        for (auto& e : AssetBundleHashDataWrapper::Parse(*text).datas)
-            if (!AssetBundleDownload::IsInstalled(e)) return false;
-        return true;
-    } catch (const JsonError&) {
-        // The patch reports an unreadable snapshot itself; until then nothing is opened.
-        return false;
-    }
+    if (!std::filesystem::is_regular_file(manifestPath, ec)) return std::nullopt;
+    AssetBundleDownload::Load();
+    if (!AssetBundleDownload::loadedBundleData->list.empty()) return std::nullopt;
+    return BackgroundJobs::Run([snapshotPath, folder = AssetBundleDownload::GetLocalath("")] {
+        try {
+            auto text = ReadTextFile(snapshotPath);
+            if (!text) return false;
+            for (auto& e : AssetBundleHashDataWrapper::Parse(*text).datas)
+                if (!AssetBundleDownload::IsInstalledIn(folder, e)) return false;
+            return true;
+        } catch (const JsonError&) {
+            // The patch reports an unreadable snapshot itself; until then nothing is opened.
+            return false;
+        }
+    });
 }
 
 // The manifest bundle opened before describes the folder as it was then: it is closed so that the
@@ -86,7 +94,10 @@ bool ScenePreLoading::SetAsideUnusableManifest() {
 }
 
 FrameTask ScenePreLoading::LoadInstalledManifestBeforePatch() {
-    if (!InstalledFolderComplete()) co_return;
+    std::optional<std::future<bool>> checking = StartCheckingInstalledFolder();
+    if (!checking) co_return;
+    while (checking->wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitNextFrame{};
+    if (!checking->get()) co_return;
     co_await LoadInstalledManifest();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "framework/assets/PrefabLoader.h"
 #include "framework/launcher/GameData_Main.h"
+#include "framework/localization/TTable.h"
 #include "framework/net/SaveData_Main.h"
 #include "framework/sdk/ZefSDKCallback.h"
 #include "framework/sdk/ZefSDKInterface.h"
@@ -95,6 +96,10 @@ void ScenePreLoading::Awake() {
     }
 
     StartTask(ShowSplash(), "ShowSplash");
+    // What the loading screen reads when the splash ends (its background, the texts of its
+    // status line) is read meanwhile on other threads, out of the frames' way.
+    TUILoading::Preload(world().resources());
+    if (!TTable::_tUIStringTable) world().resources().Preload<TUIStringTable>(TTable::packedStringTablePath);
 
     auto& screen = world().screen();
     screen.orientation = ScreenOrientation::AutoRotation;

@@ -49,14 +49,17 @@ std::optional<AssetBundleHashDataWrapper> ParseSnapshot(const std::string& text,
     }
 }
 
-// The local snapshot without the entries whose files are damaged (missing, cut, of another
-// size): what the bundle folder really holds.
-AssetBundleHashDataWrapper HeldPart(const AssetBundleHashDataWrapper& local) {
+// The local snapshot without the entries whose files are damaged: missing, cut or of another size
+// (`installed` tells, entry by entry, whether its file was found in place), and not written since
+// by an unfinished patch (the download record's entry for it is installed). What the bundle
+// folder really holds.
+AssetBundleHashDataWrapper HeldPart(const AssetBundleHashDataWrapper& local, const std::vector<bool>& installed) {
     AssetBundleDownload::Load();
     AssetBundleHashDataWrapper held{local.version, {}};
     held.datas.reserve(local.datas.size());
-    for (auto& e : local.datas) {
-        if (!AssetBundleDownload::IsDamaged(e)) held.datas.push_back(e);
+    for (std::size_t i = 0; i < local.datas.size(); ++i) {
+        const AssetBundleHashData& e = local.datas[i];
+        if (installed[i] || AssetBundleDownload::Find(e.name)) held.datas.push_back(e);
         else Log::Warning(fmt::format("{}: missing or not the size the local snapshot lists", AssetBundleDownload::GetLocalath(e.name)));
     }
     return held;
@@ -74,23 +77,22 @@ constexpr std::uintmax_t kMaxShippedBytes = 256ull << 20;
 
 // Copies a shipped bundle in place of the installed one (read once, written beside it, flushed
 // and renamed over it) on another thread; the answer is why it failed, or none. The free-space
-// probe talks to the platform, so it is asked here, on the main thread, before the job starts.
-std::future<std::optional<std::string>> StartCopy(const FileWriter& writer, const PackagePath& source, const std::string& sourceName,
-                                                  const std::string& target) {
-    auto failed = [](std::string why) {
-        std::promise<std::optional<std::string>> answer;
-        answer.set_value(std::move(why));
-        return answer.get_future();
-    };
-    if (!source) return failed(fmt::format("{}: cannot read the shipped bundle: {}", sourceName, source.error().Text()));
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(*source, ec);
-    if (ec) return failed(fmt::format("{}: cannot read the shipped bundle: {}", sourceName, ec.message()));
-    if (size > kMaxShippedBytes) return failed(fmt::format("{}: {} bytes, more than the {} a shipped bundle may hold", sourceName, size, kMaxShippedBytes));
-    if (!writer.HasRoomFor(size)) return failed(fmt::format("{}: not enough free space to write {} bytes", target, size));
-    return BackgroundJobs::Run([file = *source, sourceName, target, size]() -> std::optional<std::string> {
+// probe talks to the platform, so it is asked here, on the main thread; the job finds the file in
+// the package and measures it.
+std::future<std::optional<std::string>> StartCopy(std::string sourceFolder, std::string name, std::string target) {
+    const std::int64_t freeSpace = FileWriter::FreeSpace();
+    return BackgroundJobs::Run([sourceFolder = std::move(sourceFolder), name = std::move(name), target = std::move(target),
+                                freeSpace]() -> std::optional<std::string> {
+        const std::string sourceName = fmt::format("{0}/{1}", sourceFolder, name);
+        PackagePath source = ResolveInPackage(sourceFolder, name);
+        if (!source) return fmt::format("{}: cannot read the shipped bundle: {}", sourceName, source.error().Text());
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(*source, ec);
+        if (ec) return fmt::format("{}: cannot read the shipped bundle: {}", sourceName, ec.message());
+        if (size > kMaxShippedBytes) return fmt::format("{}: {} bytes, more than the {} a shipped bundle may hold", sourceName, size, kMaxShippedBytes);
+        if (!FileWriter::Fits(size, freeSpace)) return fmt::format("{}: not enough free space to write {} bytes", target, size);
         std::string bytes(static_cast<std::size_t>(size), '\0');
-        std::ifstream in(file, std::ios::binary);
+        std::ifstream in(*source, std::ios::binary);
         if (!in.read(bytes.data(), static_cast<std::streamsize>(size)) || in.peek() != std::ifstream::traits_type::eof())
             return fmt::format("{}: cannot read the shipped bundle (changed while it was read?)", sourceName);
         try {
@@ -106,15 +108,42 @@ std::future<std::optional<std::string>> StartCopy(const FileWriter& writer, cons
 // Flushes the copies' renames into `folder`, then (when there is one) writes `snapshot` in place
 // of the local snapshot, on another thread: a power loss never leaves a snapshot that names a
 // copy whose name is not on the disk yet. The answer is why it failed, or none.
-std::future<std::optional<std::string>> StartSealing(std::string folder, std::optional<std::string> snapshot, std::string snapshotPath) {
-    return BackgroundJobs::Run([folder = std::move(folder), snapshot = std::move(snapshot), path = std::move(snapshotPath)]() -> std::optional<std::string> {
+std::future<std::optional<std::string>> StartSealing(std::string folder, std::optional<AssetBundleHashDataWrapper> snapshot,
+                                                     std::string snapshotPath) {
+    const std::int64_t freeSpace = FileWriter::FreeSpace();
+    return BackgroundJobs::Run([folder = std::move(folder), snapshot = std::move(snapshot), path = std::move(snapshotPath),
+                                freeSpace]() -> std::optional<std::string> {
         try {
             SyncFolder(folder);
-            if (snapshot) ReplaceFile(path, {reinterpret_cast<const std::uint8_t*>(snapshot->data()), snapshot->size()});
+            if (!snapshot) return std::nullopt;
+            const std::string text = snapshot->ToJson();
+            if (!FileWriter::Fits(text.size(), freeSpace)) return "not enough free space to write the snapshot";
+            ReplaceFile(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
         } catch (const std::exception& e) {
             return e.what();
         }
         return std::nullopt;
+    });
+}
+
+// The package's snapshot (its text read already) and the local one, when there is one, read and
+// parsed on another thread, and the local entries' files looked at there: thousands of entries
+// would cost their frame many milliseconds.
+struct Snapshots {
+    std::optional<AssetBundleHashDataWrapper> package, local;
+    std::vector<bool> localInstalled;  // by local entry: its file is in place
+};
+
+std::future<Snapshots> StartReadingSnapshots(std::string packageText, std::string packagePath, std::string localPath) {
+    return BackgroundJobs::Run([text = std::move(packageText), packagePath = std::move(packagePath), localPath = std::move(localPath),
+                                folder = AssetBundleDownload::GetLocalath("")] {
+        Snapshots read{ParseSnapshot(text, packagePath), std::nullopt, {}};
+        std::error_code ec;
+        if (read.package && std::filesystem::exists(localPath, ec))
+            if (auto local = ReadTextFile(localPath)) read.local = ParseSnapshot(*local, localPath);
+        if (read.local)
+            for (auto& e : read.local->datas) read.localInstalled.push_back(AssetBundleDownload::IsInstalledIn(folder, e));
+        return read;
     });
 }
 
@@ -156,19 +185,18 @@ FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, 
         installed = true;
         co_return;
     }
-    std::optional<AssetBundleHashDataWrapper> package = ParseSnapshot(loader.text, packageSnapshotPath);
+    std::string localSnapshotPath = AssetBundleDownload::GetLocalath(AssetBundleDownload::kSnapshotName);
+    auto reading = StartReadingSnapshots(std::move(loader.text), packageSnapshotPath, localSnapshotPath);
+    while (reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitNextFrame{};
+    auto [package, local, localInstalled] = reading.get();
     if (!package) {
         installed = true;
         co_return;
     }
 
-    std::string localSnapshotPath = AssetBundleDownload::GetLocalath(AssetBundleDownload::kSnapshotName);
-    std::optional<AssetBundleHashDataWrapper> local;
     std::error_code ec;
-    if (std::filesystem::exists(localSnapshotPath, ec))
-        if (auto text = ReadTextFile(localSnapshotPath)) local = ParseSnapshot(*text, localSnapshotPath);
     std::optional<AssetBundleHashDataWrapper> held;
-    if (local) held = HeldPart(*local);
+    if (local) held = HeldPart(*local, localInstalled);
     std::vector<AssetBundleHashData> chosen = ShippedBundlesToCopy(*package, held ? &*held : nullptr);
     // An installed snapshot as new as the package's only has its damaged files mended from it.
     const bool upToDate = local && local->version >= package->version;
@@ -197,15 +225,8 @@ FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, 
     }
     // An up-to-date local snapshot lists the mended files as they now are: only their names are
     // flushed. Otherwise the merged snapshot follows them.
-    std::optional<std::string> snapshot;
-    if (!upToDate) {
-        snapshot = MergeShippedSnapshot(*package, local ? &*local : nullptr).ToJson();
-        if (!FileWriter().HasRoomFor(snapshot->size())) {
-            Log::Error(localSnapshotPath + ": not enough free space to write the snapshot");
-            CreateRetryPopup("UI_UPDATE_WRITE_ERROR");
-            co_return;
-        }
-    }
+    std::optional<AssetBundleHashDataWrapper> snapshot;
+    if (!upToDate) snapshot = MergeShippedSnapshot(*package, local ? &*local : nullptr);
     auto sealing = StartSealing(AssetBundleDownload::GetLocalath(""), std::move(snapshot), localSnapshotPath);
     while (sealing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitNextFrame{};
     if (std::optional<std::string> failure = sealing.get()) {
@@ -219,12 +240,10 @@ FrameTask ScenePreLoading::InitStreamingFile(std::function<void()> onCopyStart, 
 
 FrameTask ScenePreLoading::CopyFile(std::function<void()> onCopySuccess, std::function<void()> onCopyEnd,
                                     std::shared_ptr<StreamingCopyQueue> copyFile, std::string wwwStreamingAssetsPath) {
-    FileWriter writer;
     while (!copyFile->records.empty()) {
         AssetBundleHashData record = copyFile->records.front();
         copyFile->records.pop_front();
-        auto copying = StartCopy(writer, ResolveInPackage(wwwStreamingAssetsPath, record.name), fmt::format("{0}/{1}", wwwStreamingAssetsPath, record.name),
-                                 AssetBundleDownload::GetLocalath(record.name));
+        auto copying = StartCopy(wwwStreamingAssetsPath, record.name, AssetBundleDownload::GetLocalath(record.name));
         // The frame each worker waits after a file is the one the copy runs in.
         do co_await WaitNextFrame{};
         while (copying.wait_for(std::chrono::seconds(0)) != std::future_status::ready);

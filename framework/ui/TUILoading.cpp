@@ -79,6 +79,11 @@ TUILoading* TUILoading::current() {
 
 bool TUILoading::CheckInstance() { return bool(_current); }
 
+void TUILoading::Preload(Resources& resources) {
+    resources.Preload<Template>(templatePath);
+    resources.Preload<Texture>(defaultTexturePath);
+}
+
 void TUILoading::ShowUI(bool isShow, Type type, const std::string& param) {
     if (isShow) {
         if (TUILoading* loading = current()) loading->Init(type, param, 0);

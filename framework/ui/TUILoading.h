@@ -106,6 +106,11 @@ public:
     static TUILoading* current();
     // Never makes one.
     static bool CheckInstance();
+    // Starts reading, on other threads, what the screen's making and its first Init would
+    // otherwise read in the middle of their frame (its template, and the packed boot background, a
+    // large picture): the boot road asks for it while the splash plays, so the screen shows at
+    // once and the frame stays short.
+    static void Preload(Resources& resources);
     // Showing prepares the screen for that kind of loading; hiding destroys it.
     static void ShowUI(bool isShow, Type type, const std::string& param);
 

@@ -16,3 +16,6 @@ prelude_cmake_project_test(test_out_of_tree_host)
 prelude_cmake_project_test(test_shared_library_host)
 # Like the client, the module test's program exports the engine's symbols for the module.
 set_target_properties(test_out_of_tree_module PROPERTIES ENABLE_EXPORTS ON)
+# The shared-library host's program carries no engine, as the app that loads a game's native
+# library does not: one in the program would come first in the lookup of the library's symbols.
+set_property(TARGET test_shared_library_host PROPERTY LINK_LIBRARIES prelude_testsupport GTest::gtest_main)

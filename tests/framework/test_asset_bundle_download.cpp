@@ -139,6 +139,9 @@ TEST(AssetBundleHashData, AFileIsTheListedSizeWithinTheFloatsRounding) {
 TEST_F(AssetBundleDownloadTest, PathsAndAddresses) {
     EXPECT_EQ(AssetBundleDownload::GetLocalath("Model.Common"), (h.dataPath() / "bundle_1/model.common").string());
     EXPECT_EQ(AssetBundleDownload::GetLocalath("assetHashSnapshot"), (h.dataPath() / "bundle_1/assetHashSnapshot").string());
+    // The same paths from the folder's, as jobs on other threads make them.
+    for (const char* bundle : {"Model.Common", "assetHashSnapshot"})
+        EXPECT_EQ(AssetBundleDownload::LocalPathIn(AssetBundleDownload::GetLocalath(""), bundle), AssetBundleDownload::GetLocalath(bundle));
     EXPECT_EQ(AssetBundleDownload::GetDownloadedPath("V2", "UI.Common"), (h.dataPath() / "v2/bundle_1/ui.common").string());
     EXPECT_EQ(AssetBundleDownload::GetStringTablePath("Main"), (h.dataPath() / "StringTable/StringTable_Main").string());
     AssetBundleDownload::_downloadURL = "http://cdn.example/android";

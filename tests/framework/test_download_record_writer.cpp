@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -33,6 +34,50 @@ TEST(DownloadRecordWriter, CoalescesBurstsAndStoresTheNewestRecordInTheFormatOfT
     EXPECT_EQ(Stored(prefs), record.ToJson()) << "byte for byte what the record writes";
     EXPECT_EQ(LoadedBundleData::Parse(Stored(prefs)).list, record.list);
     EXPECT_LE(writer.writes(), 3) << "one write in flight, the newest state after it";
+}
+
+// The record is rewritten whole, so a write for every few bundles would cost bytes that grow with
+// the bundles already done. With no interval in the way, the writer writes whenever its spacing
+// lets it: the bytes it writes stay a share of the bundles' bytes, and what a kill could lose at
+// any moment is a bounded multiple of the record's size.
+TEST(DownloadRecordWriter, SpacesItsWritesByTheRecordsSize) {
+    struct Case {
+        const char* what;
+        float fileSize;
+    };
+    for (const Case& c : {Case{"20 KB bundles", 0.02f}, Case{"bundles too small to list a size", 0.0f}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        Preferences prefs(dir / "preferences.sqlite");
+        DownloadRecordWriter writer(0);
+        LoadedBundleData record;
+        // What each entry stands for: its bundle, and at least its own bytes in the record.
+        auto worth = [&](const AssetBundleHashData& e) {
+            return std::max(double(e.fileSize) * 1048576.0, double(LoadedBundleData::EntryJson(e).size()));
+        };
+        double posted = 0;
+        for (int i = 0; i < 2000; ++i) {
+            AssetBundleHashData e = Entry(i);
+            e.fileSize = c.fileSize;
+            record.list.push_back(e);
+            posted += worth(e);
+            writer.Post(prefs, "AssetBundleDownload", &record, record.list);
+            writer.Settle();
+            if (i % 100 != 99) continue;
+            const std::string stored = Stored(prefs);
+            ASSERT_FALSE(stored.empty());
+            const Entries kept = LoadedBundleData::Parse(stored).list;
+            ASSERT_LE(kept.size(), record.list.size());
+            ASSERT_TRUE(std::equal(kept.begin(), kept.end(), record.list.begin())) << "the record names only entries handed over";
+            double lost = 0;
+            for (std::size_t k = kept.size(); k < record.list.size(); ++k) lost += worth(record.list[k]);
+            EXPECT_LT(lost, DownloadRecordWriter::kSpacing * double(stored.size())) << "after " << i + 1 << " entries";
+        }
+        writer.Flush();
+        const std::string last = Stored(prefs);
+        EXPECT_EQ(last, record.ToJson());
+        EXPECT_LE(double(writer.bytesWritten()), posted / DownloadRecordWriter::kSpacing + 2.0 * double(last.size()));
+    }
 }
 
 TEST(DownloadRecordWriter, TakesAReplacedOrShrunkRecordWhole) {

@@ -201,7 +201,7 @@ TEST_F(StreamingInstall, FilesThatFailWhileTheWriteErrorDialogShowsAreCopiedBefo
     auto shipped = Ship(3, 15);
     AndroidHost::options().freeDiskSpace = 0;
     Start();
-    ASSERT_TRUE(h.RunUntil([&] { return bool(launcher->messageDialog); }, 100));
+    ASSERT_TRUE(h.RunUntilSettled([&] { return bool(launcher->messageDialog); }, 100));
     h.Step(5);
     EXPECT_EQ(Popups(), 1) << "one dialog however many workers fail";
     EXPECT_EQ(launcher->messageDialog->contentsID(), "UI_UPDATE_WRITE_ERROR");
@@ -225,7 +225,7 @@ TEST_F(StreamingInstall, CancellingTheWriteErrorQuitsAtOnceWithoutASnapshot) {
     Ship(3, 3);
     AndroidHost::options().freeDiskSpace = 0;
     Start();
-    ASSERT_TRUE(h.RunUntil([&] { return bool(launcher->messageDialog); }, 100));
+    ASSERT_TRUE(h.RunUntilSettled([&] { return bool(launcher->messageDialog); }, 100));
     launcher->messageDialog->RunButton02Callback();
     EXPECT_TRUE(h.world().application().quitRequested);
     EXPECT_FALSE(fs::exists(Installed("assetHashSnapshot")));
@@ -235,7 +235,7 @@ TEST_F(StreamingInstall, AShippedBundleThatCannotBeReadIsNotWrittenAndTakesTheWr
     auto shipped = Ship(3, 3);
     fs::remove(package / "streaming/bundle_1/b01");
     Start();
-    ASSERT_TRUE(h.RunUntil([&] { return bool(launcher->messageDialog); }, 100));
+    ASSERT_TRUE(h.RunUntilSettled([&] { return bool(launcher->messageDialog); }, 100));
     EXPECT_TRUE(LoggedLine("b01: cannot read the shipped bundle", LogLevel::Error));
     EXPECT_FALSE(fs::exists(Installed("b01")));
     h.Step(3);

@@ -119,6 +119,22 @@ TEST(HttpRequest, AnAnswerOverTheSizeLimitKeepsNoMoreThanTheLimit) {
     EXPECT_LE(request.text().size(), 1u << 20);
 }
 
+// A body grown as it arrives would hold up to twice its bytes (a download held until it is
+// written, several at once): one whose length the answer declares takes its room once.
+TEST(HttpRequest, ABodyOfDeclaredLengthHoldsNoMoreRoomThanItsBytes) {
+    NetFixture f;
+    const std::string payload(3u << 20 | 12345, 'b');
+    f.files.Write("bundle.bin", payload);
+    for (std::size_t limit : {std::size_t(0), std::size_t(4u << 20)}) {
+        SCOPED_TRACE(limit);
+        auto request = HttpRequest::Send({.url = f.Url("/bundle.bin"), .maxBytes = limit});
+        ASSERT_TRUE(f.Finish(request));
+        EXPECT_FALSE(request.error());
+        EXPECT_EQ(request.text(), payload);
+        EXPECT_EQ(request.text().capacity(), payload.size());
+    }
+}
+
 TEST(HttpRequest, StatusErrorsKeepTheAnswer) {
     NetFixture f(Json{{"faults", Json::array({{{"kind", "status"}, {"status", 500}, {"body", "down for a while"}}})}});
     auto request = HttpRequest::Get(f.Url("/app/version"));
