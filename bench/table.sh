@@ -129,12 +129,15 @@ goals() {
   i=install/100x2MB
   goal "no frame over 4 ms of main-thread work while 2 MB files install" \
     "max $(num "$(v $i/frame_max_ms)") ms (p99 $(num "$(v $i/frame_p99_ms)"))" "the 4 ms of the goal" "$(met "$(v $i/frame_max_ms)" "<=" 4)"
-  local k=bench_login_scene/BM_LoginSceneRedraw/2400/1080
-  goal "the login scene's full redraw at 2400 × 1080 under 6 ms" "$(seconds "$(v $k)")" \
-    "filling the framebuffer and copying a picture into it: $(floors_of $k)" "$(met "$(v $k)" "<" 0.006)"
-  k=bench_bloom/BM_Bloom/w:2400/h:1080/float:1
-  goal "bloom at 2400 × 1080 (the stage's float picture, 5 iterations) under 2.5 ms" "$(seconds "$(v $k)")" \
-    "the same passes' memory traffic: $(baselines_of $k)" "$(met "$(v $k)" "<" 0.0025)"
+  local k=bench_login_scene/BM_LoginSceneRedraw/w:2400/h:1080/threads k1 kn
+  k1=$k:1 kn=$k:4
+  goal "the login scene's full redraw at 2400 × 1080 under 6 ms" \
+    "one thread $(seconds "$(v $k1)"); the stage on $(v "$kn#draw_threads") threads $(seconds "$(v $kn)")" \
+    "filling the framebuffer and copying a picture into it, one thread: $(floors_of $k1 $kn)" "$(met "$(v $kn)" "<" 0.006)"
+  k=bench_bloom/BM_Bloom/w:2400/h:1080/float:1 kn=bench_bloom/BM_BloomThreads/w:2400/h:1080/threads:4
+  goal "bloom at 2400 × 1080 (the stage's float picture, 5 iterations) under 2.5 ms" \
+    "one thread $(seconds "$(v $k)"); $(v "$kn#draw_threads") threads $(seconds "$(v $kn)")" \
+    "the same passes' memory traffic, on as many threads: $(baselines_of $k $kn)" "$(met "$(v $kn)" "<" 0.0025)"
   local still
   for still in LoadingStillFrames LoginStillFrames; do
     local result; result=$(v "test/$still")
@@ -204,14 +207,16 @@ table() {
   b=bench_bloom
   compared "bloom with the login stage's 5 iterations over a float picture, one core, 1280×720 / 2400×1080" \
     "the memory traffic of the same passes, each pass's reads and writes as plain copies" $b/BM_Bloom/{w:1280/h:720/float:1,w:2400/h:1080/float:1}
+  compared "the same on 4 threads, 2400×1080" "the same traffic, spread over 4 threads in chunks" $b/BM_BloomThreads/w:2400/h:1080/threads:4
   compared "the same over an 8-bit picture" "the same passes' traffic at 8 bits" $b/BM_Bloom/{w:1280/h:720/float:0,w:2400/h:1080/float:0}
   compared "a frame of a camera with bloom over a still stage of 50 sprites: it times a cache hit, nothing drawn" "one plain copy of a 1280×720 8-bit frame" \
     $b/BM_StillStageCameraFrameCacheHit
   compared "a camera drawing a 1280×720 stage again (a stretched sky, 12 sprites, bloom) as its light changes" "the same copy" $b/BM_StageCameraRedraw
   b=bench_login_scene
-  floored "the demo's login scene drawn whole again (its stage camera with 5-iteration bloom under the UI), 2400×1080 / 1280×720" \
-    "filling the framebuffer and copying a picture into it (\`AgainstFloor.h\`)" $b/BM_LoginSceneRedraw/{2400/1080,1280/720}
-  compared "its stage camera alone at 2400×1080" "one pass over its float picture" $b/BM_LoginStageCamera/2400/1080
+  floored "the demo's login scene drawn whole again (its stage camera with 5-iteration bloom under the UI), one thread, 2400×1080 / 1280×720; the stage on 4 threads, 2400×1080" \
+    "filling the framebuffer and copying a picture into it, one thread (\`AgainstFloor.h\`)" $b/BM_LoginSceneRedraw/w:{2400/h:1080/threads:1,1280/h:720/threads:1,2400/h:1080/threads:4}
+  compared "its stage camera alone at 2400×1080, one thread / 4 threads" "one pass over its float picture, on as many threads in bands of rows" \
+    $b/BM_LoginStageCamera/w:2400/h:1080/threads:{1,4}
   b=bench_dialog_stack
   paired "opening and closing a common-dialog-shaped dialog with its zoom animation" "instantiating and destroying it over the same frames" \
     "$b/BM_DialogOpenClose $b/BM_TemplateLifetime"

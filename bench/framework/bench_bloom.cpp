@@ -1,9 +1,9 @@
 // Bloom with the iteration count the login stage ships (5), over a 1280 × 720 and a 2400 × 1080
-// picture, float, 8-bit and half-float, against the memory traffic of the same passes
-// (BloomTraffic: every pass reads what it reads and writes what it writes as plain copies, with no
-// arithmetic); a
-// camera drawing a whole stage again; and a still camera's frame, a cache hit, against one copy of
-// an 8-bit frame.
+// picture, float, 8-bit and half-float, on one thread, against the memory traffic of the same
+// passes (BloomTraffic: every pass reads what it reads and writes what it writes as plain copies,
+// with no arithmetic); the float one at 2400 × 1080 on the row workers' threads too, against the
+// same traffic spread over as many threads in runs of rows; a camera drawing a whole stage again;
+// and a still camera's frame, a cache hit, against one copy of an 8-bit frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "engine/render/BloomShader.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RowWorkers.h"
 #include "engine/render/Shader.h"
 #include "framework/stage/BloomEffect.h"
 
@@ -30,8 +31,10 @@ constexpr int kShippedIterations = 5;
 // writes the 8-bit result.
 class BloomTraffic {
 public:
-    BloomTraffic(int width, int height, int bytesPerPixel, int iterations)
-        : picture_(std::size_t(width) * std::size_t(height) * std::size_t(bytesPerPixel)),
+    // `spread`: each pass's copies in chunks spread over the row workers' threads, as the passes
+    // spread their rows.
+    BloomTraffic(int width, int height, int bytesPerPixel, int iterations, bool spread)
+        : spread_(spread), picture_(std::size_t(width) * std::size_t(height) * std::size_t(bytesPerPixel)),
           result_(std::size_t(width) * std::size_t(height) * 4) {
         for (int i = 1, w = width / 2, h = height / 2; i <= iterations && w >= 1 && h >= 1; ++i, w /= 2, h /= 2)
             levels_.emplace_back(std::size_t(w) * std::size_t(h) * std::size_t(bytesPerPixel));
@@ -47,18 +50,34 @@ public:
 
 private:
     static constexpr std::size_t kChunk = 32 * 1024;  // stays in the first-level cache
+    // Every chunk of the buffer, on one thread or spread over the row workers' threads.
+    template <class Copy>
+    void EachChunk(std::size_t size, Copy copy) {
+        const int chunks = int((size + kChunk - 1) / kChunk);
+        if (!spread_) {
+            for (int i = 0; i < chunks; ++i) copy(std::size_t(i) * kChunk, std::min(kChunk, size - std::size_t(i) * kChunk));
+            return;
+        }
+        rowworkers::Run(chunks, [&](int i) { copy(std::size_t(i) * kChunk, std::min(kChunk, size - std::size_t(i) * kChunk)); });
+    }
+    static std::uint8_t* Chunk() {
+        thread_local std::uint8_t chunk[kChunk] = {};
+        return chunk;
+    }
     void Read(const std::vector<std::uint8_t>& from) {
-        for (std::size_t at = 0; at < from.size(); at += kChunk) std::memcpy(chunk_, from.data() + at, std::min(kChunk, from.size() - at));
-        benchmark::DoNotOptimize(chunk_);
+        EachChunk(from.size(), [&](std::size_t at, std::size_t n) {
+            std::memcpy(Chunk(), from.data() + at, n);
+            benchmark::DoNotOptimize(Chunk());
+        });
     }
     void Write(std::vector<std::uint8_t>& to) {
-        for (std::size_t at = 0; at < to.size(); at += kChunk) std::memcpy(to.data() + at, chunk_, std::min(kChunk, to.size() - at));
+        EachChunk(to.size(), [&](std::size_t at, std::size_t n) { std::memcpy(to.data() + at, Chunk(), n); });
         benchmark::DoNotOptimize(to.data());
     }
 
+    bool spread_;
     std::vector<std::uint8_t> picture_, result_;
     std::vector<std::vector<std::uint8_t>> levels_;
-    std::uint8_t chunk_[kChunk] = {};
 };
 
 // A dark picture with a bright patch, as the stage camera draws it.
@@ -81,8 +100,9 @@ RenderTexture Picture(int width, int height, RenderTextureFormat format) {
     return other;
 }
 
-void Bloom(benchmark::State& state, RenderTextureFormat format, int bytesPerPixel, const char* label) {
+void Bloom(benchmark::State& state, RenderTextureFormat format, int bytesPerPixel, const char* label, int threads = 1) {
     const int width = int(state.range(0)), height = int(state.range(1));
+    rowworkers::SetThreads(threads);
     World world;
     auto* bloom = world.CreateObject("Camera")->AddComponent<BloomEffect>();
     bloom->bloomShader = BloomShader();
@@ -91,7 +111,9 @@ void Bloom(benchmark::State& state, RenderTextureFormat format, int bytesPerPixe
     const RenderTexture source = Picture(width, height, format);
     RenderTexture destination(width, height);
     bench::Compare(
-        state, [&] { bloom->OnRenderImage(source, destination); }, BloomTraffic(width, height, bytesPerPixel, kShippedIterations));
+        state, [&] { bloom->OnRenderImage(source, destination); },
+        BloomTraffic(width, height, bytesPerPixel, kShippedIterations, rowworkers::Threads() > 1));
+    state.counters["draw_threads"] = rowworkers::Threads();
     state.SetLabel(label);
 }
 
@@ -107,6 +129,12 @@ BENCHMARK(BM_Bloom)
     ->Args({2400, 1080, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The same on the row workers' threads, as a camera runs it.
+void BM_BloomThreads(benchmark::State& state) {
+    Bloom(state, RenderTextureFormat::ARGBFloat, 16, "float picture", int(state.range(2)));
+}
+BENCHMARK(BM_BloomThreads)->ArgNames({"w", "h", "threads"})->Args({2400, 1080, 4})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_BloomHalfPicture(benchmark::State& state) { Bloom(state, RenderTextureFormat::ARGBHalf, 8, "half picture"); }
 BENCHMARK(BM_BloomHalfPicture)
@@ -130,6 +158,7 @@ struct FrameCopy {
 // A camera with bloom over a still stage of 50 sprites: each frame only finds that nothing
 // changed. It times a cache hit, and says so; a frame that drew would end the benchmark.
 void BM_StillStageCameraFrameCacheHit(benchmark::State& state) {
+    rowworkers::SetThreads(1);
     World world;
     auto* camera = world.CreateObject("Camera")->AddComponent<Camera>();
     camera->sceneObject()->AddComponent<BloomEffect>()->bloomShader = BloomShader();
@@ -148,9 +177,10 @@ void BM_StillStageCameraFrameCacheHit(benchmark::State& state) {
 }
 BENCHMARK(BM_StillStageCameraFrameCacheHit)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// A camera drawing a whole 1280 × 720 stage again: a sky stretched over the view, a dozen sprites,
-// bloom; the key light changes every frame.
+// A camera drawing a whole 1280 × 720 stage again on one thread: a sky stretched over the view, a
+// dozen sprites, bloom; the key light changes every frame.
 void BM_StageCameraRedraw(benchmark::State& state) {
+    rowworkers::SetThreads(1);
     World world;
     auto* camera = world.CreateObject("Camera")->AddComponent<Camera>();
     camera->sceneObject()->AddComponent<BloomEffect>()->bloomShader = BloomShader();

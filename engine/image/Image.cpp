@@ -25,6 +25,26 @@ Image::Image(int width, int height, std::uint32_t rgba) {
     Fill(rgba);
 }
 
+// As copies and moves of the members would be; only the flag needs saying.
+Image::Image(const Image& other)
+    : width_(other.width_), height_(other.height_), pixels_(other.pixels_), version_(other.version_),
+      written_(other.written_.load(std::memory_order_relaxed)) {}
+
+Image::Image(Image&& other) noexcept
+    : width_(other.width_), height_(other.height_), pixels_(std::move(other.pixels_)), version_(other.version_),
+      written_(other.written_.load(std::memory_order_relaxed)) {}
+
+Image& Image::operator=(const Image& other) {
+    if (this != &other) *this = Image(other);
+    return *this;
+}
+
+Image& Image::operator=(Image&& other) noexcept {
+    width_ = other.width_, height_ = other.height_, pixels_ = std::move(other.pixels_), version_ = other.version_;
+    written_.store(other.written_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    return *this;
+}
+
 std::uint32_t Image::Pixel(int x, int y) const {
     const std::uint8_t* p = At(x, y);
     return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
@@ -39,9 +59,9 @@ void Image::SetPixel(int x, int y, std::uint32_t rgba) {
 }
 
 std::uint64_t Image::version() const {
-    if (written_) {
+    if (written_.load(std::memory_order_relaxed)) {
         version_ = NewContentVersion();
-        written_ = false;
+        written_.store(false, std::memory_order_relaxed);
     }
     return version_;
 }
@@ -50,14 +70,14 @@ void Image::Resize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (width == width_ && height == height_) return;
-    written_ = true;
+    MarkWritten();
     width_ = width;
     height_ = height;
     pixels_.assign(std::size_t(width) * height * 4, 0);
 }
 
 void Image::Fill(std::uint32_t rgba) {
-    written_ = true;
+    MarkWritten();
     if (pixels_.empty()) return;
     const std::uint8_t px[4] = {std::uint8_t(rgba >> 24), std::uint8_t(rgba >> 16), std::uint8_t(rgba >> 8), std::uint8_t(rgba)};
     // One row by hand, then doubling copies: far faster than a per-pixel loop on big screens.

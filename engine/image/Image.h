@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -12,20 +13,24 @@ class Image {
 public:
     Image() = default;
     Image(int width, int height, std::uint32_t rgba = 0x000000ff);
+    Image(const Image& other);
+    Image(Image&& other) noexcept;
+    Image& operator=(const Image& other);
+    Image& operator=(Image&& other) noexcept;
 
     int width() const { return width_; }
     int height() const { return height_; }
     bool empty() const { return width_ == 0 || height_ == 0; }
     // Write access: the pixels count as changed (see version()).
     std::uint8_t* data() {
-        written_ = true;
+        MarkWritten();
         return pixels_.data();
     }
     const std::uint8_t* data() const { return pixels_.data(); }
     std::size_t byteSize() const { return pixels_.size(); }
 
     std::uint8_t* At(int x, int y) {
-        written_ = true;
+        MarkWritten();
         return pixels_.data() + (std::size_t(y) * width_ + x) * 4;
     }
     const std::uint8_t* At(int x, int y) const { return pixels_.data() + (std::size_t(y) * width_ + x) * 4; }
@@ -44,11 +49,14 @@ public:
     std::uint64_t version() const;
 
 private:
+    // Threads drawing rows of one picture at once all mark it so.
+    void MarkWritten() { written_.store(true, std::memory_order_relaxed); }
+
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> pixels_;
     mutable std::uint64_t version_ = 0;
-    mutable bool written_ = true;
+    mutable std::atomic<bool> written_ = true;
 };
 
 // 0..1 colour to 0xRRGGBBAA, each channel clamped and rounded.

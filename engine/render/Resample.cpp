@@ -69,6 +69,10 @@ float SourceCentre(int i, int from, int to) { return (float(i) + 0.5f) * float(f
 
 BilinearRows::BilinearRows(const RenderTexture& source, int width, int height)
     : reader_(source), sourceWidth_(source.width()), sourceHeight_(source.height()), height_(height), doubled_(width == 2 * source.width()) {
+    mixed_.resize(std::size_t(sourceWidth_) * 4);
+    out_.resize(std::size_t(width) * 4);
+    // Enlarging to exactly twice the width needs no table of taps (Double).
+    if (doubled_) return;
     x0_.resize(std::size_t(width));
     x1_.resize(std::size_t(width));
     wx_.resize(std::size_t(width));
@@ -79,8 +83,6 @@ BilinearRows::BilinearRows(const RenderTexture& source, int width, int height)
         x0_[std::size_t(x)] = 4 * std::clamp(i, 0, sourceWidth_ - 1);
         x1_[std::size_t(x)] = 4 * std::clamp(i + 1, 0, sourceWidth_ - 1);
     }
-    mixed_.resize(std::size_t(sourceWidth_) * 4);
-    out_.resize(std::size_t(width) * 4);
 }
 
 const float* BilinearRows::Mixed(int y) {
@@ -121,12 +123,15 @@ void BilinearRows::Double(const float* m) {
 BoxDownRows::BoxDownRows(const RenderTexture& source, int width, int height)
     : reader_(source), sourceWidth_(source.width()), sourceHeight_(source.height()), height_(height),
       halved_(width == source.width() / 2 && height == source.height() / 2) {
-    columns_.resize(std::size_t(width));
-    for (int x = 0; x < width; ++x) columns_[std::size_t(x)] = int(std::floor(SourceCentre(x, sourceWidth_, width) + 0.5f)) - 2;
     // Padded by two pixels at either side, so the four taps of the edge pixels need no test.
     sum_.resize(std::size_t(sourceWidth_ + 4) * 4);
     out_.resize(std::size_t(width) * 4);
-    if (halved_) pair_.resize(std::size_t(sourceWidth_) * 4);
+    if (halved_) {
+        pair_.resize(std::size_t(sourceWidth_) * 4);
+        return;
+    }
+    columns_.resize(std::size_t(width));
+    for (int x = 0; x < width; ++x) columns_[std::size_t(x)] = int(std::floor(SourceCentre(x, sourceWidth_, width) + 0.5f)) - 2;
 }
 
 // At half size output pixel (x, y) covers source rows 2y − 1 … 2y + 2 and columns 2x − 1 … 2x + 2.
@@ -143,7 +148,7 @@ const float* BoxDownRows::Halved(int y) {
     std::memcpy(sum - 4, sum, 4 * sizeof(float));
     std::memcpy(sum + n, sum + n - 4, 4 * sizeof(float));
     const Float4 sixteenth(1.0f / 16);
-    const int width = int(columns_.size());
+    const int width = int(out_.size() / 4);
     Float4 left = Float4::Load(sum - 4) + Float4::Load(sum);  // columns −1, 0
     for (int x = 0; x < width; ++x) {
         const Float4 right = Float4::Load(sum + 8 * x + 4) + Float4::Load(sum + 8 * x + 8);  // columns 2x + 1, 2x + 2

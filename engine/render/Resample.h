@@ -86,7 +86,7 @@ private:
     RowReader reader_;
     int sourceWidth_, sourceHeight_, height_;
     bool doubled_;
-    Scratch<int> x0_, x1_;
+    Scratch<int> x0_, x1_;  // the taps of each output pixel, but when doubling
     Scratch<float> wx_;
     Scratch<float> mixed_, out_;
 };
@@ -104,7 +104,7 @@ private:
     RowReader reader_;
     int sourceWidth_, sourceHeight_, height_;
     bool halved_;
-    Scratch<int> columns_;  // the first of the four source columns of each output pixel
+    Scratch<int> columns_;  // the first of the four source columns of each output pixel, but when halving
     Scratch<float> sum_, out_;
     // Halving: the sum of source rows 2y + 1 and 2y + 2 of the last output row y, which is the
     // upper pair of the next one.

@@ -49,6 +49,10 @@ void AddDoubledBytes(std::uint8_t* out, const float* base, const float* row, int
     }
 }
 
+void Prefilter(float* out, const float* in, int n, const float* filter) {
+    for (int i = 0; i < n; ++i) Prefiltered(Float4::Load(in + 4 * i), filter).Store(out + 4 * i);
+}
+
 void HalvesToFloats(float* out, const Half* in, int n) {
     for (int i = 0; i < 4 * n; ++i) out[i] = FloatFromHalf(in[i]);
 }
@@ -64,7 +68,7 @@ void Fill(float* dst, int n, const float* color) {
 
 }  // namespace
 
-const Table kPortable{MixRows, OverFloat, OverBytes, OverHalves, Fill, AddDoubledBytes, HalvesToFloats, FloatsToHalves};
+const Table kPortable{MixRows, OverFloat, OverBytes, OverHalves, Fill, AddDoubledBytes, Prefilter, HalvesToFloats, FloatsToHalves};
 
 const Table& Best() {
     static const Table* best = Avx2() ? Avx2() : Neon() ? Neon() : &kPortable;

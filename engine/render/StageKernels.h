@@ -26,6 +26,9 @@ struct Table {
     // out = base + (row enlarged to twice its `width`)·k, as bytes: the bloom added to a picture
     // and written to the screen's format in one pass.
     void (*addDoubledBytes)(std::uint8_t* out, const float* base, const float* row, int width, float k);
+    // n pixels through the bloom's threshold (Prefiltered in StagePixel.h; filter: threshold,
+    // knee start, knee width, knee scale).
+    void (*prefilter)(float* out, const float* in, int n, const float* filter);
     // n pixels of halves as floats, and back.
     void (*halvesToFloats)(float* out, const Half* in, int n);
     void (*floatsToHalves)(Half* out, const float* in, int n);

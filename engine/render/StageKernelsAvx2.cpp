@@ -131,6 +131,26 @@ void AddDoubledBytes(std::uint8_t* out, const float* base, const float* row, int
     }
 }
 
+// Prefiltered for two pixels a register, operand for operand (so NaNs and signed zeros come out
+// alike).
+void Prefilter(float* out, const float* in, int n, const float* filter) {
+    const __m256 threshold = _mm256_set1_ps(filter[0]), kneeStart = _mm256_set1_ps(filter[1]);
+    const __m256 kneeWidth = _mm256_set1_ps(filter[2]), kneeScale = _mm256_set1_ps(filter[3]);
+    const __m256 zero = _mm256_setzero_ps(), least = _mm256_set1_ps(0.00001f);
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const __m256 c = Load2(in + 4 * i);
+        const __m256 gb = _mm256_max_ps(_mm256_permute_ps(c, 0x55), _mm256_permute_ps(c, 0xaa));
+        const __m256 brightness = _mm256_max_ps(_mm256_permute_ps(c, 0x00), gb);
+        __m256 soft = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(brightness, kneeStart), zero), kneeWidth);
+        soft = _mm256_mul_ps(_mm256_mul_ps(soft, soft), kneeScale);
+        const __m256 contribution = _mm256_max_ps(_mm256_max_ps(soft, _mm256_sub_ps(brightness, threshold)), zero);
+        const __m256 kept = _mm256_mul_ps(c, _mm256_div_ps(contribution, _mm256_max_ps(brightness, least)));
+        Store2(out + 4 * i, _mm256_blend_ps(kept, zero, 0x88));
+    }
+    kPortable.prefilter(out + 4 * i, in + 4 * i, n - i, filter);
+}
+
 // Large fills bypass the cache: a picture bigger than it would only push out what is in it.
 constexpr int kStreamedPixels = 1 << 16;
 
@@ -150,7 +170,7 @@ void Fill(float* dst, int n, const float* color) {
     kPortable.fill(dst + 4 * i, n - i, color);
 }
 
-const Table kTable{MixRows, OverFloat, OverBytes, OverHalves, Fill, AddDoubledBytes, HalvesToFloats, FloatsToHalves};
+const Table kTable{MixRows, OverFloat, OverBytes, OverHalves, Fill, AddDoubledBytes, Prefilter, HalvesToFloats, FloatsToHalves};
 
 }  // namespace
 

@@ -6,8 +6,8 @@
 #include "engine/render/Float4.h"
 #include "engine/render/StagePixel.h"
 
-// On arm64 Float4 is one NEON register, so the portable loops already blend a pixel an
-// instruction; what NEON adds is converting halves in one instruction each way (rounded to
+// On arm64 Float4 is one NEON register, so the portable loops already blend (and threshold) a
+// pixel an instruction; what NEON adds is converting halves in one instruction each way (rounded to
 // nearest even under the default rounding mode, as HalfFromFloat does).
 namespace prelude::stagekernels {
 namespace {
@@ -32,8 +32,8 @@ void FloatsToHalves(Half* out, const float* in, int n) {
 }  // namespace
 
 const Table* Neon() {
-    static const Table table{kPortable.mixRows, kPortable.overFloat,       kPortable.overBytes, OverHalves,
-                             kPortable.fill,    kPortable.addDoubledBytes, HalvesToFloats,      FloatsToHalves};
+    static const Table table{kPortable.mixRows,   kPortable.overFloat, kPortable.overBytes, OverHalves,     kPortable.fill,
+                             kPortable.addDoubledBytes, kPortable.prefilter, HalvesToFloats,     FloatsToHalves};
     return &table;
 }
 

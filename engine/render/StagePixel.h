@@ -25,4 +25,16 @@ inline void DoubledPair(const float* row, int i, int width, Float4& left, Float4
     right = centre + Float4::Load(row + 4 * (i + 1 < width ? i + 1 : width - 1)) * far;
 }
 
+// The bloom's threshold: what is brighter than filter[0] is kept, with a quadratic knee below it
+// (from filter[1], filter[2] wide, scaled by filter[3]) so that bloom fades in rather than
+// switching on at one brightness. The result carries no alpha.
+inline Float4 Prefiltered(Float4 c, const float* filter) {
+    const Float4 threshold(filter[0]), kneeStart(filter[1]), kneeWidth(filter[2]), kneeScale(filter[3]);
+    const Float4 brightness = c.MaxRgb();
+    Float4 soft = Min(Max(brightness - kneeStart, Float4(0.0f)), kneeWidth);
+    soft = soft * soft * kneeScale;
+    const Float4 contribution = Max(Max(soft, brightness - threshold), Float4(0.0f));
+    return Float4::Select<8>(c * (contribution / Max(brightness, Float4(0.00001f))), Float4(0.0f));
+}
+
 }  // namespace prelude::stagekernels

@@ -1,10 +1,14 @@
 #include "engine/render/StageRaster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/render/Float4.h"
+#include "engine/render/RowWorkers.h"
 #include "engine/render/StageKernels.h"
 #include "engine/render/StagePixel.h"
 
@@ -87,13 +91,41 @@ struct Taps {
     }
 };
 
+// What the column taps of a quad are made from (no padding: compared and hashed as bytes).
+struct ColumnsFrom {
+    int from, to;
+    float scale, offset, lo, hi, s0, perLocal;
+    int clampLo, clampHi;
+};
+static_assert(sizeof(ColumnsFrom) == 4 * sizeof(int) + 6 * sizeof(float));
+
+// A quad's column taps are the same in every band of rows it crosses: each thread keeps the last
+// few it made, found by what they were made from.
+const Taps& ColumnTaps(const ColumnsFrom& from) {
+    constexpr std::size_t kSlots = 16;
+    thread_local std::array<ColumnsFrom, kSlots> made;
+    thread_local std::array<bool, kSlots> held{};
+    thread_local std::array<Taps, kSlots> taps;
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&from);
+    for (std::size_t i = 0; i < sizeof from; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    const std::size_t slot = (hash ^ hash >> 32) % kSlots;
+    if (!held[slot] || std::memcmp(&made[slot], &from, sizeof from) != 0) {
+        taps[slot].Make(from.from, from.to, from.scale, from.offset, from.lo, from.hi, false, from.s0, from.perLocal, from.clampLo,
+                        from.clampHi);
+        made[slot] = from;
+        held[slot] = true;
+    }
+    return taps[slot];
+}
+
 // A picture drawn without rotation (backgrounds, most of a stage): the two source rows of an
 // output row are blended once per source column, then each pixel only across, a row at a time.
 void DrawUpright(RenderTexture& target, const PointMap& m, const RenderQuad& q, Float4 color, const Sampler& sampler, const PixelRect& area) {
-    thread_local Taps columns, rows;
+    thread_local Taps rows;
     thread_local std::vector<float> mixed;
     const float ku = (q.u1 - q.u0) / (q.xMax - q.xMin), kv = (q.v1 - q.v0) / (q.yMax - q.yMin);
-    columns.Make(area.x0, area.x1, 1 / m.a, -m.tx / m.a, q.xMin, q.xMax, false, q.u0, ku, sampler.x0, sampler.x1);
+    const Taps& columns = ColumnTaps({area.x0, area.x1, 1 / m.a, -m.tx / m.a, q.xMin, q.xMax, q.u0, ku, sampler.x0, sampler.x1});
     rows.Make(area.y0, area.y1, 1 / m.d, -m.ty / m.d, q.yMin, q.yMax, true, q.v0, kv, sampler.y0, sampler.y1);
     if (columns.empty() || rows.empty()) return;
     mixed.resize(std::size_t(columns.highest + 1) * 4);
@@ -207,7 +239,9 @@ void DrawStageTriangle(RenderTexture& target, const PointMap& m, const RenderTri
 constexpr int kBandRows = 16;
 
 void DrawStage(RenderTexture& target, Color background, const std::vector<StageBatch>& batches, std::size_t count) {
-    for (int y = 0; y < target.height(); y += kBandRows) {
+    const int bands = (target.height() + kBandRows - 1) / kBandRows;
+    rowworkers::Run(bands, [&](int i) {
+        const int y = i * kBandRows;
         const PixelRect band{0, y, target.width(), std::min(y + kBandRows, target.height())};
         target.ClearRows(background, band.y0, band.y1);
         for (std::size_t b = 0; b < count; ++b) {
@@ -215,7 +249,7 @@ void DrawStage(RenderTexture& target, Color background, const std::vector<StageB
             for (const RenderQuad& q : batch.quads) DrawStageQuad(target, batch.toPixels, q, batch.tint, band);
             for (const RenderTriangle& t : batch.triangles) DrawStageTriangle(target, batch.toPixels, t, batch.tint, band);
         }
-    }
+    });
 }
 
 }  // namespace prelude

@@ -40,7 +40,8 @@ struct StageBatch {
 
 // The whole picture: the background, then the batches in order. It is drawn a band of rows at a
 // time, every batch into one band before the next, so that the band stays in the processor's cache
-// and each pixel goes out to memory once, however many layers cover it.
+// and each pixel goes out to memory once, however many layers cover it. The bands are drawn on the
+// row workers' threads (RowWorkers.h).
 void DrawStage(RenderTexture& target, Color background, const std::vector<StageBatch>& batches, std::size_t count);
 
 }  // namespace prelude

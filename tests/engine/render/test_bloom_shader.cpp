@@ -4,6 +4,8 @@
 #include "engine/render/BloomShader.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/RowWorkers.h"
+#include "tests/engine/render/PictureBits.h"
 
 namespace prelude {
 namespace {
@@ -108,6 +110,36 @@ TEST(BloomPasses, ApplyingStraightToBytesGivesTheBitsOfApplyingThroughFloats) {
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 10; ++x) EXPECT_EQ(bytes.image().Pixel(x, y), converted.image().Pixel(x, y)) << x << ", " << y;
     EXPECT_NE(bytes.image().Pixel(0, 0), bytes.image().Pixel(9, 5));
+}
+
+// Each pass works on runs of rows at once; spread over four threads or on one, a varied picture
+// tall enough for several runs at every level blooms to the same bits.
+TEST(BloomPasses, GiveTheSameBitsOnOneThreadAndOnFour) {
+    BloomMaterial bloom(0.8f, 0.5f, 1.3f);
+    const auto floats = RenderTextureFormat::ARGBFloat;
+    RenderTexture picture(90, 140, floats);
+    for (int y = 0; y < 140; ++y)
+        for (int x = 0; x < 360; ++x) picture.FloatRow(y)[x] = float((x * 7 + y * 13) % 23) / 9.0f;
+    bloom.m.SetTexture(Shader::PropertyToID("_SourceTex"), &picture);
+    auto run = [&](int threads) {
+        rowworkers::SetThreads(threads);
+        RenderTexture first(45, 70, floats), second(22, 35, floats), bytes(90, 140), shown(90, 140, floats);
+        Graphics::Blit(picture, first, &bloom.m, 0);
+        Graphics::Blit(first, second, &bloom.m, 1);
+        Graphics::Blit(second, first, &bloom.m, 2);
+        Graphics::Blit(first, bytes, &bloom.m, 3);
+        Graphics::Blit(first, shown, &bloom.m, 4);
+        std::vector<std::uint8_t> bits;
+        for (const RenderTexture* t : {&first, &second, &bytes, &shown}) {
+            const auto b = PictureBits(*t);
+            bits.insert(bits.end(), b.begin(), b.end());
+        }
+        return bits;
+    };
+    const int threads = rowworkers::Threads();
+    const auto one = run(1), four = run(4);
+    rowworkers::SetThreads(threads);
+    EXPECT_EQ(one, four);
 }
 
 TEST(BloomPasses, DebugShowsTheBloomAloneOpaque) {

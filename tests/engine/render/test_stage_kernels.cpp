@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -80,6 +81,17 @@ void ExpectSameAsPortable(const sk::Table& t) {
             t.addDoubledBytes(got.data(), r.wide.data(), r.floats.data(), n, k);
             sk::kPortable.addDoubledBytes(want.data(), r.wide.data(), r.floats.data(), n, k);
             EXPECT_EQ(got, want) << "add doubled, k=" << k;
+        }
+        // The bloom's threshold, soft and hard, over bright, dark, zero and odd values.
+        const float filters[][4] = {{1, 0.5f, 1, 0.25f / 0.5f}, {0.8f, 0.8f, 0, 0.25f / 0.00001f}, {0, -0.5f, 1, 0.5f}};
+        std::vector<float> odd = r.floats;
+        const float specials[] = {-0.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1.5f};
+        for (std::size_t i = 0; i < odd.size(); i += 5) odd[i] = specials[i % 4];
+        for (const auto& filter : filters) {
+            std::vector<float> got(odd.size()), want(odd.size());
+            t.prefilter(got.data(), odd.data(), n, filter);
+            sk::kPortable.prefilter(want.data(), odd.data(), n, filter);
+            EXPECT_TRUE(SameBits(got, want)) << "prefilter, threshold " << filter[0];
         }
         // Large enough for the streaming fill, from an odd pixel so the aligned start is found.
         std::vector<float> got(4 * (std::size_t(n) + 70000) + 4, -1), want = got;
