@@ -36,7 +36,7 @@ double PaidBytes(const AssetBundleHashData& e) {
 
 }  // namespace
 
-DownloadRecordWriter::DownloadRecordWriter(double interval) : interval_(interval), thread_([this] { Run(); }) {}
+DownloadRecordWriter::DownloadRecordWriter(double interval) : interval_(interval) {}
 
 DownloadRecordWriter::~DownloadRecordWriter() {
     {
@@ -44,11 +44,13 @@ DownloadRecordWriter::~DownloadRecordWriter() {
         stop_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 void DownloadRecordWriter::Post(Preferences& preferences, const std::string& key, const void* owner,
                                 const std::vector<AssetBundleHashData>& list) {
+    // The thread starts with the first record to write: a run that patches nothing has none.
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     std::size_t from = posted_.From(owner, list);
     bool becameDue = false;
     {

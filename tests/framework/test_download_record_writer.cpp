@@ -36,6 +36,32 @@ TEST(DownloadRecordWriter, CoalescesBurstsAndStoresTheNewestRecordInTheFormatOfT
     EXPECT_LE(writer.writes(), 3) << "one write in flight, the newest state after it";
 }
 
+int Threads() {
+    return int(std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
+}
+
+// Every world's reset makes a writer; a run that writes no record (and a test that forks, where
+// a thread left running makes trouble) must not pay a thread for it.
+TEST(DownloadRecordWriter, StartsItsThreadWithTheFirstRecordToWrite) {
+    TempDir dir;
+    auto prefs = Preferences::Open(dir / "preferences.sqlite").value();
+    const int before = Threads();
+    {
+        DownloadRecordWriter idle;
+        idle.Flush();
+        idle.Settle();
+        idle.Discard();
+        EXPECT_EQ(Threads(), before);
+    }
+    LoadedBundleData record;
+    record.list.push_back(Entry(1));
+    DownloadRecordWriter writer;
+    writer.Post(prefs, "AssetBundleDownload", &record, record.list);
+    EXPECT_EQ(Threads(), before + 1);
+    writer.Flush();
+    EXPECT_EQ(Stored(prefs), record.ToJson());
+}
+
 // The record is rewritten whole, so a write for every few bundles would cost bytes that grow with
 // the bundles already done. With no interval in the way, the writer writes whenever its spacing
 // lets it: the bytes it writes stay a share of the bundles' bytes, and what a kill could lose at
