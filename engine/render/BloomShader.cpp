@@ -81,9 +81,14 @@ void ApplyBloom(const RenderTexture& source, RenderTexture& destination, const M
         RowReader direct(*image);
         if (sameSize && doubled && destination.format() == RenderTextureFormat::ARGB32) {
             // The common case, a picture for the screen: enlarged, added and made bytes in one loop.
-            const auto addDoubledBytes = stagekernels::Best().addDoubledBytes;
-            for (int y = y0; y < y1; ++y)
-                addDoubledBytes(destination.image().At(0, y), direct.Row(y), up.Mixed(y), source.width(), intensity);
+            const stagekernels::Table& kernels = stagekernels::Best();
+            for (int y = y0; y < y1; ++y) {
+                std::uint8_t* out = destination.image().At(0, y);
+                if (image->format() == RenderTextureFormat::ARGB32)
+                    kernels.addDoubledOntoBytes(out, image->image().At(0, y), up.Mixed(y), source.width(), intensity);
+                else
+                    kernels.addDoubledBytes(out, direct.Row(y), up.Mixed(y), source.width(), intensity);
+            }
             return;
         }
         BilinearRows scaled(*image, destination.width(), destination.height());
