@@ -1,6 +1,6 @@
 // Fuzz target for the scene and template loader: document text to live objects with every
 // component type the client registers, then a copy of each root. Beyond not crashing, the only
-// way a document may fail is a DocumentError (which names the file and the place); any other
+// way a document may fail is a failed Result (whose error names the file and the place); any
 // exception escapes and counts as a finding.
 #include <cstddef>
 #include <cstdint>
@@ -20,13 +20,13 @@ using namespace prelude;
 // template (built with such a field left empty).
 void Load(const std::string& text) {
     World world{WorldOptions{}};
-    try {
-        if (text.find("\"objects\"") != std::string::npos) {
-            for (SceneObject* root : SceneDocument::Parse(text, "fuzz.json").Instantiate(world, nullptr)) CloneObject(*root);
-        } else if (SceneObject* root = Template::FromText(text, "fuzz.json")->Instantiate()) {
-            CloneObject(*root);
-        }
-    } catch (const DocumentError&) {
+    if (text.find("\"objects\"") != std::string::npos) {
+        auto document = SceneDocument::Parse(text, "fuzz.json");
+        if (!document) return;
+        if (auto roots = document->Instantiate(world, nullptr))
+            for (SceneObject* root : *roots) CloneObject(*root);
+    } else if (auto made = Template::FromText(text, "fuzz.json")) {
+        if (SceneObject* root = (*made)->Instantiate()) CloneObject(*root);
     }
 }
 

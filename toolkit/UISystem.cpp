@@ -83,8 +83,7 @@ const std::vector<PixelRect>& UISystem::Draw() {
         else if (const StagePicture* picture = camera->picture()) underlays_.push_back({nullptr, place, camera->outputVersion(), picture});
     }
     if (!options_.gles) return renderer_.Render(drawLists_.last(), framebuffer_, options_.background, underlays_);
-    std::string error;
-    if (!options_.gles->Resize(screen.width, screen.height, error)) throw std::runtime_error("GLES: " + error);
+    if (auto resized = options_.gles->Resize(screen.width, screen.height); !resized) throw std::runtime_error("GLES: " + resized.error().Text());
     const std::vector<PixelRect>& changed = renderer_.Render(drawLists_.last(), *options_.gles, options_.background, underlays_);
     if (!changed.empty()) framebufferBehind_ = true;
     return changed;

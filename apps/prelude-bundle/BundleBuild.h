@@ -42,9 +42,15 @@ struct BuildResult {
     std::filesystem::path packageSnapshot() const { return packageRoot / "streaming" / kBundleFolder / kSnapshotName; }
 };
 
+// Why a build stopped: a mistake in the sources (a ContentMistake, naming the description and
+// the line) or output that cannot be written (naming the file).
+struct BuildError : Error {
+    enum class Cause { Sources, Output };
+    BuildError(Error error, Cause why) : Error(std::move(error)), cause(why) {}
+    Cause cause;
+};
+
 // Builds everything a content description asks for. The same sources give the same bytes.
-// ContentError for a mistake in the sources (file and line); std::runtime_error when the output
-// cannot be written.
-BuildResult Build(const BuildOptions& options);
+Result<BuildResult, BuildError> Build(const BuildOptions& options);
 
 }  // namespace prelude::bundletool

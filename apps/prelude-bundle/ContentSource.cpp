@@ -13,10 +13,16 @@ namespace prelude::bundletool {
 
 namespace fs = std::filesystem;
 
-ContentError::ContentError(const fs::path& file, int line, const std::string& message)
-    : std::runtime_error(fmt::format("{}:{}: {}", file.string(), line, message)) {}
+Error ContentMistake(const fs::path& file, int line, const std::string& reason) { return {file.string(), std::to_string(line), reason}; }
+
+std::string MistakeLine(const Error& mistake) { return fmt::format("{}:{}: {}", mistake.file, mistake.place, mistake.reason); }
 
 namespace {
+
+// Stops the reading at the first mistake, from however deep in the statements; Read answers it.
+struct Mistake {
+    Error error;
+};
 
 std::vector<std::string> Words(const std::string& line) {
     std::istringstream in(line.substr(0, line.find('#')));
@@ -40,10 +46,10 @@ public:
 
     ContentSource Read() {
         ReadFile(source_.description);
-        if (!source_.versionLine) throw ContentError(source_.description, line_, "no \"version\" line");
+        if (!source_.versionLine) throw Mistake{ContentMistake(source_.description, line_, "no \"version\" line")};
         for (auto& b : source_.bundles)
             for (auto& d : b.dependencies)
-                if (!names_.count(d)) throw ContentError(b.file, b.line, fmt::format("bundle '{}' depends on '{}', which is not built", b.name, d));
+                if (!names_.count(d)) throw Mistake{ContentMistake(b.file, b.line, fmt::format("bundle '{}' depends on '{}', which is not built", b.name, d))};
         return std::move(source_);
     }
 
@@ -52,7 +58,7 @@ private:
 
     void ReadFile(const fs::path& file) {
         std::ifstream in(file);
-        if (!in) throw ContentError(file, line_, "cannot be read");
+        if (!in) throw Mistake{ContentMistake(file, line_, "cannot be read")};
         source_.descriptions.push_back(fs::absolute(file));
         fs::path outerFile = file_;
         int outerLine = line_;
@@ -68,7 +74,7 @@ private:
         line_ = outerLine;
     }
 
-    [[noreturn]] void Fail(const std::string& message) const { throw ContentError(file_, line_, message); }
+    [[noreturn]] void Fail(const std::string& message) const { throw Mistake{ContentMistake(file_, line_, message)}; }
 
     void Expect(const std::vector<std::string>& w, std::size_t count, const char* form) const {
         if (w.size() != count) Fail(fmt::format("expected \"{}\"", form));
@@ -164,6 +170,12 @@ private:
 
 }  // namespace
 
-ContentSource ContentSource::Read(const fs::path& description) { return Reader(description).Read(); }
+Result<ContentSource> ContentSource::Read(const fs::path& description) {
+    try {
+        return Reader(description).Read();
+    } catch (const Mistake& mistake) {
+        return mistake.error;
+    }
+}
 
 }  // namespace prelude::bundletool

@@ -2,19 +2,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/bundles/AssetType.h"
 
 namespace prelude::bundletool {
 
-// A mistake in a content description, naming the file and the line.
-class ContentError : public std::runtime_error {
-public:
-    ContentError(const std::filesystem::path& file, int line, const std::string& message);
-};
+// A mistake in the sources: the description, the line as the place ("20") and the reason.
+Error ContentMistake(const std::filesystem::path& file, int line, const std::string& reason);
+// A mistake as "<file>:<line>: <reason>", the form editors jump to.
+std::string MistakeLine(const Error& mistake);
 
 struct SourceAsset {
     std::optional<AssetType> type;  // none for a code module
@@ -60,8 +59,8 @@ struct ContentSource {
     std::vector<SourceBundle> bundles;
     std::vector<std::filesystem::path> descriptions;  // the description and every file it includes
 
-    // ContentError for any mistake, naming the description and the line.
-    static ContentSource Read(const std::filesystem::path& description);
+    // Fails at the first mistake (a ContentMistake).
+    static Result<ContentSource> Read(const std::filesystem::path& description);
 };
 
 }  // namespace prelude::bundletool

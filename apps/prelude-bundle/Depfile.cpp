@@ -22,7 +22,7 @@ std::string Escaped(const fs::path& path) {
 
 }  // namespace
 
-void WriteDepfile(const fs::path& depfile, const fs::path& target, const std::vector<fs::path>& inputs) {
+Result<void> WriteDepfile(const fs::path& depfile, const fs::path& target, const std::vector<fs::path>& inputs) {
     std::error_code ec;
     if (depfile.has_parent_path()) fs::create_directories(depfile.parent_path(), ec);
     auto partial = depfile;
@@ -32,10 +32,11 @@ void WriteDepfile(const fs::path& depfile, const fs::path& target, const std::ve
         out << Escaped(target) << ":";
         for (auto& input : inputs) out << " \\\n  " << Escaped(input);
         out << "\n";
-        if (!out.flush()) throw std::runtime_error(depfile.string() + ": cannot be written");
+        if (!out.flush()) return Error{depfile.string(), "", "cannot be written"};
     }
     fs::rename(partial, depfile, ec);
-    if (ec) throw std::runtime_error(depfile.string() + ": " + ec.message());
+    if (ec) return Error{depfile.string(), "", ec.message()};
+    return {};
 }
 
 }  // namespace prelude::bundletool

@@ -102,15 +102,23 @@ int main(int argc, char** argv) {
 
     if (*buildCmd) {
         if (!quiet) build.progress = [](const std::string& line) { std::cerr << line << "\n"; };
+        // What the file system raises beyond the build's own checks (a folder that vanishes
+        // while it is listed) is output that cannot be written too.
         try {
             auto result = Build(build);
-            if (!depfile.empty()) WriteDepfile(depfile, result.packageSnapshot(), result.inputs);
-            std::cout << "built version " << result.snapshot.version << ": " << result.snapshot.datas.size() << " bundles\n"
-                      << "  package: " << result.packageRoot.string() << "\n  server:  " << result.serverFolder.string() << "\n";
+            if (!result) {
+                const bool inSources = result.error().cause == BuildError::Cause::Sources;
+                std::cerr << (inSources ? MistakeLine(result.error()) : result.error().Text()) << "\n";
+                return inSources ? 3 : 4;
+            }
+            if (!depfile.empty())
+                if (auto written = WriteDepfile(depfile, result->packageSnapshot(), result->inputs); !written) {
+                    std::cerr << written.error().Text() << "\n";
+                    return 4;
+                }
+            std::cout << "built version " << result->snapshot.version << ": " << result->snapshot.datas.size() << " bundles\n"
+                      << "  package: " << result->packageRoot.string() << "\n  server:  " << result->serverFolder.string() << "\n";
             return 0;
-        } catch (const ContentError& e) {
-            std::cerr << e.what() << "\n";
-            return 3;
         } catch (const std::exception& e) {
             std::cerr << e.what() << "\n";
             return 4;

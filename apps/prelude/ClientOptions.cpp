@@ -135,19 +135,17 @@ std::optional<int> ParseClientOptions(int argc, char** argv, ClientOptions& opti
     options.screenWidth = w;
     options.screenHeight = h;
     for (const std::string& rule : answers) {
-        std::string problem;
-        auto answer = ParseDialogAnswer(rule, problem);
+        auto answer = ParseDialogAnswer(rule);
         if (!answer) {
-            std::cerr << "prelude: --answer: " << problem << "\n";
+            std::cerr << "prelude: " << answer.error().Within("--answer").Text() << "\n";
             return kExitUsage;
         }
         options.answers.push_back(*answer);
     }
     for (const std::string& text : presses) {
-        std::string problem;
-        auto press = ParseObjectPress(text, problem);
+        auto press = ParseObjectPress(text);
         if (!press) {
-            std::cerr << "prelude: --press: " << problem << "\n";
+            std::cerr << "prelude: " << press.error().Within("--press").Text() << "\n";
             return kExitUsage;
         }
         options.presses.push_back(*press);

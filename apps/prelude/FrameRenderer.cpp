@@ -6,35 +6,32 @@
 namespace prelude {
 namespace {
 
-// The GLES target at the screen's size in the context, or the one line saying why software draws.
-bool StartGles(const ClientOptions& options, FrameRenderer& renderer, std::string& error) {
-    if (!renderer.context) return false;
-    renderer.gles = GlesDrawTarget::Create(*renderer.context, error);
-    if (renderer.gles && renderer.gles->Resize(options.screenWidth, options.screenHeight, error)) {
-        GlesContext* context = renderer.context.get();
-        if (auto stage = GlesStage::Create(GlesColorFormats([context](std::string_view name) { return context->HasExtension(name); }), error)) {
-            renderer.stage = InstalledStage(std::move(stage));
-            Log::Info("Drawing through OpenGL ES on " + renderer.context->rendererName());
-            return true;
-        }
-    }
-    renderer.gles.reset();
-    renderer.context.reset();
-    return false;
+// The GLES target and stage at the screen's size in the context; on failure none of them stays.
+Result<void> StartGles(const ClientOptions& options, FrameRenderer& renderer, Result<std::unique_ptr<GlesContext>> context) {
+    if (!context) return context.error();
+    auto target = GlesDrawTarget::Create(**context);
+    if (!target) return target.error();
+    if (auto resized = (*target)->Resize(options.screenWidth, options.screenHeight); !resized) return resized;
+    GlesContext* made = context->get();
+    auto stage = GlesStage::Create(GlesColorFormats([made](std::string_view name) { return made->HasExtension(name); }));
+    if (!stage) return stage.error();
+    renderer.context = std::move(*context);
+    renderer.gles = std::move(*target);
+    renderer.stage = InstalledStage(std::move(*stage));
+    Log::Info("Drawing through OpenGL ES on " + renderer.context->rendererName());
+    return {};
 }
 
 void LogFallback(const std::string& error) { Log::Warning("OpenGL ES cannot be used here (" + error + "); drawing in software"); }
 
 }  // namespace
 
-bool OpenWindow(const ClientOptions& options, const std::string& title, Window& window, FrameRenderer& renderer) {
+Result<void> OpenWindow(const ClientOptions& options, const std::string& title, Window& window, FrameRenderer& renderer) {
     if (options.renderer == ClientOptions::Renderer::Gles) {
-        std::string error;
-        if (window.Open(options.screenWidth, options.screenHeight, title, WindowGraphics::Gles, &error)) {
-            renderer.context = GlesContext::ForWindow(window, error);
-            if (StartGles(options, renderer, error)) return true;
-        }
-        LogFallback(error);
+        auto started = window.Open(options.screenWidth, options.screenHeight, title, WindowGraphics::Gles);
+        if (started) started = StartGles(options, renderer, GlesContext::ForWindow(window));
+        if (started) return {};
+        LogFallback(started.error().Text());
     }
     return window.Open(options.screenWidth, options.screenHeight, title);
 }
@@ -42,9 +39,7 @@ bool OpenWindow(const ClientOptions& options, const std::string& title, Window& 
 FrameRenderer HeadlessRenderer(const ClientOptions& options) {
     FrameRenderer renderer;
     if (options.renderer != ClientOptions::Renderer::Gles) return renderer;
-    std::string error;
-    renderer.context = GlesContext::Headless(error);
-    if (!StartGles(options, renderer, error)) LogFallback(error);
+    if (auto started = StartGles(options, renderer, GlesContext::Headless()); !started) LogFallback(started.error().Text());
     return renderer;
 }
 

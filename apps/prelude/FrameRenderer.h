@@ -41,8 +41,9 @@ struct FrameRenderer {
     InstalledStage stage;
 };
 
-// Opens the window, for GLES when --renderer gles asks for it; false when no window opens.
-bool OpenWindow(const ClientOptions& options, const std::string& title, Window& window, FrameRenderer& renderer);
+// Opens the window, for GLES when --renderer gles asks for it; fails saying why when no window
+// opens.
+Result<void> OpenWindow(const ClientOptions& options, const std::string& title, Window& window, FrameRenderer& renderer);
 // The headless renderer --renderer gles asks for.
 FrameRenderer HeadlessRenderer(const ClientOptions& options);
 

@@ -20,7 +20,6 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
-#include "engine/core/Preferences.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SystemInfo.h"
 #include "engine/crash/CrashReporter.h"
@@ -69,18 +68,12 @@ std::optional<std::filesystem::path> DefaultDataFolder(const std::string& produc
 
 // The event stream and the frame times are asked for on the command line, so a place they cannot
 // go is a usage error.
-bool CanWrite(const std::string& option, const std::filesystem::path& file, std::string& error) {
+Result<void> CanWrite(const std::filesystem::path& file) {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) {
-        error = option + " " + file.string() + ": cannot make its folder " + file.parent_path().string() + ": " + ec.message();
-        return false;
-    }
-    if (!std::ofstream(file, std::ios::app)) {
-        error = option + " " + file.string() + ": cannot write to it";
-        return false;
-    }
-    return true;
+    if (ec) return Error{file.string(), "", "cannot make its folder " + file.parent_path().string() + ": " + ec.message()};
+    if (!std::ofstream(file, std::ios::app)) return Error{file.string(), "", "cannot write to it"};
+    return {};
 }
 
 // The crash client for the whole run. At a normal end it goes, and its unused report file with it.
@@ -132,12 +125,12 @@ std::optional<int> OpenWindowAndAudio(World& world, Window& window, FrameRendere
     std::error_code ec;
     bool wantWindow = options.display == ClientOptions::Display::Window ||
                       (options.display == ClientOptions::Display::Auto && Window::DisplayAvailable());
-    if (wantWindow && !OpenWindow(options, app.productName, window, renderer)) {
+    if (auto opened = wantWindow ? OpenWindow(options, app.productName, window, renderer) : Result<void>(); !opened) {
         if (options.display == ClientOptions::Display::Window) {
-            std::cerr << "prelude: cannot open a window (is there a display?); run with --headless\n";
+            std::cerr << "prelude: cannot open a window (" << opened.error().Text() << "); run with --headless\n";
             return kExitUsage;
         }
-        Log::Warning("No window could be opened; running headless");
+        Log::Warning("No window could be opened (" + opened.error().Text() + "); running headless");
     }
     if (!window.isOpen()) renderer = HeadlessRenderer(options);
     if (!options.audioOut.empty() && options.audioOut.has_parent_path()) std::filesystem::create_directories(options.audioOut.parent_path(), ec);
@@ -169,10 +162,8 @@ std::optional<int> OpenWindowAndAudio(World& world, Window& window, FrameRendere
 // Preferences, network, reports, components, automation and the SDK, then the boot scene.
 std::optional<int> StartServices(World& world, Window& window, const ClientOptions& options, const PackageInfo& info) {
     auto& app = world.application();
-    try {
-        world.preferences();
-    } catch (const PreferencesError& e) {
-        std::cerr << "prelude: " << e.what() << "\n";
+    if (auto opened = world.OpenPreferences(); !opened) {
+        std::cerr << "prelude: " << opened.error().Text() << "\n";
         return kExitDataFolder;
     }
 
@@ -181,10 +172,10 @@ std::optional<int> StartServices(World& world, Window& window, const ClientOptio
     if (!options.networkSetting.empty()) {
         auto setting = TNetworkSetting::FromFile(options.networkSetting);
         if (!setting) {
-            std::cerr << "prelude: --network-setting " << options.networkSetting.string() << " cannot be used (see the error above)\n";
+            std::cerr << "prelude: --network-setting " << setting.error().Text() << "\n";
             return kExitUsage;
         }
-        TNetworkData::UseNetworkSetting(std::move(setting));
+        TNetworkData::UseNetworkSetting(std::move(*setting));
     }
     if (!options.reportHost.empty()) {
         Telvo::SetHostOverride(options.reportHost);
@@ -209,8 +200,8 @@ std::optional<int> StartServices(World& world, Window& window, const ClientOptio
     if (!options.gpu.empty()) app.graphicsDeviceName = options.gpu;
     Log::Info("Graphics device: " + app.graphicsDeviceName);
     Log::Info("Starting " + app.productName + " " + app.version + " from " + options.package.string());
-    if (!world.LoadScene(info.bootScene)) {
-        std::cerr << "prelude: the boot scene '" << info.bootScene << "' cannot be loaded (see the error above)\n";
+    if (auto loaded = world.LoadScene(info.bootScene); !loaded) {
+        std::cerr << "prelude: the boot scene '" << info.bootScene << "' cannot be loaded: " << loaded.error().Text() << "\n";
         world.events().Emit({{"event", "quit"}, {"code", int(kExitPackage)}});
         return kExitPackage;
     }
@@ -295,10 +286,9 @@ int RunGame(const ClientOptions& options) {
     // The data folder holds the player's session, logs and crash reports, and the package may
     // hold secrets: nothing this process creates is for other users, whatever umask it was given.
     ::umask(077);
-    std::string error;
-    auto info = ReadPackageInfo(options.package, error);
+    auto info = ReadPackageInfo(options.package);
     if (!info) {
-        std::cerr << "prelude: " << error << "\n";
+        std::cerr << "prelude: " << info.error().Text() << "\n";
         return kExitPackage;
     }
     if (info->decodedImageBudget) SetDecodedImageBudget(*info->decodedImageBudget);
@@ -317,10 +307,12 @@ int RunGame(const ClientOptions& options) {
     // Before the world reads the build settings, the boot scene or any template, so that a crash
     // in any of them leaves a report; the game's crash service adds its id later.
     CrashCapture crashCapture(*data / CrashReportManager::kReportFolder);
-    if ((!options.events.empty() && !CanWrite("--events", options.events, error)) ||
-        (!options.frameTimes.empty() && !CanWrite("--frame-times", options.frameTimes, error))) {
-        std::cerr << "prelude: " << error << "\n";
-        return kExitUsage;
+    for (auto [option, file] : {std::pair{"--events", &options.events}, {"--frame-times", &options.frameTimes}}) {
+        if (file->empty()) continue;
+        if (auto writable = CanWrite(*file); !writable) {
+            std::cerr << "prelude: " << option << " " << writable.error().Text() << "\n";
+            return kExitUsage;
+        }
     }
 
     auto world = MakeWorld(options, *info, *data);

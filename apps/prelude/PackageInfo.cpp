@@ -1,7 +1,7 @@
 #include "apps/prelude/PackageInfo.h"
 
 #include "engine/core/PackagePath.h"
-#include "engine/core/Resources.h"
+#include "engine/core/RegularFile.h"
 #include "engine/json/JsonWriter.h"
 
 namespace prelude {
@@ -10,56 +10,43 @@ namespace {
 // The budget may be raised up to this (in MiB); beyond it a package could ask for all memory.
 constexpr std::size_t kMaxImageBudgetMiB = 4096;
 
-bool ReadString(const Json& json, const char* name, std::string& out, std::string& problem) {
+// A member, when it is there, must be a string; the problem names it.
+std::optional<std::string> ReadString(const Json& json, const char* name, std::string& out) {
     auto it = json.find(name);
-    if (it == json.end()) return true;
-    if (!it->is_string()) {
-        problem = std::string("\"") + name + "\" must be a string, found " + JsonExcerpt(*it);
-        return false;
-    }
+    if (it == json.end()) return std::nullopt;
+    if (!it->is_string()) return std::string("\"") + name + "\" must be a string, found " + JsonExcerpt(*it);
     out = it->get<std::string>();
-    return true;
+    return std::nullopt;
 }
 
-std::string Check(const Json& json, const std::filesystem::path& package, PackageInfo& info) {
-    if (!json.is_object()) return "must be a JSON object";
-    std::string problem;
-    if (!ReadString(json, "productName", info.productName, problem) || !ReadString(json, "version", info.version, problem) ||
-        !ReadString(json, "bootScene", info.bootScene, problem))
-        return problem;
-    if (info.bootScene.empty()) return "\"bootScene\" is missing";
-    if (auto scene = ResolveInPackage(package, "scenes/" + info.bootScene + ".json"); !scene) return "\"bootScene\": " + scene.error().Text();
+Result<PackageInfo> Check(const Json& json, const std::filesystem::path& package, const std::string& file) {
+    if (!json.is_object()) return Error{file, "", "must be a JSON object"};
+    PackageInfo info;
+    for (auto [name, out] : {std::pair{"productName", &info.productName}, {"version", &info.version}, {"bootScene", &info.bootScene}})
+        if (auto problem = ReadString(json, name, *out)) return Error{file, "", *problem};
+    if (info.bootScene.empty()) return Error{file, "", "\"bootScene\" is missing"};
+    if (auto scene = ResolveInPackage(package, "scenes/" + info.bootScene + ".json"); !scene) return Error{file, "\"bootScene\"", scene.error().Text()};
     if (auto it = json.find("decodedImageBudgetMB"); it != json.end()) {
         auto mib = WholeNumber<std::size_t>(*it);
         if (!mib || *mib < 1 || *mib > kMaxImageBudgetMiB)
-            return "\"decodedImageBudgetMB\" must be a whole number from 1 to " + std::to_string(kMaxImageBudgetMiB) + ", found " + JsonExcerpt(*it);
+            return Error{file, "", "\"decodedImageBudgetMB\" must be a whole number from 1 to " + std::to_string(kMaxImageBudgetMiB) + ", found " + JsonExcerpt(*it)};
         info.decodedImageBudget = *mib << 20;
     }
-    return {};
+    return info;
 }
 
 }  // namespace
 
-std::optional<PackageInfo> ReadPackageInfo(const std::filesystem::path& package, std::string& error) {
+Result<PackageInfo> ReadPackageInfo(const std::filesystem::path& package) {
     auto file = ResolveInPackage(package, "package.json");
-    if (!file) {
-        error = file.error().Text();
-        return std::nullopt;
-    }
-    auto text = ReadTextFile(*file);
-    if (!text) {
-        error = "cannot read " + file->string() + " (is --package a game package?)";
-        return std::nullopt;
-    }
-    PackageInfo info;
+    if (!file) return file.error();
+    auto text = ReadRegularFile(*file, kMaxDocumentBytes);
+    if (!text) return Error{file->string(), "", text.error().reason + " (is --package a game package?)"};
     try {
-        error = Check(ParseOrderedJson(*text, file->string()), package, info);
-        if (!error.empty()) error = file->string() + ": " + error;
+        return Check(ParseOrderedJson(*text), package, file->string());
     } catch (const JsonParseError& e) {
-        error = e.what();
+        return Error{file->string(), "", e.what()};
     }
-    if (!error.empty()) return std::nullopt;
-    return info;
 }
 
 }  // namespace prelude

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/base/Result.h"
+
 namespace prelude {
 
 // What package.json says: the product, its version, the scene the engine loads first, and the
@@ -15,8 +17,8 @@ struct PackageInfo {
     std::optional<std::size_t> decodedImageBudget;  // bytes
 };
 
-// None, with the reason naming the file and the member in `error`, when package.json is missing,
-// not JSON, has a member of the wrong kind, or names a boot scene outside the package.
-std::optional<PackageInfo> ReadPackageInfo(const std::filesystem::path& package, std::string& error);
+// Fails, naming package.json and the member, when the file is missing, not JSON, has a member of
+// the wrong kind, or names a boot scene outside the package.
+Result<PackageInfo> ReadPackageInfo(const std::filesystem::path& package);
 
 }  // namespace prelude

@@ -43,7 +43,7 @@ constexpr int kDialogs = 1000;
 
 // The UI root holds ten widgets beside the dialogs, so that depth walks have something to walk.
 struct Scene : bench::DialogScene {
-    std::shared_ptr<Template> dialog = Template::FromText(kDialog, "dialog.json");
+    std::shared_ptr<Template> dialog = Template::FromText(kDialog, "dialog.json").value();
 
     Scene() : DialogScene(RegisterUiComponents) {
         for (int i = 0; i < 10; ++i) world->CreateObject("w" + std::to_string(i), uiRoot)->AddComponent<UIWidget>()->set_depth(i);

@@ -38,25 +38,24 @@ namespace {
 
 GlesContext& Context() {
     static std::unique_ptr<GlesContext> context = [] {
-        std::string error;
-        auto made = GlesContext::Headless(error);
+        auto made = GlesContext::Headless();
         if (!made) {
-            std::fprintf(stderr, "no GLES context: %s\n", error.c_str());
+            std::fprintf(stderr, "no GLES context: %s\n", made.error().Text().c_str());
             std::abort();
         }
-        return made;
+        return std::move(*made);
     }();
     return *context;
 }
 
 std::unique_ptr<GlesDrawTarget> Target(int width, int height) {
-    std::string error;
-    auto target = GlesDrawTarget::Create(Context(), error);
-    if (!target || !target->Resize(width, height, error)) {
-        std::fprintf(stderr, "no GLES target: %s\n", error.c_str());
+    auto target = GlesDrawTarget::Create(Context());
+    auto resized = target ? (*target)->Resize(width, height) : Result<void>(target.error());
+    if (!resized) {
+        std::fprintf(stderr, "no GLES target: %s\n", resized.error().Text().c_str());
         std::abort();
     }
-    return target;
+    return std::move(*target);
 }
 
 GlesColorFormats Formats() {
@@ -64,13 +63,12 @@ GlesColorFormats Formats() {
 }
 
 std::shared_ptr<GlesStage> Stage() {
-    std::string error;
-    std::shared_ptr<GlesStage> stage = GlesStage::Create(Formats(), error);
+    auto stage = GlesStage::Create(Formats());
     if (!stage) {
-        std::fprintf(stderr, "no GLES stage: %s\n", error.c_str());
+        std::fprintf(stderr, "no GLES stage: %s\n", stage.error().Text().c_str());
         std::abort();
     }
-    return stage;
+    return std::move(*stage);
 }
 
 void CountDrawCalls(benchmark::State& state, std::uint64_t before) {
@@ -174,12 +172,12 @@ void BM_GlesBloom(benchmark::State& state) {
     RenderTexture destination(w, h);
 
     GlesFramebufferPool pool;
-    std::string error;
-    const auto bloom = GlesBloom::Create(BuiltInGlesShader, pool, error);
-    if (!bloom) {
-        state.SkipWithError(error.c_str());
+    const auto made = GlesBloom::Create(BuiltInGlesShader, pool);
+    if (!made) {
+        state.SkipWithError(made.error().Text().c_str());
         return;
     }
+    const auto& bloom = *made;
     GlesFramebuffer gpuSource(w, h, GlesColorFormat::Rgba16F), gpuDestination(w, h, GlesColorFormat::Rgba8);
     gpuSource.Write(source.FloatRow(0));
     BloomSettings settings;

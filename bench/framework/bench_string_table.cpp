@@ -40,7 +40,7 @@ struct Data {
             misses.push_back("UI_BENCH_MISSING_" + std::to_string(i));
         }
         json += "]}";
-        table = TUIStringTable::FromJson(json, "bench");
+        table = TUIStringTable::FromJson(json, "bench").value();
         table->CreateDataDictionary();
         std::mt19937 rng(7);
         std::shuffle(hits.begin(), hits.end(), rng);

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "engine/core/Log.h"
 #include "engine/core/RegularFile.h"
 
 namespace prelude {
@@ -70,17 +69,11 @@ Result<std::shared_ptr<AudioClip>> AudioClip::FromBytes(std::span<const std::uin
     return FromSamples(std::move(samples), info.channels, info.samplerate, name);
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file) {
+Result<std::shared_ptr<AudioClip>> AudioClip::FromFile(const std::filesystem::path& file) {
     auto bytes = ReadRegularFile(file, kMaxDecodedBytes);
-    if (!bytes) {
-        Log::Error("Sound " + bytes.error().Text());
-        return nullptr;
-    }
+    if (!bytes) return bytes.error();
     auto clip = FromBytes({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, file.stem().string());
-    if (!clip) {
-        Log::Error("Sound " + file.string() + ": " + clip.error().reason);
-        return nullptr;
-    }
+    if (!clip) return Error{file.string(), "", clip.error().reason};
     return std::move(*clip);
 }
 

@@ -19,7 +19,7 @@ public:
     static constexpr std::size_t kMaxDecodedBytes = 64u << 20;
 
     static std::vector<std::string> Extensions() { return {".wav", ".ogg"}; }
-    static std::shared_ptr<AudioClip> FromFile(const std::filesystem::path& file);
+    static Result<std::shared_ptr<AudioClip>> FromFile(const std::filesystem::path& file);
     // WAV or Ogg Vorbis bytes, mono or stereo. Fails with the reason when they do not decode.
     static Result<std::shared_ptr<AudioClip>> FromBytes(std::span<const std::uint8_t> bytes, const std::string& name);
     // A clip made from samples already in memory (tests, generated sounds).

@@ -37,9 +37,9 @@ void AudioSystem::Hook(AudioSystemOptions options) {
     capture_ = options.capture;
     scratch_.resize(std::size_t(kChunkFrames) * AudioDevice::kMixerChannels);
     if (!options.record.empty()) {
-        std::string error;
-        recorder_ = WavRecorder::Open(options.record, AudioDevice::kMixerFrequency, AudioDevice::kMixerChannels, error);
-        if (!recorder_) Log::Error("Audio: cannot write " + options.record.string() + " (" + error + ")");
+        auto opened = WavRecorder::Open(options.record, AudioDevice::kMixerFrequency, AudioDevice::kMixerChannels);
+        if (opened) recorder_ = std::move(*opened);
+        else Log::Error("Audio: cannot write " + opened.error().Text());
     }
     Ref<AudioSystem> self = this;
     hook_ = world().AddFrameHook(FramePhase::EndOfFrame, [self] {

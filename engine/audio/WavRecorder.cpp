@@ -4,16 +4,13 @@
 
 namespace prelude {
 
-std::unique_ptr<WavRecorder> WavRecorder::Open(const std::filesystem::path& file, int frequency, int channels, std::string& error) {
+Result<std::unique_ptr<WavRecorder>> WavRecorder::Open(const std::filesystem::path& file, int frequency, int channels) {
     SF_INFO info{};
     info.samplerate = frequency;
     info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
-    if (!out) {
-        error = sf_strerror(nullptr);
-        return nullptr;
-    }
+    if (!out) return Error{file.string(), "", sf_strerror(nullptr)};
     sf_command(out, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     sf_command(out, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return std::unique_ptr<WavRecorder>(new WavRecorder(out, channels));

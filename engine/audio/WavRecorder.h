@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/Result.h"
+
 namespace prelude {
 
 // Writes float samples into a 16-bit WAV file on a thread of its own, so that the frame that
@@ -14,8 +16,8 @@ namespace prelude {
 // still leaves a whole file.
 class WavRecorder {
 public:
-    // None, the reason in `error`, when the file cannot be made.
-    static std::unique_ptr<WavRecorder> Open(const std::filesystem::path& file, int frequency, int channels, std::string& error);
+    // Fails, naming the file, when it cannot be made.
+    static Result<std::unique_ptr<WavRecorder>> Open(const std::filesystem::path& file, int frequency, int channels);
     // Writes what is still queued, then closes the file.
     ~WavRecorder();
     WavRecorder(const WavRecorder&) = delete;

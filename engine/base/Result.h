@@ -1,4 +1,5 @@
 #pragma once
+#include <concepts>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -41,20 +42,23 @@ public:
 };
 
 // The value of an operation that can fail, or the Error it failed with; the shape of
-// std::expected<T, Error>, which this compiler's library does not have. A function returning it
+// std::expected<T, E>, which this compiler's library does not have. A function returning it
 // says in its signature how it fails, and [[nodiscard]] keeps a caller from ignoring that.
 //   Result<Config> ReadConfig(const std::filesystem::path& file);
 //   auto config = ReadConfig(file);
 //   if (!config) return config.error();
 //   Use(*config);
-template <class T>
+// E is Error, or an Error that tells a caller more (a document's unknown component type); it
+// passes on as a plain Error where that is all a caller returns.
+template <class T, class E = Error>
+    requires std::derived_from<E, Error>
 class [[nodiscard]] Result {
 public:
     template <class U = T>
         requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, Result> &&
-                 !std::is_same_v<std::remove_cvref_t<U>, Error>)
+                 !std::derived_from<std::remove_cvref_t<U>, Error>)
     Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
-    Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+    Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
     bool has_value() const { return state_.index() == 0; }
     explicit operator bool() const { return has_value(); }
@@ -72,31 +76,32 @@ public:
     template <class U>
     T value_or(U&& fallback) const& { return has_value() ? std::get<0>(state_) : static_cast<T>(std::forward<U>(fallback)); }
 
-    const Error& error() const { return PRELUDE_ASSERT(!has_value()), *std::get_if<1>(&state_); }
+    const E& error() const { return PRELUDE_ASSERT(!has_value()), *std::get_if<1>(&state_); }
 
 private:
     void Checked() const {
         if (!has_value()) throw BadResultAccess(std::get<1>(state_));
     }
-    std::variant<T, Error> state_;
+    std::variant<T, E> state_;
 };
 
 // An operation that gives nothing back but can fail: `return {};` succeeds.
-template <>
-class [[nodiscard]] Result<void> {
+template <class E>
+    requires std::derived_from<E, Error>
+class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(Error error) : error_(std::move(error)), failed_(true) {}
+    Result(E error) : error_(std::move(error)), failed_(true) {}
 
     bool has_value() const { return !failed_; }
     explicit operator bool() const { return has_value(); }
     void value() const {
         if (failed_) throw BadResultAccess(error_);
     }
-    const Error& error() const { return PRELUDE_ASSERT(failed_), error_; }
+    const E& error() const { return PRELUDE_ASSERT(failed_), error_; }
 
 private:
-    Error error_;
+    E error_;
     bool failed_ = false;
 };
 

@@ -68,8 +68,10 @@ std::map<AssetType, AssetDecoder> BuiltInDecoders() {
         if (!image) return image.error();
         return std::shared_ptr<Resource>(Texture::FromImage(std::move(*image), name));
     };
-    d[AssetType::Template] = [](std::span<const std::uint8_t> bytes, const std::string& name) {
-        return Guarded([&] { return Template::FromText(AsText(bytes), name); });
+    d[AssetType::Template] = [](std::span<const std::uint8_t> bytes, const std::string& name) -> Result<std::shared_ptr<Resource>> {
+        auto made = Template::FromText(AsText(bytes), name);
+        if (!made) return made.error();
+        return std::shared_ptr<Resource>(std::move(*made));
     };
     d[AssetType::Material] = [](std::span<const std::uint8_t> bytes, const std::string& name) -> Result<std::shared_ptr<Resource>> {
         auto material = Material::FromText(AsText(bytes), name);

@@ -42,9 +42,9 @@ FrameTask BundleDownloadRequest::State::Fetch(std::shared_ptr<State> self, Versi
             // destructor, declared after them.
             const std::string& body = fetch.text();
             auto storing = BackgroundJobs::Run([&cache, &bundleName, &hash, &body]() -> std::optional<std::string> {
-                std::string stored;
-                if (cache.Store(bundleName, hash, {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()}, stored)) return std::nullopt;
-                return stored;
+                auto stored = cache.Store(bundleName, hash, {reinterpret_cast<const std::uint8_t*>(body.data()), body.size()});
+                if (stored) return std::nullopt;
+                return stored.error().Text();
             });
             while (storing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_await WaitNextFrame{};
             self->error = storing.get();
@@ -80,26 +80,19 @@ bool VersionedBundleCache::IsCached(const std::string& bundle, const std::string
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
-bool VersionedBundleCache::Store(const std::string& bundle, const std::string& hash, std::span<const std::uint8_t> bytes, std::string& error) {
+Result<void> VersionedBundleCache::Store(const std::string& bundle, const std::string& hash, std::span<const std::uint8_t> bytes) {
     auto path = Path(bundle, hash);
-    if (path.empty()) {
-        error = NotAKey(bundle, hash);
-        return false;
-    }
-    if (Sha256Hex(bytes) != hash) {
-        error = fmt::format("the bytes of '{}' do not have the hash {}", bundle, hash);
-        return false;
-    }
+    if (path.empty()) return Error{root_.string(), "", NotAKey(bundle, hash)};
+    if (Sha256Hex(bytes) != hash) return Error{path.string(), "", fmt::format("the bytes of '{}' do not have the hash {}", bundle, hash)};
     try {
         ReplaceFile(path, bytes);
     } catch (const std::exception& e) {
-        error = e.what();
-        return false;
+        return Error{path.string(), "", e.what()};
     }
     std::error_code ec;
     for (auto& old : std::filesystem::directory_iterator(path.parent_path(), ec))
         if (old.path().filename() != hash) std::filesystem::remove(old.path(), ec);
-    return true;
+    return {};
 }
 
 std::shared_ptr<AssetBundle> VersionedBundleCache::Load(const std::string& bundle, const std::string& hash) const {

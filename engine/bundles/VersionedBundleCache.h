@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "engine/base/Result.h"
 #include "engine/bundles/AssetBundle.h"
 
 namespace prelude {
@@ -46,9 +47,10 @@ public:
     // hex SHA-256. Anything else is refused before it is fetched or looked for.
     static bool IsKey(const std::string& bundle, const std::string& hash);
     bool IsCached(const std::string& bundle, const std::string& hash) const;
-    // False (with `error`) for an unsafe name or hash, bytes of another hash, or a failed write.
-    // Older versions of the bundle are removed once the new one is in place.
-    bool Store(const std::string& bundle, const std::string& hash, std::span<const std::uint8_t> bytes, std::string& error);
+    // Fails for an unsafe name or hash, bytes of another hash, or a failed write; the error names
+    // the file (the cache folder for a name that cannot be one). Older versions of the bundle are
+    // removed once the new one is in place.
+    Result<void> Store(const std::string& bundle, const std::string& hash, std::span<const std::uint8_t> bytes);
     // The bundle of this hash: from the cache when it is there, else fetched from `url`, checked
     // against the hash and stored (both in a background job the request waits for); a name or
     // hash that is not a key fails without a fetch. The address may be an http(s):// address, a

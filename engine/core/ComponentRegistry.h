@@ -7,6 +7,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
@@ -16,20 +17,23 @@ namespace prelude {
 
 class Resources;
 
-// A scene or template document that cannot be used; the message names the file and the place in it.
-class DocumentError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// Why a scene or template document cannot be used: the file, the place in it and the reason;
+// and, when it names a component type that nothing registered (a game module that lacks it), that
+// type.
+struct DocumentError : Error {
+    DocumentError(Error error = {}, std::string unknown = {}) : Error(std::move(error)), unknownType(std::move(unknown)) {}
+    std::string unknownType;
 };
 
-// A document names a component type that nothing registered (a game module that lacks it).
-class UnknownComponentTypeError : public DocumentError {
+// How a field codec stops the document read it is part of (LoadContext::Fail). The read that runs
+// the codecs catches it and answers its error, so it never passes a document read.
+class DocumentFault : public std::runtime_error {
 public:
-    UnknownComponentTypeError(const std::string& message, std::string type) : DocumentError(message), type_(std::move(type)) {}
-    const std::string& type() const { return type_; }
+    explicit DocumentFault(DocumentError error) : std::runtime_error(error.Text()), error_(std::move(error)) {}
+    const DocumentError& error() const { return error_; }
 
 private:
-    std::string type_;
+    DocumentError error_;
 };
 
 // What a field needs while a document is being instantiated.
@@ -37,7 +41,7 @@ struct LoadContext {
     std::string origin;      // file the document came from
     std::string objectPath;  // object being filled, for messages
     std::string fieldName;
-    std::function<SceneObject*(const Json& reference)> resolveObject;  // throws DocumentError
+    std::function<SceneObject*(const Json& reference)> resolveObject;  // raises DocumentFault
     std::vector<std::function<void()>> deferred;  // reference fields, filled once every object exists
     bool strictReferences = true;  // false: a reference that does not resolve is logged and left empty
     [[noreturn]] void Fail(const std::string& problem) const;

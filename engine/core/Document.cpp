@@ -5,13 +5,15 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 #include "engine/core/World.h"
 
 namespace prelude {
 namespace {
 
-std::string Describe(const std::string& origin, const std::string& place, const std::string& problem) {
-    return origin + (place.empty() ? "" : ": " + place) + ": " + problem;
+// Stops a document check at its first problem; Parse, the boundary of the checks, answers it.
+[[noreturn]] void Refuse(const std::string& origin, const std::string& place, const std::string& problem, std::string unknownType = {}) {
+    throw DocumentFault({{origin, place, problem}, std::move(unknownType)});
 }
 
 std::string Join(const std::string& prefix, const std::string& name) { return prefix.empty() ? name : prefix + "/" + name; }
@@ -53,26 +55,26 @@ std::vector<float> ReadFloats(const Json& value, std::size_t min, std::size_t ma
         for (auto& n : value)
             if (auto v = FiniteNumber<float>(n)) out.push_back(*v);
     if (out.size() != value.size() || out.empty())
-        throw DocumentError(Describe(origin, place, std::string("expected ") + shape + " of numbers, found " + JsonExcerpt(value)));
+        Refuse(origin, place, std::string("expected ") + shape + " of numbers, found " + JsonExcerpt(value));
     return out;
 }
 
 ObjectHeader ReadHeader(const Json& object, const std::string& prefix, const std::string& origin) {
-    if (!object.is_object()) throw DocumentError(Describe(origin, prefix, "an object must be a JSON object, found " + JsonExcerpt(object)));
+    if (!object.is_object()) Refuse(origin, prefix, "an object must be a JSON object, found " + JsonExcerpt(object));
     ObjectHeader h;
     if (auto it = object.find("name"); it != object.end()) {
-        if (!it->is_string()) throw DocumentError(Describe(origin, Join(prefix, "(object)") + " name", "expected a string, found " + JsonExcerpt(*it)));
+        if (!it->is_string()) Refuse(origin, Join(prefix, "(object)") + " name", "expected a string, found " + JsonExcerpt(*it));
         h.name = it->get<std::string>();
     }
     h.path = Join(prefix, h.name);
     auto place = [&](const char* field) { return h.path + " " + field; };
     if (auto it = object.find("active"); it != object.end()) {
-        if (!it->is_boolean()) throw DocumentError(Describe(origin, place("active"), "expected true or false, found " + JsonExcerpt(*it)));
+        if (!it->is_boolean()) Refuse(origin, place("active"), "expected true or false, found " + JsonExcerpt(*it));
         h.active = it->get<bool>();
     }
     if (auto it = object.find("layer"); it != object.end()) {
         auto layer = WholeNumber<int>(*it);
-        if (!layer) throw DocumentError(Describe(origin, place("layer"), "expected a whole number that fits 32 bits, found " + JsonExcerpt(*it)));
+        if (!layer) Refuse(origin, place("layer"), "expected a whole number that fits 32 bits, found " + JsonExcerpt(*it));
         h.layer = *layer;
     }
     auto vec3 = [&](const char* field, Vec3 fallback) {
@@ -89,11 +91,11 @@ ObjectHeader ReadHeader(const Json& object, const std::string& prefix, const std
         h.rotation = v.size() == 4 ? Quat{v[0], v[1], v[2], v[3]} : Quat::Euler({v[0], v[1], v.size() > 2 ? v[2] : 0});
     }
     if (auto it = object.find("components"); it != object.end()) {
-        if (!it->is_array()) throw DocumentError(Describe(origin, h.path, "\"components\" must be a list"));
+        if (!it->is_array()) Refuse(origin, h.path, "\"components\" must be a list");
         h.components = &*it;
     }
     if (auto it = object.find("children"); it != object.end() && !it->is_array())
-        throw DocumentError(Describe(origin, h.path, "\"children\" must be a list"));
+        Refuse(origin, h.path, "\"children\" must be a list");
     return h;
 }
 
@@ -101,12 +103,12 @@ ObjectHeader ReadHeader(const Json& object, const std::string& prefix, const std
 const ComponentType& ReadComponentType(const Json& comp, const std::string& path, const std::string& origin) {
     auto type = comp.is_object() ? comp.find("type") : comp.end();
     if (!comp.is_object() || type == comp.end() || !type->is_string())
-        throw DocumentError(Describe(origin, path, "a component needs a \"type\""));
+        Refuse(origin, path, "a component needs a \"type\"");
     const ComponentType* registered = ComponentRegistry::Find(type->get<std::string>());
     if (!registered)
-        throw UnknownComponentTypeError(Describe(origin, path, "unknown component type '" + type->get<std::string>() + "'"), type->get<std::string>());
+        Refuse(origin, path, "unknown component type '" + type->get<std::string>() + "'", type->get<std::string>());
     if (auto en = comp.find("enabled"); en != comp.end() && !en->is_boolean())
-        throw DocumentError(Describe(origin, path + " " + registered->name + ".enabled", "expected true or false, found " + JsonExcerpt(*en)));
+        Refuse(origin, path + " " + registered->name + ".enabled", "expected true or false, found " + JsonExcerpt(*en));
     return *registered;
 }
 
@@ -128,15 +130,14 @@ PathTypes CollectPaths(const Json& roots, const std::string& origin) {
 void CheckReference(const Json& value, const PathTypes& paths, const std::string& origin, const std::string& place, bool strict) {
     auto ref = value.find("ref");
     if (!ref->is_string() || !paths.contains(ref->get<std::string>())) {
-        std::string problem = Describe(origin, place, "reference " + JsonExcerpt(*ref) + " does not name an object of this document");
-        if (strict) throw DocumentError(problem);
+        if (strict) Refuse(origin, place, "reference " + JsonExcerpt(*ref) + " does not name an object of this document");
         return;  // reported once, when the template is built
     }
     if (auto comp = value.find("component"); comp != value.end()) {
         if (!comp->is_string() || !ComponentRegistry::Find(comp->get<std::string>()))
-            throw DocumentError(Describe(origin, place, "reference to unknown component type " + JsonExcerpt(*comp)));
+            Refuse(origin, place, "reference to unknown component type " + JsonExcerpt(*comp));
         if (!paths.at(ref->get<std::string>()).contains(comp->get<std::string>()) && strict)
-            throw DocumentError(Describe(origin, place, "the object " + JsonExcerpt(*ref) + " has no component " + JsonExcerpt(*comp)));
+            Refuse(origin, place, "the object " + JsonExcerpt(*ref) + " has no component " + JsonExcerpt(*comp));
     }
 }
 
@@ -164,7 +165,7 @@ void CheckObjects(const Json& roots, const PathTypes& paths, const std::string& 
                 if (key == "type" || key == "enabled") continue;
                 bool known = false;
                 for (auto& f : type.fields) known = known || f.name == key;
-                if (!known) Log::Warning(Describe(origin, h.path, type.name + " has no field '" + key + "'; ignored"));
+                if (!known) Log::Warning(Error{origin, h.path, type.name + " has no field '" + key + "'; ignored"}.Text());
                 CheckReferences(value, paths, origin, h.path + " " + type.name + "." + key, strict);
             }
         }
@@ -241,51 +242,65 @@ struct Instantiation {
     }
 };
 
-SceneObject* InstantiateDocument(const SceneDocument& doc, World& world, SceneObject* parent,
-                                 std::vector<SceneObject*>* externals, std::vector<SceneObject*>& roots) {
+Result<std::vector<SceneObject*>, DocumentError> InstantiateDocument(const SceneDocument& doc, World& world, SceneObject* parent,
+                                                                     std::vector<SceneObject*>* externals) {
     Instantiation inst{world, doc.origin(), externals, {}, {}, {}};
     inst.ctx.origin = doc.origin();
     inst.ctx.strictReferences = doc.references() == SceneDocument::References::Strict;
     inst.ctx.resolveObject = [&inst](const Json& j) { return inst.Resolve(j); };
+    auto undo = [&] {
+        for (auto* root : inst.roots) world.DestroyImmediate(root);
+        world.EndBatch();
+    };
     world.BeginBatch();
     try {
         inst.Build(doc.roots(), parent);
         for (auto& fill : inst.ctx.deferred) fill();
+    } catch (const DocumentFault& e) {
+        undo();
+        return e.error();
     } catch (...) {
-        for (auto* root : inst.roots) world.DestroyImmediate(root);
-        world.EndBatch();
+        undo();
         throw;
     }
     world.EndBatch();
-    roots = inst.roots;
-    return roots.empty() ? nullptr : roots.front();
+    return inst.roots;
+}
+
+// The object and the field being filled ("Root/Child UILabel.text"), as far as there are any.
+std::string FieldPlace(const LoadContext& ctx) {
+    return ctx.objectPath + (ctx.objectPath.empty() || ctx.fieldName.empty() ? "" : " ") + ctx.fieldName;
 }
 
 }  // namespace
 
-void LoadContext::Fail(const std::string& problem) const {
-    throw DocumentError(Describe(origin, objectPath + (fieldName.empty() ? "" : " " + fieldName), problem));
-}
+void LoadContext::Fail(const std::string& problem) const { throw DocumentFault({{origin, FieldPlace(*this), problem}}); }
 
 void LoadContext::MissingReference(const std::string& problem) const {
     if (strictReferences) Fail(problem);
-    Log::Error(Describe(origin, objectPath + (fieldName.empty() ? "" : " " + fieldName), problem + "; left empty"));
+    Log::Error(Error{origin, FieldPlace(*this), problem + "; left empty"}.Text());
 }
 
-SceneDocument SceneDocument::Parse(const std::string& text, const std::string& origin, References references) {
+SceneDocument::SceneDocument() : roots_(std::make_shared<const Json>(Json::array())) {}
+
+Result<SceneDocument, DocumentError> SceneDocument::Parse(const std::string& text, const std::string& origin, References references) {
     Json json;
     try {
         json = ParseOrderedJson(text);
     } catch (const JsonParseError& e) {
-        throw DocumentError(Describe(origin, "", std::string("not valid JSON: ") + e.what()));
+        return DocumentError({origin, "", std::string("not valid JSON: ") + e.what()});
     }
     Json roots;
     if (json.is_object() && json.contains("objects")) roots = std::move(json["objects"]);
     else if (json.is_object()) roots.push_back(std::move(json));
-    else throw DocumentError(Describe(origin, "", "a document must be a JSON object"));
-    if (!roots.is_array()) throw DocumentError(Describe(origin, "", "\"objects\" must be a list"));
-    PathTypes paths = CollectPaths(roots, origin);
-    CheckObjects(roots, paths, origin, references == References::Strict);
+    else return DocumentError({origin, "", "a document must be a JSON object"});
+    if (!roots.is_array()) return DocumentError({origin, "", "\"objects\" must be a list"});
+    // The checks stop at the first problem, deep in the walk.
+    try {
+        CheckObjects(roots, CollectPaths(roots, origin), origin, references == References::Strict);
+    } catch (const DocumentFault& e) {
+        return e.error();
+    }
     auto doc = FromJson(std::move(roots), origin);
     doc.references_ = references;
     return doc;
@@ -293,43 +308,37 @@ SceneDocument SceneDocument::Parse(const std::string& text, const std::string& o
 
 SceneDocument SceneDocument::FromJson(Json roots, const std::string& origin) {
     SceneDocument doc;
-    doc.roots_ = std::move(roots);
+    doc.roots_ = std::make_shared<const Json>(std::move(roots));
     doc.origin_ = origin;
     return doc;
 }
 
-std::vector<SceneObject*> SceneDocument::Instantiate(World& world, SceneObject* parent) const {
-    std::vector<SceneObject*> roots;
-    InstantiateDocument(*this, world, parent, nullptr, roots);
-    return roots;
+Result<std::vector<SceneObject*>, DocumentError> SceneDocument::Instantiate(World& world, SceneObject* parent) const {
+    return InstantiateDocument(*this, world, parent, nullptr);
 }
 
-std::shared_ptr<Template> Template::FromFile(const std::filesystem::path& file) {
-    auto text = ReadTextFile(file);
-    if (!text) return nullptr;
-    try {
-        return FromText(*text, file.string());
-    } catch (const DocumentError& e) {
-        Log::Error(e.what());
-        return nullptr;
-    }
+Result<std::shared_ptr<Template>> Template::FromFile(const std::filesystem::path& file) {
+    auto text = ReadRegularFile(file, kMaxDocumentBytes);
+    if (!text) return text.error();
+    return FromText(*text, file.string());
 }
 
-std::shared_ptr<Template> Template::FromText(const std::string& text, const std::string& origin) {
-    auto t = std::make_shared<Template>();
-    t->document_ = SceneDocument::Parse(text, origin, SceneDocument::References::Lenient);
-    if (t->document_.roots().size() != 1) throw DocumentError(Describe(origin, "", "a template has exactly one root object"));
-    return t;
+Result<std::shared_ptr<Template>> Template::FromText(const std::string& text, const std::string& origin) {
+    auto document = SceneDocument::Parse(text, origin, SceneDocument::References::Lenient);
+    if (!document) return document.error();
+    if (document->roots().size() != 1) return Error{origin, "", "a template has exactly one root object"};
+    auto made = std::make_shared<Template>();
+    made->document_ = std::move(*document);
+    return made;
 }
 
 SceneObject* Template::Instantiate(SceneObject* parent) const {
-    try {
-        auto roots = document_.Instantiate(World::Current(), parent);
-        return roots.empty() ? nullptr : roots.front();
-    } catch (const DocumentError& e) {
-        Log::Error(e.what());
+    auto roots = document_.Instantiate(World::Current(), parent);
+    if (!roots) {
+        Log::Error(roots.error().Text());
         return nullptr;
     }
+    return roots->empty() ? nullptr : roots->front();
 }
 
 namespace {
@@ -416,13 +425,12 @@ SceneObject* CloneObject(const SceneObject& original, SceneObject* parent) {
     Json saved = Json::array();
     saved.push_back(SaveObject(original, &externals));
     auto doc = SceneDocument::FromJson(std::move(saved), "copy of " + original.path());
-    std::vector<SceneObject*> roots;
-    try {
-        return InstantiateDocument(doc, original.world(), parent, &externals, roots);
-    } catch (const DocumentError& e) {
-        Log::Error(e.what());
+    auto roots = InstantiateDocument(doc, original.world(), parent, &externals);
+    if (!roots) {
+        Log::Error(roots.error().Text());
         return nullptr;
     }
+    return roots->empty() ? nullptr : roots->front();
 }
 
 }  // namespace prelude

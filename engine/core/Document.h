@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Resources.h"
-#include "engine/json/JsonWriter.h"
+#include "engine/json/JsonFwd.h"
 
 namespace prelude {
 
@@ -26,21 +27,26 @@ public:
     // a template is still built with that field empty, and the problem is logged.
     enum class References { Strict, Lenient };
 
+    // A document with no objects.
+    SceneDocument();
+
     // Parses and checks the whole document (structure, component types, that references name
-    // existing objects); DocumentError names the origin and the place.
-    static SceneDocument Parse(const std::string& text, const std::string& origin, References references = References::Strict);
+    // existing objects); the error names the origin and the place.
+    static Result<SceneDocument, DocumentError> Parse(const std::string& text, const std::string& origin,
+                                                      References references = References::Strict);
     static SceneDocument FromJson(Json roots, const std::string& origin);
 
     // Creates every object (under `parent`, or as roots of the active scene) and returns the roots.
-    // On failure nothing created stays and DocumentError is thrown.
-    std::vector<SceneObject*> Instantiate(World& world, SceneObject* parent) const;
+    // On failure nothing created stays.
+    Result<std::vector<SceneObject*>, DocumentError> Instantiate(World& world, SceneObject* parent) const;
 
     const std::string& origin() const { return origin_; }
-    const Json& roots() const { return roots_; }
+    // The list of root objects; copies of a document share it, as nothing changes it.
+    const Json& roots() const { return *roots_; }
     References references() const { return references_; }
 
 private:
-    Json roots_ = Json::array();
+    std::shared_ptr<const Json> roots_;
     std::string origin_;
     References references_ = References::Strict;
 };
@@ -49,8 +55,8 @@ private:
 class Template : public Resource {
 public:
     static std::vector<std::string> Extensions() { return {".json"}; }
-    static std::shared_ptr<Template> FromFile(const std::filesystem::path& file);
-    static std::shared_ptr<Template> FromText(const std::string& text, const std::string& origin);
+    static Result<std::shared_ptr<Template>> FromFile(const std::filesystem::path& file);
+    static Result<std::shared_ptr<Template>> FromText(const std::string& text, const std::string& origin);
 
     // A new copy under `parent` (a root when none); none, with an error log, if it cannot be built.
     SceneObject* Instantiate(SceneObject* parent = nullptr) const;

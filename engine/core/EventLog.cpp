@@ -6,6 +6,8 @@
 
 namespace prelude {
 
+EventLog::EventLog(const Time& time) : time_(time) {}
+
 void EventLog::Open(const std::filesystem::path& file) {
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
     file_.open(file, std::ios::trunc);

@@ -13,7 +13,8 @@ namespace prelude {
 // line, each stamped with the game time "t" and the frame number "frame".
 class EventLog {
 public:
-    explicit EventLog(const Time& time) : time_(time) {}
+    // Out of line, so that a file that only names the log need not know the JSON type whole.
+    explicit EventLog(const Time& time);
 
     void Open(const std::filesystem::path& file);
     void Emit(Json event);

@@ -141,6 +141,17 @@ struct FieldCodec<E, std::enable_if_t<kNamedEnum<E>>> {
     }
 };
 
+// One field read outside a document (a material's colour): the codec's refusal as a Result.
+template <class V>
+Result<void> ReadField(V& out, const Json& j, LoadContext& ctx) {
+    try {
+        FieldCodec<V>::Load(out, j, ctx);
+    } catch (const DocumentFault& e) {
+        return e.error();
+    }
+    return {};
+}
+
 // Loaded resources (templates, textures, fonts …): a path in the built-in resources without extension.
 // A missing resource leaves the field empty and logs; the rest of the document still loads.
 template <class R>
@@ -152,14 +163,12 @@ struct FieldCodec<std::shared_ptr<R>> {
         }
         if (!j.is_string()) ctx.Fail("expected a resource path, found " + j.dump());
         const std::string& path = j.get_ref<const std::string&>();
-        out = CurrentResources().Load<R>(path);
-        if (out) return;
+        auto loaded = CurrentResources().Read<R>(path);
+        out = loaded.value_or(nullptr);
         // A file that is there but cannot be used is a fault of the package, unlike one that is not
         // there (yet): it fails a scene as a dangling reference does.
-        if (CurrentResources().Locate(path, R::Extensions()))
-            ctx.MissingReference("resource '" + path + "' cannot be used (the error above says why)");
-        else
-            Log::Error("Resource '" + path + "' is missing (" + ctx.origin + ": " + ctx.objectPath + ", field " + ctx.fieldName + ")");
+        if (!loaded) ctx.MissingReference("resource '" + path + "' cannot be used: " + loaded.error().Text());
+        else if (!out) Log::Error("Resource '" + path + "' is missing (" + ctx.origin + ": " + ctx.objectPath + ", field " + ctx.fieldName + ")");
     }
     static Json Save(const std::shared_ptr<R>& v, SaveContext&) { return v ? Json(v->resourcePath()) : Json(); }
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -92,7 +93,7 @@ std::filesystem::path SetAside(const std::filesystem::path& file) {
     auto move = [](const std::filesystem::path& from, const std::filesystem::path& to) {
         std::error_code ec;
         std::filesystem::rename(from, to, ec);
-        if (ec) throw PreferencesError("cannot move the damaged preferences database " + from.string() + " aside: " + ec.message());
+        if (ec) throw PreferencesError("the damaged database cannot be moved aside: " + from.string() + ": " + ec.message());
     };
     move(file, aside);
     for (const char* journal : {"-wal", "-shm", "-journal"}) {
@@ -105,24 +106,36 @@ std::filesystem::path SetAside(const std::filesystem::path& file) {
 
 }  // namespace
 
-Preferences::Preferences(const std::filesystem::path& file) : file_(file) {
+Result<Preferences> Preferences::Open(const std::filesystem::path& file) {
     std::error_code ec;
     if (file != kInMemory && file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    Preferences preferences(file);
+    // The steps of opening raise as reads and writes do; here the caller can still act.
     try {
-        Open();
-    } catch (const DamagedDatabase& e) {
-        setAside_ = SetAside(file_);
-        Log::Error(std::string(e.what()) + "; it is kept as " + setAside_.string() + " and the preferences start afresh");
-        Open();
+        try {
+            preferences.Connect();
+        } catch (const DamagedDatabase& e) {
+            preferences.setAside_ = SetAside(file);
+            Log::Error(Error{file.string(), "", std::string(e.what()) + "; it is kept as " + preferences.setAside_.string() +
+                                                    " and the preferences start afresh"}
+                           .Text());
+            preferences.Connect();
+        }
+    } catch (const PreferencesError& e) {
+        return Error{file.string(), "", e.what()};
     }
+    return preferences;
 }
 
-void Preferences::Open() {
+Preferences::Preferences(Preferences&& other) noexcept
+    : file_(std::move(other.file_)), setAside_(std::move(other.setAside_)), db_(std::exchange(other.db_, nullptr)) {}
+
+void Preferences::Connect() {
     if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
         std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
-        throw PreferencesError("cannot open the preferences database " + file_.string() + ": " + message);
+        throw PreferencesError("cannot open the preferences database: " + message);
     }
     sqlite3_busy_timeout(db_, 2000);
     try {
@@ -134,7 +147,7 @@ void Preferences::Open() {
     } catch (const PreferencesError& e) {
         sqlite3_close(db_);
         db_ = nullptr;
-        std::string message = "cannot open the preferences database " + file_.string() + ": " + e.what();
+        std::string message = std::string("cannot open the preferences database: ") + e.what();
         if (dynamic_cast<const DamagedDatabase*>(&e)) throw DamagedDatabase(message);
         throw PreferencesError(message);
     }

@@ -4,10 +4,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/base/Result.h"
+
 struct sqlite3;
 
 namespace prelude {
 
+// A database that fails under a read or a write (another process locked it, the disk is full):
+// their callers have no way to be told, so it is raised to the program's boundary.
 class PreferencesError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -24,14 +28,15 @@ public:
     // A database that lives only as long as this object.
     static constexpr const char* kInMemory = ":memory:";
 
-    // A file that is not a database, or whose database is damaged, is moved aside (kept beside it
-    // as "<stem>.damaged-<UTC time><extension>", see setAside()), logged, and a fresh database
-    // starts. Throws PreferencesError naming the file when it cannot be opened or moved aside, is
-    // locked by another process or holds a preferences table of another shape.
-    explicit Preferences(const std::filesystem::path& file);
+    // Opens the database, creating it and its folder when needed. A file that is not a database,
+    // or whose database is damaged, is moved aside (kept beside it as
+    // "<stem>.damaged-<UTC time><extension>", see setAside()), logged, and a fresh database
+    // starts. Fails, naming the file, when it cannot be opened or moved aside, is locked by
+    // another process or holds a preferences table of another shape.
+    static Result<Preferences> Open(const std::filesystem::path& file);
+    Preferences(Preferences&& other) noexcept;
+    Preferences& operator=(Preferences&&) = delete;
     ~Preferences();
-    Preferences(const Preferences&) = delete;
-    Preferences& operator=(const Preferences&) = delete;
 
     void SetInt(const std::string& key, std::int32_t value);
     void SetFloat(const std::string& key, float value);
@@ -50,6 +55,7 @@ public:
     const std::filesystem::path& setAside() const { return setAside_; }
 
 private:
+    explicit Preferences(std::filesystem::path file) : file_(std::move(file)) {}
     enum class Kind { Int = 0, Float = 1, String = 2 };
     void Put(const std::string& key, Kind kind, const std::string* text, double number);
     struct Row {
@@ -60,7 +66,7 @@ private:
     std::optional<Row> Get(const std::string& key) const;
     template <class T>
     T GetNumber(const std::string& key, Kind kind, T defaultValue) const;
-    void Open();
+    void Connect();
     void CheckIntact();
     void CheckTableShape();
     void Exec(const char* sql);

@@ -17,23 +17,19 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& file) {
     return std::nullopt;
 }
 
-std::optional<Json> ReadJsonFile(const std::filesystem::path& file) {
-    auto text = ReadTextFile(file);
-    if (!text) {
-        Log::Error("Cannot read " + file.string());
-        return std::nullopt;
-    }
+Result<Json> ReadJsonFile(const std::filesystem::path& file) {
+    auto text = ReadRegularFile(file, kMaxDocumentBytes);
+    if (!text) return text.error();
     try {
-        return ParseOrderedJson(*text, file.string());
+        return ParseOrderedJson(*text);
     } catch (const JsonParseError& e) {
-        Log::Error(e.what());
-        return std::nullopt;
+        return Error{file.string(), "", e.what()};
     }
 }
 
-std::shared_ptr<TextAsset> TextAsset::FromFile(const std::filesystem::path& file) {
-    auto text = ReadTextFile(file);
-    if (!text) return nullptr;
+Result<std::shared_ptr<TextAsset>> TextAsset::FromFile(const std::filesystem::path& file) {
+    auto text = ReadRegularFile(file, kMaxDocumentBytes);
+    if (!text) return text.error();
     auto asset = std::make_shared<TextAsset>();
     asset->text = std::move(*text);
     return asset;

@@ -8,6 +8,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/core/AsyncOperation.h"
 #include "engine/core/BackgroundJobs.h"
 #include "engine/core/ComponentRegistry.h"
@@ -18,9 +19,9 @@ namespace prelude {
 // The bytes of a regular file of at most kMaxDocumentBytes (engine/core/RegularFile.h); none when
 // it is missing, or, with an error line giving the reason, when it is anything else.
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file);
-// A JSON file parsed with the depth limit; none, with an error line naming the file, when it
-// cannot be read or is not JSON.
-std::optional<Json> ReadJsonFile(const std::filesystem::path& file);
+// A JSON file parsed with the depth limit; fails, naming the file, when it cannot be read or is
+// not JSON.
+Result<Json> ReadJsonFile(const std::filesystem::path& file);
 
 // Something loaded from the package's resources folder.
 class Resource {
@@ -37,7 +38,7 @@ private:
 class TextAsset : public Resource {
 public:
     static std::vector<std::string> Extensions() { return {".txt", ".json", ".bytes", ".csv", ".xml"}; }
-    static std::shared_ptr<TextAsset> FromFile(const std::filesystem::path& file);
+    static Result<std::shared_ptr<TextAsset>> FromFile(const std::filesystem::path& file);
     std::string text;
 };
 
@@ -64,8 +65,8 @@ private:
 
 // The package's built-in resources, looked up by path without extension ("Table/NetworkSetting")
 // in a folder of the package. A resource type R provides `static std::vector<std::string>
-// Extensions()` and `static std::shared_ptr<R> FromFile(const std::filesystem::path&)` (none
-// when unreadable).
+// Extensions()` and `static Result<std::shared_ptr<R>> FromFile(const std::filesystem::path&)`,
+// which fails, naming the file, when it cannot be used.
 class Resources {
 public:
     // No package (an empty root) holds no resources.
@@ -76,23 +77,34 @@ public:
     // out of the package is refused with an error line naming it.
     std::optional<std::filesystem::path> Locate(const std::string& path, const std::vector<std::string>& extensions) const;
 
+    // The resource, or none when the package has no such file; fails when the file is there but
+    // cannot be used.
     template <class R>
-    std::shared_ptr<R> Load(const std::string& path) {
+    Result<std::shared_ptr<R>> Read(const std::string& path) {
         auto key = KeyOf<R>(path);
         if (auto it = cache_.find(key); it != cache_.end()) return std::static_pointer_cast<R>(it->second);
-        std::shared_ptr<R> loaded;
+        Result<std::shared_ptr<Resource>> loaded = std::shared_ptr<Resource>();
         if (auto preload = preloads_.find(key); preload != preloads_.end()) {
-            loaded = std::static_pointer_cast<R>(preload->second.get());
+            loaded = preload->second.get();
             preloads_.erase(preload);
         } else {
             auto file = Locate(path, R::Extensions());
-            if (!file) return nullptr;
-            loaded = R::FromFile(*file);
+            if (!file) return std::shared_ptr<R>();
+            loaded = ReadFile<R>(*file);
         }
-        if (!loaded) return nullptr;
-        loaded->resourcePath_ = path;
-        cache_[key] = loaded;
-        return loaded;
+        if (!loaded) return loaded.error();
+        (*loaded)->resourcePath_ = path;
+        cache_[key] = *loaded;
+        return std::static_pointer_cast<R>(*loaded);
+    }
+    // Read, for a caller that goes on without the resource: none too when it cannot be used, which
+    // is logged.
+    template <class R>
+    std::shared_ptr<R> Load(const std::string& path) {
+        auto loaded = Read<R>(path);
+        if (loaded) return *loaded;
+        Log::Error("Resource '" + path + "' cannot be used: " + loaded.error().Text());
+        return nullptr;
     }
 
     // Reads the resource on a thread of its own, for a Load that will ask for it soon: that Load
@@ -105,7 +117,7 @@ public:
         if (cache_.contains(key) || preloads_.contains(key)) return;
         auto file = Locate(path, R::Extensions());
         if (!file) return;
-        preloads_.emplace(key, BackgroundJobs::Run([file = *file]() -> std::shared_ptr<Resource> { return R::FromFile(file); }));
+        preloads_.emplace(key, BackgroundJobs::Run([file = *file] { return ReadFile<R>(file); }));
     }
 
     // The same load on the next frame; it shares the cache with Load.
@@ -132,12 +144,18 @@ private:
     static CacheKey KeyOf(const std::string& path) {
         return {std::type_index(typeid(R)), path};
     }
+    template <class R>
+    static Result<std::shared_ptr<Resource>> ReadFile(const std::filesystem::path& file) {
+        auto read = R::FromFile(file);
+        if (!read) return read.error();
+        return std::shared_ptr<Resource>(std::move(*read));
+    }
     ResourceRequest StartAsync(const std::string& path, std::function<std::shared_ptr<Resource>()> load);
 
     std::filesystem::path package_;
     std::string folder_;
     std::map<CacheKey, std::shared_ptr<Resource>> cache_;
-    std::map<CacheKey, std::future<std::shared_ptr<Resource>>> preloads_;
+    std::map<CacheKey, std::future<Result<std::shared_ptr<Resource>>>> preloads_;
 };
 
 Resources& CurrentResources();

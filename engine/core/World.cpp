@@ -59,11 +59,18 @@ bool World::HasCurrent() { return current_ != nullptr; }
 Resources& World::resources() { return *resources_; }
 EventLog& World::events() { return *events_; }
 
-Preferences& World::preferences() {
+Result<void> World::OpenPreferences() {
+    if (preferences_) return {};
     // A world with no data folder has nowhere to keep them: they last as long as it does.
-    if (!preferences_)
-        preferences_ = std::make_unique<Preferences>(application_.persistentDataPath.empty() ? std::filesystem::path(Preferences::kInMemory)
-                                                                                             : application_.persistentDataPath / "preferences.sqlite");
+    auto opened = Preferences::Open(application_.persistentDataPath.empty() ? std::filesystem::path(Preferences::kInMemory)
+                                                                            : application_.persistentDataPath / "preferences.sqlite");
+    if (!opened) return opened.error();
+    preferences_ = std::make_unique<Preferences>(std::move(*opened));
+    return {};
+}
+
+Preferences& World::preferences() {
+    if (auto opened = OpenPreferences(); !opened) throw PreferencesError(opened.error().Text());
     return *preferences_;
 }
 
@@ -432,7 +439,7 @@ void World::CarryOutSceneLoad() {
     carryingOut_.clear();
 }
 
-bool World::LoadScene(const std::string& sceneName) { return InstantiateScene(sceneName, LoadSceneMode::Single, {}).has_value(); }
+Result<void> World::LoadScene(const std::string& sceneName) { return InstantiateScene(sceneName, LoadSceneMode::Single, {}); }
 
 Result<void> World::InstantiateScene(const std::string& sceneName, LoadSceneMode mode, const SceneSource& source) {
     std::optional<std::string> text;
@@ -444,22 +451,17 @@ Result<void> World::InstantiateScene(const std::string& sceneName, LoadSceneMode
     }
     // A scene that fails says so in the log and in the event stream, with the type it lacked.
     // The document's errors name its origin and the place already.
-    auto failed = [&](const std::string& why, const std::string& unknownType) {
+    auto failed = [&](const DocumentError& error) -> Error {
+        const std::string why = error.Text();
         Log::Error(why);
         Json event{{"event", "scene-failed"}, {"name", sceneName}, {"error", why}};
-        if (!unknownType.empty()) event["type"] = unknownType;
+        if (!error.unknownType.empty()) event["type"] = error.unknownType;
         events_->Emit(event);
-        return Error{"", "", why};
+        return error;
     };
-    if (!text) return failed("Scene '" + sceneName + "' couldn't be loaded because it is not in the package or in a loaded bundle", "");
-    SceneDocument document;
-    try {
-        document = SceneDocument::Parse(*text, origin);
-    } catch (const UnknownComponentTypeError& e) {
-        return failed(e.what(), e.type());
-    } catch (const DocumentError& e) {
-        return failed(e.what(), "");
-    }
+    if (!text) return failed(Error{"", "", "Scene '" + sceneName + "' couldn't be loaded because it is not in the package or in a loaded bundle"});
+    auto document = SceneDocument::Parse(*text, origin);
+    if (!document) return failed(document.error());
     if (mode == LoadSceneMode::Single) {
         // Replace every loaded scene; the persistent set stays.
         for (auto* o : Objects(true))
@@ -467,13 +469,7 @@ Result<void> World::InstantiateScene(const std::string& sceneName, LoadSceneMode
         activeSceneId_ = ++nextSceneId_;
         activeSceneName_ = sceneName;
     }
-    try {
-        document.Instantiate(*this, nullptr);
-    } catch (const UnknownComponentTypeError& e) {
-        return failed(e.what(), e.type());
-    } catch (const DocumentError& e) {
-        return failed(e.what(), "");
-    }
+    if (auto made = document->Instantiate(*this, nullptr); !made) return failed(made.error());
     events_->Emit({{"event", "scene"}, {"name", sceneName}});
     auto callbacks = sceneLoaded_;
     for (auto& cb : callbacks) cb(sceneName);

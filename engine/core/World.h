@@ -131,6 +131,11 @@ public:
     ApplicationState& application() { return application_; }
     ScreenState& screen() { return screen_; }
     Resources& resources();
+    // The preferences database of the data folder (in memory when there is none), opened once;
+    // fails naming the file when it cannot be opened.
+    Result<void> OpenPreferences();
+    // The opened preferences, opening them at first use. The getters and setters cannot fail
+    // otherwise, so a database that cannot be opened then raises PreferencesError.
     Preferences& preferences();
     EventLog& events();
 
@@ -179,8 +184,9 @@ public:
     // objects go with the active scene at the next single load. `source`, when given, is asked for
     // the document instead of the world's sources.
     AsyncOperation LoadSceneAsync(const std::string& sceneName, LoadSceneMode mode = LoadSceneMode::Single, SceneSource source = {});
-    // Loads a scene now (used for the first scene); false with an error log if it cannot.
-    bool LoadScene(const std::string& sceneName);
+    // Loads a scene now (used for the first scene). A failure is also logged and told as a
+    // "scene-failed" event, as for an asynchronous load.
+    Result<void> LoadScene(const std::string& sceneName);
     const std::string& activeSceneName() const { return activeSceneName_; }
     int activeSceneId() const { return activeSceneId_; }
     using SceneLoaded = std::function<void(const std::string& sceneName)>;

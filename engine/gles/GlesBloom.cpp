@@ -8,11 +8,14 @@
 
 namespace prelude {
 
-std::unique_ptr<GlesBloom> GlesBloom::Create(const GlesShaderFiles& files, GlesFramebufferPool& pool, std::string& error) {
+Result<std::unique_ptr<GlesBloom>> GlesBloom::Create(const GlesShaderFiles& files, GlesFramebufferPool& pool) {
     std::unique_ptr<GlesProgram> passes[kPassCount];
     const char* fragments[kPassCount] = {"bloom_prefilter.frag", "bloom_down.frag", "bloom_up.frag", "bloom_apply.frag", "bloom_debug.frag"};
-    for (int i = 0; i < kPassCount; ++i)
-        if (!(passes[i] = BuildStageProgram(files, {"bloom.vert"}, {"bloom_common.glsl", fragments[i]}, error))) return nullptr;
+    for (int i = 0; i < kPassCount; ++i) {
+        auto pass = BuildStageProgram(files, {"bloom.vert"}, {"bloom_common.glsl", fragments[i]});
+        if (!pass) return pass.error();
+        passes[i] = std::move(*pass);
+    }
     return std::unique_ptr<GlesBloom>(new GlesBloom(pool, passes));
 }
 

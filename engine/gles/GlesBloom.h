@@ -16,8 +16,8 @@ namespace prelude {
 // pool and go back to it within the run. Made and used with its context current.
 class GlesBloom {
 public:
-    // None when a pass's shaders do not build, with the error.
-    static std::unique_ptr<GlesBloom> Create(const GlesShaderFiles& files, GlesFramebufferPool& pool, std::string& error);
+    // Fails when a pass's shaders do not build.
+    static Result<std::unique_ptr<GlesBloom>> Create(const GlesShaderFiles& files, GlesFramebufferPool& pool);
     ~GlesBloom();
     GlesBloom(const GlesBloom&) = delete;
     GlesBloom& operator=(const GlesBloom&) = delete;

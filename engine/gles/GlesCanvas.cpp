@@ -21,18 +21,17 @@ GlesCanvas::~GlesCanvas() {
     glDeleteFramebuffers(1, &fbo);
 }
 
-bool GlesCanvas::Resize(int width, int height, std::string& error) {
-    if (texture_ && width == width_ && height == height_) return true;
+Result<void> GlesCanvas::Resize(int width, int height) {
+    if (texture_ && width == width_ && height == height_) return {};
     texture_ = std::make_unique<GlesTexture>(width, height, GlesTextureFormat::Rgba8);
     width_ = width;
     height_ = height;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->id(), 0);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status == GL_FRAMEBUFFER_COMPLETE) return true;
-    error = fmt::format("the {}x{} canvas framebuffer is incomplete (status {:#06x})", width, height, status);
+    if (status == GL_FRAMEBUFFER_COMPLETE) return {};
     texture_.reset();
-    return false;
+    return Error{"", "canvas", fmt::format("the {}x{} framebuffer is incomplete (status {:#06x})", width, height, status)};
 }
 
 void GlesCanvas::Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_); }

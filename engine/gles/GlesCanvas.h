@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/Result.h"
 #include "engine/image/PixelRect.h"
 
 namespace prelude {
@@ -20,9 +21,9 @@ public:
     GlesCanvas(const GlesCanvas&) = delete;
     GlesCanvas& operator=(const GlesCanvas&) = delete;
 
-    // A new size loses the pixels; false with the driver's status when the framebuffer is
+    // A new size loses the pixels; fails with the driver's status when the framebuffer is
     // incomplete.
-    bool Resize(int width, int height, std::string& error);
+    Result<void> Resize(int width, int height);
     int width() const { return width_; }
     int height() const { return height_; }
     // Draws from now on go into the canvas.

@@ -88,12 +88,9 @@ struct GlesContext::Impl {
 GlesContext::GlesContext(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 GlesContext::~GlesContext() = default;
 
-std::unique_ptr<GlesContext> GlesContext::Headless(std::string& error) {
+Result<std::unique_ptr<GlesContext>> GlesContext::Headless() {
     auto impl = std::make_unique<Impl>();
-    auto fail = [&error](const char* call) {
-        error = std::string("EGL: ") + call + " failed (" + EglErrorName(eglGetError()) + ")";
-        return nullptr;
-    };
+    auto fail = [](const char* call) { return Error{"", "EGL", std::string(call) + " failed (" + EglErrorName(eglGetError()) + ")"}; };
     bool surfaceless = false;
     impl->display = OpenDisplay(surfaceless);
     if (impl->display == EGL_NO_DISPLAY) return fail("eglInitialize");
@@ -108,10 +105,7 @@ std::unique_ptr<GlesContext> GlesContext::Headless(std::string& error) {
     EGLConfig config = nullptr;
     EGLint configs = 0;
     if (!eglChooseConfig(impl->display, configAttributes, &config, 1, &configs)) return fail("eglChooseConfig");
-    if (configs == 0) {
-        error = "EGL: no configuration offers OpenGL ES 3 with 8-bit RGBA";
-        return nullptr;
-    }
+    if (configs == 0) return Error{"", "EGL", "no configuration offers OpenGL ES 3 with 8-bit RGBA"};
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
     impl->context = eglCreateContext(impl->display, config, EGL_NO_CONTEXT, contextAttributes);
     if (impl->context == EGL_NO_CONTEXT) return fail("eglCreateContext");
@@ -124,25 +118,17 @@ std::unique_ptr<GlesContext> GlesContext::Headless(std::string& error) {
     return std::unique_ptr<GlesContext>(new GlesContext(std::move(impl)));
 }
 
-std::unique_ptr<GlesContext> GlesContext::ForWindow(Window& window, std::string& error) {
+Result<std::unique_ptr<GlesContext>> GlesContext::ForWindow(Window& window) {
     auto impl = std::make_unique<Impl>();
     impl->window = window.sdlWindow();
-    if (!impl->window || window.graphics() != WindowGraphics::Gles) {
-        error = "SDL: the window was not opened for OpenGL ES";
-        return nullptr;
-    }
+    if (!impl->window || window.graphics() != WindowGraphics::Gles) return Error{"", "SDL", "the window was not opened for OpenGL ES"};
     impl->windowContext = SDL_GL_CreateContext(impl->window);
-    if (!impl->windowContext) {
-        error = std::string("SDL: SDL_GL_CreateContext failed (") + SDL_GetError() + ")";
-        return nullptr;
-    }
+    if (!impl->windowContext) return Error{"", "SDL", std::string("SDL_GL_CreateContext failed (") + SDL_GetError() + ")"};
     // What the driver made, which may be less than what was asked for.
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const std::string_view prefix = "OpenGL ES ";
-    if (!version || !std::string_view(version).starts_with(prefix) || version[prefix.size()] < '3') {
-        error = std::string("SDL: the window's context is ") + (version ? version : "of no known version") + ", not OpenGL ES 3";
-        return nullptr;
-    }
+    if (!version || !std::string_view(version).starts_with(prefix) || version[prefix.size()] < '3')
+        return Error{"", "SDL", std::string("the window's context is ") + (version ? version : "of no known version") + ", not OpenGL ES 3"};
     // The game paces its own frames; a swap must not wait for the display.
     SDL_GL_SetSwapInterval(0);
     return std::unique_ptr<GlesContext>(new GlesContext(std::move(impl)));

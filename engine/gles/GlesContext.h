@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/Result.h"
+
 namespace prelude {
 
 class Window;
@@ -14,9 +16,9 @@ class Window;
 // then draws in software.
 class GlesContext {
 public:
-    static std::unique_ptr<GlesContext> Headless(std::string& error);
+    static Result<std::unique_ptr<GlesContext>> Headless();
     // The window must have been opened with WindowGraphics::Gles.
-    static std::unique_ptr<GlesContext> ForWindow(Window& window, std::string& error);
+    static Result<std::unique_ptr<GlesContext>> ForWindow(Window& window);
     ~GlesContext();
     GlesContext(const GlesContext&) = delete;
     GlesContext& operator=(const GlesContext&) = delete;

@@ -22,7 +22,7 @@ std::string InfoLog(GLuint object, bool program) {
     return log.empty() ? "(the driver gave no log)" : log;
 }
 
-GLuint Compile(GLenum kind, const ShaderSource& source, std::string& error) {
+Result<GLuint> Compile(GLenum kind, const ShaderSource& source) {
     GLuint shader = glCreateShader(kind);
     const char* text = source.text.data();
     const auto length = GLint(source.text.size());
@@ -31,9 +31,9 @@ GLuint Compile(GLenum kind, const ShaderSource& source, std::string& error) {
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok == GL_TRUE) return shader;
-    error = "shader " + std::string(source.file) + " does not compile: " + InfoLog(shader, false);
+    Error error{std::string(source.file), "", "does not compile: " + InfoLog(shader, false)};
     glDeleteShader(shader);
-    return 0;
+    return error;
 }
 
 const EmbeddedShader* Find(std::string_view fileName) {
@@ -46,36 +46,33 @@ const EmbeddedShader* Find(std::string_view fileName) {
 
 }  // namespace
 
-std::unique_ptr<GlesProgram> GlesProgram::Load(std::string_view vertexFile, std::string_view fragmentFile, std::string& error) {
+Result<std::unique_ptr<GlesProgram>> GlesProgram::Load(std::string_view vertexFile, std::string_view fragmentFile) {
     const EmbeddedShader* vertex = Find(vertexFile);
     const EmbeddedShader* fragment = Find(fragmentFile);
-    if (!vertex || !fragment) {
-        error = "shader " + std::string(vertex ? fragmentFile : vertexFile) + " is not one of engine/gles/shaders";
-        return nullptr;
-    }
-    return Build({vertex->file, vertex->text}, {fragment->file, fragment->text}, error);
+    if (!vertex || !fragment) return Error{std::string(vertex ? fragmentFile : vertexFile), "", "is not one of engine/gles/shaders"};
+    return Build({vertex->file, vertex->text}, {fragment->file, fragment->text});
 }
 
-std::unique_ptr<GlesProgram> GlesProgram::Build(const ShaderSource& vertex, const ShaderSource& fragment, std::string& error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
-    if (!vs) return nullptr;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+Result<std::unique_ptr<GlesProgram>> GlesProgram::Build(const ShaderSource& vertex, const ShaderSource& fragment) {
+    auto vs = Compile(GL_VERTEX_SHADER, vertex);
+    if (!vs) return vs.error();
+    auto fs = Compile(GL_FRAGMENT_SHADER, fragment);
     if (!fs) {
-        glDeleteShader(vs);
-        return nullptr;
+        glDeleteShader(*vs);
+        return fs.error();
     }
     GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
+    glAttachShader(program, *vs);
+    glAttachShader(program, *fs);
     glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    glDeleteShader(*vs);
+    glDeleteShader(*fs);
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-        error = "shaders " + std::string(vertex.file) + " and " + std::string(fragment.file) + " do not link: " + InfoLog(program, true);
+        Error error{std::string(fragment.file), "", "does not link with " + std::string(vertex.file) + ": " + InfoLog(program, true)};
         glDeleteProgram(program);
-        return nullptr;
+        return error;
     }
     return std::unique_ptr<GlesProgram>(new GlesProgram(program));
 }

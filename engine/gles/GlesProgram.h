@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/Result.h"
+
 namespace prelude {
 
 // A GLSL ES shader's text and the name its messages go by.
@@ -15,10 +17,10 @@ struct ShaderSource {
 class GlesProgram {
 public:
     // The two shaders of engine/gles/shaders named by file name ("quad.vert"), as built in.
-    static std::unique_ptr<GlesProgram> Load(std::string_view vertexFile, std::string_view fragmentFile, std::string& error);
+    static Result<std::unique_ptr<GlesProgram>> Load(std::string_view vertexFile, std::string_view fragmentFile);
     // A shader that does not compile, or a pair that does not link, is an error naming the
     // shader's file and giving the driver's log.
-    static std::unique_ptr<GlesProgram> Build(const ShaderSource& vertex, const ShaderSource& fragment, std::string& error);
+    static Result<std::unique_ptr<GlesProgram>> Build(const ShaderSource& vertex, const ShaderSource& fragment);
     ~GlesProgram();
     GlesProgram(const GlesProgram&) = delete;
     GlesProgram& operator=(const GlesProgram&) = delete;

@@ -18,10 +18,11 @@ float KindOf(GlesSample s) { return s == GlesSample::Picture ? 0.0f : s == GlesS
 
 }  // namespace
 
-std::unique_ptr<GlesQuadBatch> GlesQuadBatch::Create(std::string& error) {
+Result<std::unique_ptr<GlesQuadBatch>> GlesQuadBatch::Create() {
+    auto program = GlesProgram::Load("quad.vert", "quad.frag");
+    if (!program) return program.error();
     std::unique_ptr<GlesQuadBatch> batch(new GlesQuadBatch());
-    batch->program_ = GlesProgram::Load("quad.vert", "quad.frag", error);
-    if (!batch->program_) return nullptr;
+    batch->program_ = std::move(*program);
     batch->Setup();
     return batch;
 }

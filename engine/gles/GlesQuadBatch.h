@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/core/Math.h"
 #include "engine/image/PixelRect.h"
 
@@ -37,7 +38,7 @@ struct GlesQuad {
 // Everything it draws goes to the framebuffer bound when it flushes.
 class GlesQuadBatch {
 public:
-    static std::unique_ptr<GlesQuadBatch> Create(std::string& error);
+    static Result<std::unique_ptr<GlesQuadBatch>> Create();
     ~GlesQuadBatch();
 
     // The target's size in pixels: sets the viewport; the clip becomes the whole target.

@@ -47,13 +47,16 @@ void FromRenderTexture(const RenderTexture& texture, GlesFramebuffer& framebuffe
 
 }  // namespace
 
-std::unique_ptr<GlesStage> GlesStage::Create(GlesColorFormats formats, std::string& error, const GlesShaderFiles& files) {
-    auto lit = BuildStageProgram(files, {"stage.vert"}, {"stage_sample.glsl", "stage_lit.frag"}, error);
-    auto unlit = lit ? BuildStageProgram(files, {"stage.vert"}, {"stage_sample.glsl", "stage_unlit.frag"}, error) : nullptr;
-    if (!unlit) return nullptr;
-    std::unique_ptr<GlesStage> stage(new GlesStage(std::move(formats), std::move(lit), std::move(unlit)));
-    stage->bloom_ = GlesBloom::Create(files, stage->pool_, error);
-    return stage->bloom_ ? std::move(stage) : nullptr;
+Result<std::unique_ptr<GlesStage>> GlesStage::Create(GlesColorFormats formats, const GlesShaderFiles& files) {
+    auto lit = BuildStageProgram(files, {"stage.vert"}, {"stage_sample.glsl", "stage_lit.frag"});
+    if (!lit) return lit.error();
+    auto unlit = BuildStageProgram(files, {"stage.vert"}, {"stage_sample.glsl", "stage_unlit.frag"});
+    if (!unlit) return unlit.error();
+    std::unique_ptr<GlesStage> stage(new GlesStage(std::move(formats), std::move(*lit), std::move(*unlit)));
+    auto bloom = GlesBloom::Create(files, stage->pool_);
+    if (!bloom) return bloom.error();
+    stage->bloom_ = std::move(*bloom);
+    return stage;
 }
 
 GlesStage::GlesStage(GlesColorFormats formats, std::unique_ptr<GlesProgram> lit, std::unique_ptr<GlesProgram> unlit)

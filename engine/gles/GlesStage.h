@@ -37,9 +37,8 @@ private:
 // Made and used with its context current; every draw call is counted in GlesCounters.
 class GlesStage : public StageBackend {
 public:
-    // None when a stage shader does not build, with the error naming it and the driver's log.
-    static std::unique_ptr<GlesStage> Create(GlesColorFormats formats, std::string& error,
-                                             const GlesShaderFiles& files = BuiltInGlesShader);
+    // Fails when a stage shader does not build, naming it and giving the driver's log.
+    static Result<std::unique_ptr<GlesStage>> Create(GlesColorFormats formats, const GlesShaderFiles& files = BuiltInGlesShader);
     ~GlesStage() override;
 
     void Draw(const StageFrame& frame, std::unique_ptr<StagePicture>& picture) override;

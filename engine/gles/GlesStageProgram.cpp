@@ -13,27 +13,24 @@ std::optional<std::string> BuiltInGlesShader(std::string_view name) {
 namespace {
 
 // The files' texts joined, under a name that lists them.
-bool Join(const GlesShaderFiles& files, std::initializer_list<std::string_view> parts, std::string& name, std::string& text,
-          std::string& error) {
+Result<void> Join(const GlesShaderFiles& files, std::initializer_list<std::string_view> parts, std::string& name, std::string& text) {
     for (std::string_view file : parts) {
         const auto part = files(file);
-        if (!part) {
-            error = "shader " + std::string(file) + " is not one of engine/gles/shaders";
-            return false;
-        }
+        if (!part) return Error{std::string(file), "", "is not one of engine/gles/shaders"};
         name += (name.empty() ? "engine/gles/shaders/" : " + ") + std::string(file);
         text += *part + "\n";
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-std::unique_ptr<GlesProgram> BuildStageProgram(const GlesShaderFiles& files, std::initializer_list<std::string_view> vertex,
-                                               std::initializer_list<std::string_view> fragment, std::string& error) {
+Result<std::unique_ptr<GlesProgram>> BuildStageProgram(const GlesShaderFiles& files, std::initializer_list<std::string_view> vertex,
+                                                       std::initializer_list<std::string_view> fragment) {
     std::string vertexName, vertexText, fragmentName, fragmentText;
-    if (!Join(files, vertex, vertexName, vertexText, error) || !Join(files, fragment, fragmentName, fragmentText, error)) return nullptr;
-    return GlesProgram::Build({vertexName, vertexText}, {fragmentName, fragmentText}, error);
+    if (auto joined = Join(files, vertex, vertexName, vertexText); !joined) return joined.error();
+    if (auto joined = Join(files, fragment, fragmentName, fragmentText); !joined) return joined.error();
+    return GlesProgram::Build({vertexName, vertexText}, {fragmentName, fragmentText});
 }
 
 }  // namespace prelude

@@ -17,9 +17,9 @@ std::optional<std::string> BuiltInGlesShader(std::string_view name);
 
 // A program of the stage's passes. Each of its two shaders is made of files joined in order (the
 // first holds the #version line), so passes share their helpers. A missing file, a shader that does
-// not compile or a pair that does not link gives none, with an error naming the files (and the
-// driver's log).
-std::unique_ptr<GlesProgram> BuildStageProgram(const GlesShaderFiles& files, std::initializer_list<std::string_view> vertex,
-                                               std::initializer_list<std::string_view> fragment, std::string& error);
+// not compile or a pair that does not link is an error naming the files (and giving the driver's
+// log).
+Result<std::unique_ptr<GlesProgram>> BuildStageProgram(const GlesShaderFiles& files, std::initializer_list<std::string_view> vertex,
+                                                       std::initializer_list<std::string_view> fragment);
 
 }  // namespace prelude

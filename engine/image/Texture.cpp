@@ -4,6 +4,7 @@
 
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 #include "engine/image/Png.h"
 
 namespace prelude {
@@ -15,12 +16,9 @@ std::uint64_t NewContentVersion() {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file) {
+Result<std::shared_ptr<Texture>> Texture::FromFile(const std::filesystem::path& file) {
     auto image = ReadPng(file);
-    if (!image) {
-        Log::Error("Texture " + image.error().Text());
-        return nullptr;
-    }
+    if (!image) return image.error();
     return FromImage(std::move(*image), file.stem().string());
 }
 
@@ -44,15 +42,10 @@ std::shared_ptr<Texture> Texture::FromImage(Image image, std::string name) {
     return texture;
 }
 
-std::shared_ptr<Material> Material::FromFile(const std::filesystem::path& file) {
-    auto text = ReadTextFile(file);
-    if (!text) return nullptr;
-    auto material = FromText(*text, file.string());
-    if (!material) {
-        Log::Error("Material " + material.error().Text());
-        return nullptr;
-    }
-    return std::move(*material);
+Result<std::shared_ptr<Material>> Material::FromFile(const std::filesystem::path& file) {
+    auto text = ReadRegularFile(file, kMaxDocumentBytes);
+    if (!text) return text.error();
+    return FromText(*text, file.string());
 }
 
 namespace {
@@ -71,13 +64,9 @@ Result<void> LoadShader(Material& material, const Json& json, const std::string&
         ctx.origin = origin;
         ctx.fieldName = "renderQueue";
         int queue = 0;
-        // The field codecs raise what a document cannot use, naming the origin and the field.
-        try {
-            FieldCodec<int>::Load(queue, *it, ctx);
-            if (queue < 0 || queue > Material::kMaxRenderQueue) ctx.Fail("expected a render queue from 0 to " + std::to_string(Material::kMaxRenderQueue));
-        } catch (const DocumentError& e) {
-            return Error{"", "", e.what()};
-        }
+        if (auto read = ReadField(queue, *it, ctx); !read) return read.error();
+        if (queue < 0 || queue > Material::kMaxRenderQueue)
+            return Error{origin, ctx.fieldName, "expected a render queue from 0 to " + std::to_string(Material::kMaxRenderQueue)};
         material.set_renderQueue(queue);
     }
     return {};
@@ -101,11 +90,7 @@ Result<std::shared_ptr<Material>> Material::FromText(const std::string& text, co
         LoadContext ctx;
         ctx.origin = origin;
         ctx.fieldName = "color";
-        try {
-            FieldCodec<Color>::Load(material->color_, *it, ctx);
-        } catch (const DocumentError& e) {
-            return Error{"", "", e.what()};
-        }
+        if (auto read = ReadField(material->color_, *it, ctx); !read) return read.error();
     }
     if (auto shader = LoadShader(*material, json, origin); !shader) return shader.error();
     if (auto it = json.find("texture"); it != json.end()) {

@@ -24,7 +24,7 @@ std::uint64_t NewContentVersion();
 class Texture : public Resource {
 public:
     static std::vector<std::string> Extensions() { return {".png"}; }
-    static std::shared_ptr<Texture> FromFile(const std::filesystem::path& file);
+    static Result<std::shared_ptr<Texture>> FromFile(const std::filesystem::path& file);
     static std::shared_ptr<Texture> FromBytes(std::span<const std::uint8_t> png, std::string name = {});
     static std::shared_ptr<Texture> FromImage(Image image, std::string name = {});
 
@@ -49,7 +49,7 @@ class Material : public Resource {
 public:
     static std::vector<std::string> Extensions() { return {".mat"}; }
     // None, with the reason logged, when the file cannot be read or used.
-    static std::shared_ptr<Material> FromFile(const std::filesystem::path& file);
+    static Result<std::shared_ptr<Material>> FromFile(const std::filesystem::path& file);
     // Fails, naming `origin` and the member, when the text is not a material. A texture that is
     // missing is not a failure: the material still tints, and the missing texture is logged.
     static Result<std::shared_ptr<Material>> FromText(const std::string& json, const std::string& origin);

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "engine/image/Image.h"
 #include "engine/window/Input.h"
 
@@ -111,15 +110,10 @@ bool Window::DisplayAvailable() {
     return true;
 }
 
-bool Window::Open(int width, int height, const std::string& title, WindowGraphics graphics, std::string* error) {
+Result<void> Window::Open(int width, int height, const std::string& title, WindowGraphics graphics) {
     Close();
-    if (width <= 0 || height <= 0) return false;
-    auto fail = [error](const std::string& why) {
-        if (error) *error = why;
-        else Log::Error(why);
-        return false;
-    };
-    if (!DisplayNamed() || !StartVideo()) return fail(std::string("No window can be opened: ") + (DisplayNamed() ? SDL_GetError() : "no display"));
+    if (width <= 0 || height <= 0) return Error{"", "", "No window can be opened at " + std::to_string(width) + " x " + std::to_string(height) + " pixels"};
+    if (!DisplayNamed() || !StartVideo()) return Error{"", "", std::string("No window can be opened: ") + (DisplayNamed() ? SDL_GetError() : "no display")};
     Impl& w = *impl_;
     w.videoStarted = true;
     // A phone's screen in pixels is often bigger than a desktop display: show it scaled down.
@@ -146,16 +140,16 @@ bool Window::Open(int width, int height, const std::string& title, WindowGraphic
     }
     w.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shownW, shownH, flags);
     if (!w.window || (graphics == WindowGraphics::Software && !SDL_GetWindowSurface(w.window))) {
-        const std::string why = std::string("The window could not be opened: ") + SDL_GetError();
+        Error why{"", "", std::string("The window could not be opened: ") + SDL_GetError()};
         w.Destroy();
-        return fail(why);
+        return why;
     }
     w.graphics = graphics;
     w.width = width;
     w.height = height;
     w.shown = {0, 0, shownW, shownH};
     w.stale = true;
-    return true;
+    return {};
 }
 
 bool Window::isOpen() const { return impl_->window != nullptr; }

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "engine/base/Result.h"
 #include "engine/image/PixelRect.h"
 
 struct SDL_Window;
@@ -36,10 +37,9 @@ public:
     // system starts on it.
     static bool DisplayAvailable();
 
-    // A window whose content is width × height framebuffer pixels; false with an error log when
-    // it cannot be opened (or the error in `error`, when given, for a caller that tries another way).
-    bool Open(int width, int height, const std::string& title, WindowGraphics graphics = WindowGraphics::Software,
-              std::string* error = nullptr);
+    // A window whose content is width × height framebuffer pixels; fails saying why when it
+    // cannot be opened (no display, or the window system refused it).
+    Result<void> Open(int width, int height, const std::string& title, WindowGraphics graphics = WindowGraphics::Software);
     bool isOpen() const;
     WindowGraphics graphics() const;
     void Close();

@@ -4,6 +4,7 @@
 
 #include "engine/bundles/BundleNames.h"
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 #include "engine/json/Json.h"
 
 namespace prelude {
@@ -90,13 +91,13 @@ void AssetBundleBuildMap::ReplaceAsset(const std::string& path, const std::share
         if (ToLowerAscii(version.name) == (*parts)[0]) version.ReplaceAsset((*parts)[1], (*parts)[2], replaceObject);
 }
 
-std::shared_ptr<AssetBundleBuildMap> AssetBundleBuildMap::FromFile(const std::filesystem::path& file) {
-    auto text = ReadTextFile(file);
-    if (!text) return nullptr;
+Result<std::shared_ptr<AssetBundleBuildMap>> AssetBundleBuildMap::FromFile(const std::filesystem::path& file) {
+    auto text = ReadRegularFile(file, kMaxDocumentBytes);
+    if (!text) return text.error();
     return FromJson(*text, file.string());
 }
 
-std::shared_ptr<AssetBundleBuildMap> AssetBundleBuildMap::FromJson(const std::string& text, const std::string& origin) {
+Result<std::shared_ptr<AssetBundleBuildMap>> AssetBundleBuildMap::FromJson(const std::string& text, const std::string& origin) {
     try {
         JsonValue root = JsonValue::Parse(text);
         auto map = std::make_shared<AssetBundleBuildMap>();
@@ -119,8 +120,7 @@ std::shared_ptr<AssetBundleBuildMap> AssetBundleBuildMap::FromJson(const std::st
             }
         return map;
     } catch (const JsonError& e) {
-        Log::Error(fmt::format("Asset build map '{}' cannot be read: {}", origin, e.what()));
-        return nullptr;
+        return Error{origin, "", std::string("not an asset build map: ") + e.what()};
     }
 }
 

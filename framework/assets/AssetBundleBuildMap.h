@@ -54,8 +54,8 @@ public:
 class AssetBundleBuildMap : public Resource {
 public:
     static std::vector<std::string> Extensions() { return {".json"}; }
-    static std::shared_ptr<AssetBundleBuildMap> FromFile(const std::filesystem::path& file);
-    static std::shared_ptr<AssetBundleBuildMap> FromJson(const std::string& text, const std::string& origin);
+    static Result<std::shared_ptr<AssetBundleBuildMap>> FromFile(const std::filesystem::path& file);
+    static Result<std::shared_ptr<AssetBundleBuildMap>> FromJson(const std::string& text, const std::string& origin);
     static constexpr std::array<const char*, 1> assetBundleVersions = {"bundle_1"};
 
     std::vector<TBundleBuildMap> buildMap;

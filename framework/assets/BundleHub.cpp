@@ -54,9 +54,10 @@ FrameTask BundleLoadOperation::Until() {
 
 bool BundleRequestOperation::Update() {
     if (Started()) return false;
-    LoadedBundle* bundle = BundleHub::GetLoadedAssetBundle(m_AssetBundleName, m_DownloadingError);
-    if (!bundle) return true;
-    Start(*bundle->m_AssetBundle);
+    auto bundle = BundleHub::GetLoadedAssetBundle(m_AssetBundleName);
+    if (!bundle) m_DownloadingError = bundle.error().reason;
+    if (!bundle || !*bundle) return true;
+    Start(*(*bundle)->m_AssetBundle);
     return false;
 }
 
@@ -204,20 +205,14 @@ std::string BundleHub::RemapVariantName(const std::string& name) {
     return *best;
 }
 
-LoadedBundle* BundleHub::GetLoadedAssetBundle(const std::string& name, std::string& error) {
-    if (auto e = downloadErrors.find(name); e != downloadErrors.end()) {
-        error = e->second;
-        return nullptr;
-    }
+Result<LoadedBundle*> BundleHub::GetLoadedAssetBundle(const std::string& name) {
+    if (auto e = downloadErrors.find(name); e != downloadErrors.end()) return prelude::Error{name, "", e->second};
     auto it = loadedBundles.find(name);
     if (it == loadedBundles.end()) return nullptr;
     auto deps = dependencies.find(name);
     if (deps == dependencies.end()) return &it->second;
     for (auto& d : deps->second) {
-        if (auto e = downloadErrors.find(d); e != downloadErrors.end()) {
-            error = e->second;
-            return nullptr;
-        }
+        if (auto e = downloadErrors.find(d); e != downloadErrors.end()) return prelude::Error{d, "needed by " + name, e->second};
         if (!loadedBundles.count(d)) return nullptr;
     }
     return &it->second;
@@ -254,8 +249,7 @@ void BundleHub::UnloadAssetBundle(const std::string& assetBundleName) {
 }
 
 bool BundleHub::UnloadAssetBundleInternal(const std::string& name) {
-    std::string error;
-    LoadedBundle* bundle = GetLoadedAssetBundle(name, error);
+    LoadedBundle* bundle = GetLoadedAssetBundle(name).value_or(nullptr);
     if (!bundle || --bundle->m_ReferencedCount > 0) return false;
     bundle->m_AssetBundle->Unload(false);
     loadedBundles.erase(name);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/bundles/AssetBundle.h"
 #include "engine/bundles/BundleManifest.h"
 #include "engine/bundles/VersionedBundleCache.h"
@@ -114,7 +115,10 @@ public:
                                                                     std::optional<AssetType> type = std::nullopt);
     static std::shared_ptr<BundleSceneLoadOperation> LoadLevelAsync(const std::string& assetBundleName, const std::string& levelName, bool isAdditive);
     static void UnloadAssetBundle(const std::string& assetBundleName);
-    static LoadedBundle* GetLoadedAssetBundle(const std::string& assetBundleName, std::string& error);
+    // The bundle once it and every dependency are loaded; none while one of them is still missing.
+    // Fails with the recorded download error of the bundle, or of a dependency (the error's file
+    // is the bundle that failed, its place the one that needs it).
+    static Result<LoadedBundle*> GetLoadedAssetBundle(const std::string& assetBundleName);
 
     // The cache that downloaded bundles are kept in: "BundleCache" in the persistent data folder.
     static VersionedBundleCache Cache();

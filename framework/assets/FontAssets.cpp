@@ -19,8 +19,8 @@ void RegisterFontAssetDecoder() {
         std::filesystem::path file = json["file"].get<std::string>();
         if (!file.is_absolute() || !Font::IsSystemFontPath(file)) return Error{file.string(), "", "not in a system font folder"};
         auto font = Font::Open(file, json.value("face", 0));
-        if (!font) return Error{file.string(), "", "cannot be opened as a font"};
-        return std::shared_ptr<Resource>(std::move(font));
+        if (!font) return font.error();
+        return std::shared_ptr<Resource>(std::move(*font));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/TypeName.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/assets/AssetBundleCache.h"
 
 namespace prelude {

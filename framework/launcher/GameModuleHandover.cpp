@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 #include "engine/module/InterfaceMetadata.h"
 #include "framework/assets/AssetBundleCache.h"
 #include "framework/assets/PrefabLoader.h"

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticState.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/assets/PrefabLoader.h"
 #include "framework/launcher/GameData_Main.h"
 #include "framework/localization/TTable.h"

@@ -4,6 +4,7 @@
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 #include "engine/net/Reachability.h"
 #include "framework/launcher/GameData_Main.h"
 #include "framework/launcher/ScenePreLoading.h"

@@ -18,6 +18,7 @@
 #include "engine/core/PackagePath.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/assets/AssetBundleDownload.h"
 #include "framework/assets/FileWriter.h"
 #include "framework/assets/ShippedBundles.h"

@@ -21,13 +21,16 @@ bool TTable::LoadAssetBundleStringTable() {
     if (!stringTableBundle) return false;
     std::string assetName = ToLowerAscii("TUIStringTable");
     auto asset = stringTableBundle->LoadAsset<TextAsset>(assetName, AssetType::Json);
-    std::shared_ptr<TUIStringTable> table =
-        asset ? TUIStringTable::FromJson(asset->text, fmt::format("{}/{}", stringTableBundle->origin(), assetName)) : nullptr;
-    if (!table) {
+    if (!asset) {
         Log::Error(fmt::format("The string table \"{}\" is missing from bundle {}", assetName, stringTableBundleName));
         return false;
     }
-    _tUIStringTable = std::move(table);
+    auto table = TUIStringTable::FromJson(asset->text, fmt::format("{}/{}", stringTableBundle->origin(), assetName));
+    if (!table) {
+        Log::Error(table.error().Text());
+        return false;
+    }
+    _tUIStringTable = std::move(*table);
     InitStringTable();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 #include "engine/json/JsonWriter.h"
 #include "framework/data/JsonNamedObject.h"
 #include "engine/core/StaticState.h"
@@ -99,16 +100,13 @@ TUIStringData TUIStringData::FromJson(const JsonValue& json) {
 
 // ---- loading the asset ----
 
-std::shared_ptr<TUIStringTable> TUIStringTable::FromFile(const std::filesystem::path& file) {
-    auto text = ReadTextFile(file);
-    if (!text) {
-        Log::Error("The string table " + file.string() + " cannot be read");
-        return nullptr;
-    }
+Result<std::shared_ptr<TUIStringTable>> TUIStringTable::FromFile(const std::filesystem::path& file) {
+    auto text = ReadRegularFile(file, kMaxDocumentBytes);
+    if (!text) return text.error();
     return FromJson(*text, file.string());
 }
 
-std::shared_ptr<TUIStringTable> TUIStringTable::FromJson(std::string_view text, const std::string& origin) {
+Result<std::shared_ptr<TUIStringTable>> TUIStringTable::FromJson(std::string_view text, const std::string& origin) {
     try {
         JsonValue root = JsonValue::Parse(text);
         if (!root.IsObject()) throw JsonTypeError("the document must be a JSON object");
@@ -137,8 +135,7 @@ std::shared_ptr<TUIStringTable> TUIStringTable::FromJson(std::string_view text, 
         }
         return table;
     } catch (const JsonError& e) {
-        Log::Error("The string table " + origin + " is not a string table: " + e.what());
-        return nullptr;
+        return Error{origin, "", std::string("not a string table: ") + e.what()};
     }
 }
 

@@ -77,9 +77,9 @@ public:
     static constexpr const char* fontKey = "bundle_1/font.font/hanyifengshanghei65w";
 
     static std::vector<std::string> Extensions() { return {".json"}; }
-    // None, with an error log naming the file, when it cannot be read or is not a string table.
-    static std::shared_ptr<TUIStringTable> FromFile(const std::filesystem::path& file);
-    static std::shared_ptr<TUIStringTable> FromJson(std::string_view text, const std::string& origin);
+    // Fails, naming the file, when it cannot be read or is not a string table.
+    static Result<std::shared_ptr<TUIStringTable>> FromFile(const std::filesystem::path& file);
+    static Result<std::shared_ptr<TUIStringTable>> FromJson(std::string_view text, const std::string& origin);
 
     // Settings of the editing tools that import the table from an online spreadsheet; the game
     // only carries them. The password is a stored secret: nothing here logs or shows it.

@@ -1,6 +1,7 @@
 #include "framework/net/TNetworkSetting.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 #include "engine/json/JsonWriter.h"
 #include "framework/data/JsonNamedObject.h"
 
@@ -18,16 +19,13 @@ JsonNamedObject TNetworkURL::Save(const std::string& memberName) const {
     return saved;
 }
 
-std::shared_ptr<TNetworkSetting> TNetworkSetting::FromFile(const std::filesystem::path& file) {
-    auto text = ReadTextFile(file);
-    if (!text) {
-        Log::Error("NetworkSetting: cannot read " + file.string());
-        return nullptr;
-    }
+Result<std::shared_ptr<TNetworkSetting>> TNetworkSetting::FromFile(const std::filesystem::path& file) {
+    auto text = ReadRegularFile(file, kMaxDocumentBytes);
+    if (!text) return text.error();
     return FromJson(*text, file.string());
 }
 
-std::shared_ptr<TNetworkSetting> TNetworkSetting::FromJson(std::string_view text, const std::string& origin) {
+Result<std::shared_ptr<TNetworkSetting>> TNetworkSetting::FromJson(std::string_view text, const std::string& origin) {
     try {
         JsonValue json = JsonValue::Parse(text);
         if (!json.IsObject()) throw JsonTypeError("the setting is not a JSON object");
@@ -67,8 +65,7 @@ std::shared_ptr<TNetworkSetting> TNetworkSetting::FromJson(std::string_view text
         setting->forcePvpInfoURL = TJsonHelper::GetString(json, "forcePvpInfoURL", "");
         return setting;
     } catch (const JsonError& e) {
-        Log::Error("NetworkSetting: " + origin + " cannot be used: " + e.what());
-        return nullptr;
+        return Error{origin, "", e.what()};
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/core/Resources.h"
 #include "framework/data/TJsonHelper.h"
 
@@ -49,10 +50,10 @@ class TNetworkSetting : public Resource {
 public:
     static constexpr const char* kResourcePath = "Table/NetworkSetting";
     static std::vector<std::string> Extensions() { return {".json"}; }
-    // None, with an error log, when the file is unreadable, is not JSON or has members of the
-    // wrong form.
-    static std::shared_ptr<TNetworkSetting> FromFile(const std::filesystem::path& file);
-    static std::shared_ptr<TNetworkSetting> FromJson(std::string_view text, const std::string& origin);
+    // The setting a file holds; fails, naming the file, when it is unreadable, is not JSON or has
+    // members of the wrong form.
+    static Result<std::shared_ptr<TNetworkSetting>> FromFile(const std::filesystem::path& file);
+    static Result<std::shared_ptr<TNetworkSetting>> FromJson(std::string_view text, const std::string& origin);
 
     std::vector<TNetworkURL> urlList;
     std::map<std::string, TNetworkURL> urlDict;

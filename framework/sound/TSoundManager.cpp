@@ -8,6 +8,7 @@
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/net/SaveData_Main.h"
 
 namespace prelude {

@@ -1,20 +1,17 @@
 #include "framework/stage/StageDefaultSetting.h"
 
-#include "engine/core/Log.h"
+#include "engine/core/RegularFile.h"
 #include "framework/data/TJsonHelper.h"
 
 namespace prelude {
 
-std::shared_ptr<StageDefaultSetting> StageDefaultSetting::FromFile(const std::filesystem::path& file) {
-    auto text = ReadTextFile(file);
-    if (!text) {
-        Log::Error("StageDefaultSetting: cannot read " + file.string());
-        return nullptr;
-    }
+Result<std::shared_ptr<StageDefaultSetting>> StageDefaultSetting::FromFile(const std::filesystem::path& file) {
+    auto text = ReadRegularFile(file, kMaxDocumentBytes);
+    if (!text) return text.error();
     return FromText(*text, file.string());
 }
 
-std::shared_ptr<StageDefaultSetting> StageDefaultSetting::FromText(const std::string& text, const std::string& origin) {
+Result<std::shared_ptr<StageDefaultSetting>> StageDefaultSetting::FromText(const std::string& text, const std::string& origin) {
     try {
         JsonValue json = JsonValue::Parse(text);
         if (!json.IsObject()) throw JsonTypeError("the setting is not a JSON object");
@@ -22,8 +19,7 @@ std::shared_ptr<StageDefaultSetting> StageDefaultSetting::FromText(const std::st
         TJsonHelper::Get(json, "actorCamMargin", setting->actorCamMargin, Vec2{});
         return setting;
     } catch (const JsonError& e) {
-        Log::Error("StageDefaultSetting: " + origin + ": " + e.what());
-        return nullptr;
+        return Error{origin, "", e.what()};
     }
 }
 

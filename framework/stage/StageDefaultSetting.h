@@ -16,9 +16,9 @@ public:
     Vec2 actorCamMargin;
 
     static std::vector<std::string> Extensions() { return {".json"}; }
-    // None, with an error line naming the file and the field, when it cannot be used.
-    static std::shared_ptr<StageDefaultSetting> FromFile(const std::filesystem::path& file);
-    static std::shared_ptr<StageDefaultSetting> FromText(const std::string& text, const std::string& origin);
+    // Fails, naming the file and the field, when it cannot be used.
+    static Result<std::shared_ptr<StageDefaultSetting>> FromFile(const std::filesystem::path& file);
+    static Result<std::shared_ptr<StageDefaultSetting>> FromText(const std::string& text, const std::string& origin);
 };
 
 }  // namespace prelude

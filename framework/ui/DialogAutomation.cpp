@@ -13,18 +13,13 @@
 
 namespace prelude {
 
-std::optional<DialogAnswer> ParseDialogAnswer(std::string_view rule, std::string& error) {
+Result<DialogAnswer> ParseDialogAnswer(std::string_view rule) {
     // The last '=' splits, so an ID may itself hold one.
     auto split = rule.rfind('=');
-    if (split == std::string_view::npos || split == 0) {
-        error = "an answer is ID=1, ID=2 or *=N, not '" + std::string(rule) + "'";
-        return std::nullopt;
-    }
+    if (split == std::string_view::npos || split == 0) return Error{"", "", "an answer is ID=1, ID=2 or *=N, not '" + std::string(rule) + "'"};
     std::string_view button = rule.substr(split + 1);
-    if (button != "1" && button != "2") {
-        error = "an answer presses button 1 or 2, not '" + std::string(button) + "' (in '" + std::string(rule) + "')";
-        return std::nullopt;
-    }
+    if (button != "1" && button != "2")
+        return Error{"", "", "an answer presses button 1 or 2, not '" + std::string(button) + "' (in '" + std::string(rule) + "')"};
     return DialogAnswer{std::string(rule.substr(0, split)), button == "1" ? 1 : 2};
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/core/Component.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Object.h"
@@ -26,8 +27,9 @@ struct DialogAnswer {
     friend bool operator==(const DialogAnswer&, const DialogAnswer&) = default;
 };
 
-// "ID=1", "ID=2" or "*=N"; none, with the reason in `error`, for anything else.
-std::optional<DialogAnswer> ParseDialogAnswer(std::string_view rule, std::string& error);
+// "ID=1", "ID=2" or "*=N"; anything else fails with a reason that quotes the rule (the caller
+// puts the option or file it came from around it).
+Result<DialogAnswer> ParseDialogAnswer(std::string_view rule);
 
 // What QA and end-to-end tests see of the launcher's screens, as events of the world's event log:
 //   {"event":"dialog","id":ID,"type":TYPE,"text":TEXT,"buttons":[CAPTION...]}  when a common dialog

@@ -14,23 +14,18 @@
 
 namespace prelude {
 
-std::optional<ObjectPress> ParseObjectPress(std::string_view text, std::string& error) {
+Result<ObjectPress> ParseObjectPress(std::string_view text) {
     ObjectPress press{std::string(text), std::nullopt};
     if (auto at = text.rfind('@'); at != std::string_view::npos) {
         std::string_view seconds = text.substr(at + 1);
         double value = 0;
         auto [end, ec] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), value);
-        if (ec != std::errc() || end != seconds.data() + seconds.size() || !std::isfinite(value) || value < 0) {
-            error = "a press is OBJECT-PATH or OBJECT-PATH@SECONDS with SECONDS a number from 0 on, not '" + std::string(text) + "'";
-            return std::nullopt;
-        }
+        if (ec != std::errc() || end != seconds.data() + seconds.size() || !std::isfinite(value) || value < 0)
+            return Error{"", "", "a press is OBJECT-PATH or OBJECT-PATH@SECONDS with SECONDS a number from 0 on, not '" + std::string(text) + "'"};
         press.path = std::string(text.substr(0, at));
         press.atSeconds = value;
     }
-    if (press.path.empty()) {
-        error = "a press names a scene object's path, as in 'UI Root/LoginPanel/LoginButton', not '" + std::string(text) + "'";
-        return std::nullopt;
-    }
+    if (press.path.empty()) return Error{"", "", "a press names a scene object's path, as in 'UI Root/LoginPanel/LoginButton', not '" + std::string(text) + "'"};
     return press;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
@@ -19,9 +20,10 @@ struct ObjectPress {
     friend bool operator==(const ObjectPress&, const ObjectPress&) = default;
 };
 
-// "PATH" or "PATH@SECONDS" (the last '@' splits, so a path may hold one); none, with the reason in
-// `error`, for an empty path or a time that is not a finite number of seconds from 0 on.
-std::optional<ObjectPress> ParseObjectPress(std::string_view text, std::string& error);
+// "PATH" or "PATH@SECONDS" (the last '@' splits, so a path may hold one). An empty path or a time
+// that is not a finite number of seconds from 0 on fails with a reason that quotes the text (the
+// caller puts the option or file it came from around it).
+Result<ObjectPress> ParseObjectPress(std::string_view text);
 
 // Taps named scene objects for QA, each once: every receiver on the object hears
 // a press, a release and a click through the toolkit's input delivery, as from a person's finger,

@@ -6,6 +6,7 @@
 #include "engine/core/EventLog.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/assets/PrefabLoader.h"
 #include "framework/launcher/GameData_Main.h"
 #include "framework/launcher/SceneLoadUtil.h"

@@ -48,13 +48,14 @@ bundle art.sd
 
     std::filesystem::path description() const { return temp / "src/content.bundles"; }
 
-    bundletool::BuildResult Build(const std::string& out, const std::filesystem::path& key = {}) const {
+    Result<bundletool::BuildResult, bundletool::BuildError> TryBuild(const std::string& out, const std::filesystem::path& key = {}) const {
         bundletool::BuildOptions options;
         options.description = description();
         options.out = temp / out;
         options.signingKey = key;
         return bundletool::Build(options);
     }
+    bundletool::BuildResult Build(const std::string& out, const std::filesystem::path& key = {}) const { return TryBuild(out, key).value(); }
 
     TempDir temp;
 };

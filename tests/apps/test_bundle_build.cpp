@@ -132,12 +132,11 @@ TEST_P(ContentMistakes, NameTheDescriptionAndTheLine) {
     content.temp.Write("src/huge.png", std::string(huge.begin(), huge.end()));
     content.temp.Write("src/ref.json", R"({"name": "R", "components": [{"type": "X", "asset": "bundle_1/ghost.bundle/x"}]})");
     content.Describe(1, GetParam().extra);
-    try {
-        content.Build("out");
-        FAIL() << "built";
-    } catch (const bundletool::ContentError& e) {
-        EXPECT_EQ(std::string(e.what()), content.description().string() + ":" + GetParam().message);
-    }
+    auto built = content.TryBuild("out");
+    ASSERT_FALSE(built) << "built";
+    EXPECT_EQ(built.error().cause, bundletool::BuildError::Cause::Sources);
+    EXPECT_EQ(built.error().file, content.description().string());
+    EXPECT_EQ(bundletool::MistakeLine(built.error()), content.description().string() + ":" + GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -173,7 +172,7 @@ TEST(BundleBuild, IncludedDescriptionsAndPatchesMakeASecondVersion) {
     bundletool::BuildOptions options;
     options.description = content.temp / "src/v2.bundles";
     options.out = content.temp / "v2";
-    auto result = bundletool::Build(options);
+    auto result = bundletool::Build(options).value();
     auto bundle = AssetBundle::LoadFromFile(result.serverFolder / "art.hd");
     ASSERT_TRUE(bundle);
     EXPECT_EQ(bundle->GetAllAssetNames(), (std::vector<std::string>{"quality", "other"}));
@@ -181,18 +180,15 @@ TEST(BundleBuild, IncludedDescriptionsAndPatchesMakeASecondVersion) {
     EXPECT_EQ(result.serverFolder, content.temp / "v2/server/android/2/bundle_1");
 
     content.temp.Write("src/common.bundles", "bundle art.hd\n  text quality hd.txt\n  hologram x hd.txt\n");
-    EXPECT_THROW(
-        {
-            try {
-                bundletool::Build(options);
-            } catch (const bundletool::ContentError& e) {
-                EXPECT_EQ(std::string(e.what()), (content.temp / "src/common.bundles").string() + ":3: unknown statement or asset type 'hologram'");
-                throw;
-            }
-        },
-        bundletool::ContentError);
+    auto included = bundletool::Build(options);
+    ASSERT_FALSE(included);
+    EXPECT_EQ(included.error().file, (content.temp / "src/common.bundles").string()) << "the included description is named";
+    EXPECT_EQ(included.error().place, "3");
+    EXPECT_EQ(included.error().reason, "unknown statement or asset type 'hologram'");
     content.temp.Write("src/v2.bundles", "version 2\npatch art.hd\n");
-    EXPECT_THROW(bundletool::Build(options), bundletool::ContentError);
+    auto unpatched = bundletool::Build(options);
+    ASSERT_FALSE(unpatched);
+    EXPECT_EQ(bundletool::MistakeLine(unpatched.error()), (content.temp / "src/v2.bundles").string() + ":2: bundle 'art.hd' is not defined before this patch");
 }
 
 // The content server also serves its newest version without a version folder:
@@ -204,23 +200,38 @@ TEST(BundleBuild, TheNewestVersionIsAlsoPublishedWithoutItsVersion) {
     options.out = content.temp / "v1";
     options.serverRoot = content.temp / "server";
     const fs::path newest = content.temp / "server/android/bundle_1";
-    auto v1 = bundletool::Build(options);
+    auto v1 = bundletool::Build(options).value();
     EXPECT_EQ(v1.newestFolder, newest);
     EXPECT_TRUE(Tree(newest) == Tree(v1.serverFolder));
 
     content.temp.Write("src/hd.txt", "sharper");
     content.Describe(2, "");
     options.out = content.temp / "v2";
-    auto v2 = bundletool::Build(options);
+    auto v2 = bundletool::Build(options).value();
     EXPECT_EQ(v2.newestFolder, newest);
     EXPECT_TRUE(Tree(newest) == Tree(v2.serverFolder));
     EXPECT_EQ(AssetBundleHashDataWrapper::Parse(*ReadTextFile(newest / "assetHashSnapshot")).version, 2);
 
     content.Describe(1, "");
     options.out = content.temp / "v1-again";
-    EXPECT_TRUE(bundletool::Build(options).newestFolder.empty());
+    EXPECT_TRUE(bundletool::Build(options).value().newestFolder.empty());
     EXPECT_TRUE(Tree(newest) == Tree(v2.serverFolder));
     EXPECT_FALSE(fs::exists(content.temp / "server/android/bundle_1.partial"));
+}
+
+TEST(BundleBuild, OutputThatCannotBeWrittenIsNoMistakeInTheSources) {
+    ContentFolder content;
+    content.temp.Write("taken", "a file, not a folder");
+    bundletool::BuildOptions options;
+    options.description = content.description();
+    options.out = content.temp / "taken";
+    auto built = bundletool::Build(options);
+    ASSERT_FALSE(built);
+    EXPECT_EQ(built.error().cause, bundletool::BuildError::Cause::Output);
+    EXPECT_TRUE(built.error().file.starts_with((content.temp / "taken").string())) << built.error().Text();
+    auto depfile = bundletool::WriteDepfile(content.temp / "taken" / "x.d", "target", {});
+    ASSERT_FALSE(depfile);
+    EXPECT_EQ(depfile.error().file, (content.temp / "taken" / "x.d").string());
 }
 
 // Make's depfile form read back: the target, then every prerequisite with its escapes undone.
@@ -253,8 +264,8 @@ TEST(BundleBuild, TheDepfileNamesEveryFileTheBuildReadAndNoOther) {
     options.description = temp / (src + "v2.bundles");
     options.out = temp / "v2";
     options.signingKey = temp / "module.key";
-    auto result = bundletool::Build(options);
-    bundletool::WriteDepfile(temp / "v2.d", result.packageSnapshot(), result.inputs);
+    auto result = bundletool::Build(options).value();
+    ASSERT_TRUE(bundletool::WriteDepfile(temp / "v2.d", result.packageSnapshot(), result.inputs));
 
     auto words = DepfileWords(*ReadTextFile(temp / "v2.d"));
     ASSERT_FALSE(words.empty());

@@ -53,7 +53,7 @@ void WriteManifestBundle(const TempDir& dir, const fs::path& installed, const st
 }
 
 // The record an unfinished patch keeps, as another program would store it.
-void StoreRecord(const fs::path& data, const std::string& text) { Preferences(data / "preferences.sqlite").SetString("AssetBundleDownload", text); }
+void StoreRecord(const fs::path& data, const std::string& text) { Preferences::Open(data / "preferences.sqlite").value().SetString("AssetBundleDownload", text); }
 
 // The entries of the served snapshot that the package's does not list with the same hash.
 Json PatchedEntries() {
@@ -159,7 +159,7 @@ TEST_F(DamagedData, TheNextStartReachesTheLoginSceneAndMendsTheFolder) {
          nullptr,
          [](const fs::path& data, const ClientRun& run) {
              EXPECT_EQ(Json::parse(ReadAll(data / "bundle_1/assetHashSnapshot")), Json::parse(ReadAll(Served("assetHashSnapshot"))));
-             EXPECT_FALSE(Preferences(data / "preferences.sqlite").HasKey("AssetBundleDownload")) << "the record is cleaned";
+             EXPECT_FALSE(Preferences::Open(data / "preferences.sqlite").value().HasKey("AssetBundleDownload")) << "the record is cleaned";
              EXPECT_TRUE(FindEvent(run, {{"event", "dialog"}, {"id", "UI_UPDATE_FILE"}}).is_null()) << "nothing is downloaded again\n" << run.output;
          }},
         {"the preferences database is cut",

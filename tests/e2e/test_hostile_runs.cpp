@@ -58,7 +58,7 @@ void Sql(const std::filesystem::path& file, const std::string& sql) {
 
 // A stored frame rate as a damaged or hand-edited database holds it.
 void StoreFrameRate(const Case& c, const std::string& number) {
-    { Preferences(c.prefs).SetInt("fps_setting", 1); }
+    { Preferences::Open(c.prefs).value().SetInt("fps_setting", 1); }
     Sql(c.prefs, "UPDATE prefs SET number = " + number + " WHERE key = 'fps_setting'");
 }
 
@@ -91,7 +91,7 @@ std::vector<std::string> OpenToOthers(const std::filesystem::path& folder) {
     return open;
 }
 
-std::int32_t StoredFrameRate(const Case& c) { return Preferences(c.prefs).GetInt("fps_setting", -1); }
+std::int32_t StoredFrameRate(const Case& c) { return Preferences::Open(c.prefs).value().GetInt("fps_setting", -1); }
 
 }  // namespace
 
@@ -134,7 +134,7 @@ TEST(HostileRuns, EachClassGetsItsExitCodeAndAMessageNamingThePlace) {
         // Readers go on in WAL mode; the launcher's first write (the frame rate) waits and fails.
         {"a preferences database another process holds locked (WAL)",
          [](Case& c) {
-             { Preferences(c.prefs).SetInt("fps_setting", 30); }
+             { Preferences::Open(c.prefs).value().SetInt("fps_setting", 30); }
              sqlite3* holder = OpenDatabase(c.prefs);
              EXPECT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; UPDATE prefs SET number = 31", nullptr, nullptr, nullptr), SQLITE_OK);
              c.keepAlive = std::shared_ptr<sqlite3>(holder, sqlite3_close);

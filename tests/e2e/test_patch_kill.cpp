@@ -53,7 +53,7 @@ std::vector<std::string> Fetched(const fs::path& log) { return RequestedBundles(
 
 std::set<std::string> Recorded(const fs::path& data) {
     std::set<std::string> names;
-    std::string record = Preferences(data / "preferences.sqlite").GetString("AssetBundleDownload", "");
+    std::string record = Preferences::Open(data / "preferences.sqlite").value().GetString("AssetBundleDownload", "");
     if (record.empty()) return names;
     Json parsed = Json::parse(record);
     for (auto& e : parsed["list"]) names.insert(e["name"].get<std::string>());

@@ -164,7 +164,7 @@ TEST(PreludeAudio, ThePatchedRoadHasTheLoadingMusicAndAClickWhereTheDownloadWasC
 
     // Without the music only the interface sounds are left: the one press is the one sound.
     std::filesystem::create_directories(dir / "quiet-data");
-    { Preferences(dir / "quiet-data" / "preferences.sqlite").SetFloat("bgm_volume", 0); }
+    { Preferences::Open(dir / "quiet-data" / "preferences.sqlite").value().SetFloat("bgm_volume", 0); }
     DemoRun quiet = RunDemo(dir / "quiet", dir / "quiet-data", "2");
     const double quietPressAt = quiet.At(pressed);
     ASSERT_GT(quietPressAt, 0) << quiet.client.output;
@@ -180,7 +180,7 @@ TEST(PreludeAudio, AStoredMusicVolumeIsHeardInTheNextRun) {
     LoginRun full = RunToLoginMusic(dir / "full", dir / "full-data");
     // A quieter music as the sound manager stores it, in the data folder of a new run.
     std::filesystem::create_directories(dir / "quiet-data");
-    { Preferences(dir / "quiet-data" / "preferences.sqlite").SetFloat("bgm_volume", 0.25f); }
+    { Preferences::Open(dir / "quiet-data" / "preferences.sqlite").value().SetFloat("bgm_volume", 0.25f); }
     LoginRun quiet = RunToLoginMusic(dir / "quiet", dir / "quiet-data");
     ASSERT_GT(full.musicAt, 0);
     ASSERT_GT(quiet.musicAt, 0);

@@ -17,7 +17,7 @@ struct AcceptingVersionServer {
     AcceptingVersionServer() {
         Reachability::SetMode(Reachability::Mode::Online);
         TNetworkData::UseNetworkSetting(TNetworkSetting::FromJson(
-            R"({"urlList": [{"name": "alpha", "versionServerURL": "127.0.0.1:)" + std::to_string(server.port()) + R"(/app/"}]})", "test"));
+            R"({"urlList": [{"name": "alpha", "versionServerURL": "127.0.0.1:)" + std::to_string(server.port()) + R"(/app/"}]})", "test").value());
     }
 
 private:

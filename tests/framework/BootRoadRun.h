@@ -58,7 +58,7 @@ inline std::unique_ptr<devserver::DevServer> ServeContent(const std::filesystem:
     options.staticRoot = contentTree;
     auto server = std::make_unique<devserver::DevServer>(options);
     TNetworkData::UseNetworkSetting(TNetworkSetting::FromJson(
-        R"({"urlList": [{"name": "alpha", "versionServerURL": "127.0.0.1:)" + std::to_string(server->port()) + R"(/app/"}]})", "test"));
+        R"({"urlList": [{"name": "alpha", "versionServerURL": "127.0.0.1:)" + std::to_string(server->port()) + R"(/app/"}]})", "test").value());
     return server;
 }
 
@@ -68,7 +68,7 @@ inline bundletool::BuildResult BuildDemoContent(const std::filesystem::path& out
     options.description = SourcePath("content/demo/" + version + ".bundles");
     options.out = out / version;
     options.serverRoot = out / "server";
-    return bundletool::Build(options);
+    return bundletool::Build(options).value();
 }
 
 }  // namespace prelude::test

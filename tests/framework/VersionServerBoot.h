@@ -45,7 +45,7 @@ struct VersionServerBoot {
     static std::shared_ptr<TNetworkSetting> Setting(int port, const std::string& extra = "") {
         std::string text = R"({"urlList": [{"name": "alpha", "versionServerURL": "127.0.0.1:)" + std::to_string(port) + R"(/app/"}])" +
                            extra + "}";
-        return TNetworkSetting::FromJson(text, "test");
+        return TNetworkSetting::FromJson(text, "test").value();
     }
     void PointAt(int port, const std::string& extra = "") { TNetworkData::UseNetworkSetting(Setting(port, extra)); }
 

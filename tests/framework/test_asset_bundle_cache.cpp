@@ -127,7 +127,7 @@ TEST_F(AssetBundleCacheTest, ARegisteredBuildMapIsAskedInsteadOfBundles) {
     c.Install();
     auto* setting = c.h.world().CreateObject("Quality")->AddComponent<TQualitySetting>();
     setting->assetBundleBuildMap = AssetBundleBuildMap::FromJson(
-        R"({"buildMap": [{"name": "bundle_1", "buildMapCategory": [{"categoryName": "ui", "assets": [{"bundleName": "Common"}]}]}]})", "map");
+        R"({"buildMap": [{"name": "bundle_1", "buildMapCategory": [{"categoryName": "ui", "assets": [{"bundleName": "Common"}]}]}]})", "map").value();
     QualitySettingManager::Instance()->qualitySetting = setting;
     EXPECT_FALSE(cache.Get(kDialog));
     EXPECT_TRUE(Log::Contains(std::string("Asset is not found : ") + kDialog, LogLevel::Error));

@@ -210,7 +210,7 @@ TEST(StageDocuments, ACameraWithBloomAndItsSpritesComeFromATemplate) {
         {"type": "BloomEffect", "bloomShader": "Hidden/Bloom", "intensity": 0.5, "iterations": 3, "threshold": 0.9, "debug": false}],
       "children": [{"name": "Moon", "components": [{"type": "SpriteRenderer", "color": [3, 3, 3, 1], "size": [20, 20], "sortingOrder": 2}]},
                    {"name": "Sparks", "components": [{"type": "ParticleRenderer", "rate": 5, "maxParticles": 10, "seed": 3}]}]})",
-                                   "stage.json");
+                                   "stage.json").value();
     ASSERT_TRUE(tmpl);
     SceneObject* stage = tmpl->Instantiate();
     ASSERT_TRUE(stage);
@@ -232,7 +232,7 @@ TEST(StageDocuments, FieldsOutsideTheirBoundsOrAnUnknownShaderAreRefused) {
     for (const char* component : {R"({"type": "BloomEffect", "iterations": 17})", R"({"type": "BloomEffect", "iterations": 0})",
                                   R"({"type": "BloomEffect", "bloomShader": "Hidden/Glow"})",
                                   R"({"type": "ParticleRenderer", "maxParticles": 1000000})"}) {
-        auto tmpl = Template::FromText(std::string(R"({"name": "Stage", "components": [)") + component + "]}", "stage.json");
+        auto tmpl = Template::FromText(std::string(R"({"name": "Stage", "components": [)") + component + "]}", "stage.json").value();
         EXPECT_FALSE(tmpl && tmpl->Instantiate()) << component;
     }
 }

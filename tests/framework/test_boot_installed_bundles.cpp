@@ -113,7 +113,7 @@ protected:
         options.description = out / "demo/v2-click.bundles";
         options.out = out / "v2";
         options.serverRoot = out / "server";
-        return bundletool::Build(options);
+        return bundletool::Build(options).value();
     }
 
     // Starts the road and runs it to the patch's size question, which waits unanswered.

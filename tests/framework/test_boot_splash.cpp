@@ -2,6 +2,7 @@
 
 #include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/Registration.h"
 #include "framework/launcher/GameData_Main.h"
 #include "framework/launcher/ScenePreLoading.h"

@@ -27,6 +27,16 @@ protected:
         BundleHub::baseDownloadingURL = "file://" + c.built.serverFolder.string() + "/";
     }
 
+    // Looking `requested` up answers the kept download error of `failed` (itself or a dependency).
+    static void ExpectKeptError(const std::string& requested, const std::string& failed, const std::string& place) {
+        auto loaded = BundleHub::GetLoadedAssetBundle(requested);
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.error().file, failed);
+        EXPECT_EQ(loaded.error().place, place);
+        ASSERT_TRUE(BundleHub::downloadErrors.count(failed));
+        EXPECT_EQ(loaded.error().reason, BundleHub::downloadErrors.at(failed));
+    }
+
     // Downloads are stored by background jobs: every frame waits for them.
     bool Finish(const std::shared_ptr<BundleLoadOperation>& op) { return c.h.RunUntilSettled([&] { return op->IsDone(); }); }
 
@@ -147,6 +157,18 @@ TEST_F(BundleHubTest, AnAssetWaitsForItsDependenciesAndReleasesThemWithIt) {
     EXPECT_FALSE(BundleHub::dependencies.count("ui.common"));
 }
 
+TEST_F(BundleHubTest, ADependencysDownloadErrorEndsTheBundleThatNeedsIt) {
+    Initialize();
+    std::filesystem::remove(c.built.serverFolder / "font.font");
+    auto op = BundleHub::LoadAssetAsync("ui.common", "ui_common_dialog");
+    ASSERT_TRUE(Finish(op));
+    EXPECT_FALSE(op->GetAsset());
+    ASSERT_TRUE(BundleHub::loadedBundles.count("ui.common"));
+    ExpectKeptError("ui.common", "font.font", "needed by ui.common");
+    EXPECT_EQ(op->error(), BundleHub::downloadErrors.at("font.font"));
+    EXPECT_TRUE(LoggedLine("[BundleHub] Failed downloading bundle font.font from ", LogLevel::Error));
+}
+
 // The content server is an HTTP server in the game; a bundle it does not have is a kept error.
 TEST_F(BundleHubTest, BundlesComeFromAContentServerOverHttp) {
     Initialize();
@@ -196,7 +218,7 @@ TEST_F(BundleHubTest, ADownloadErrorIsKeptAndEveryLaterLoadEndsWithIt) {
     auto op = BundleHub::LoadAssetAsync("table.strings", "TUIStringTable");
     ASSERT_TRUE(Finish(op));
     EXPECT_FALSE(op->GetAsset());
-    ASSERT_TRUE(BundleHub::downloadErrors.count("table.strings"));
+    ExpectKeptError("table.strings", "table.strings", "");
     EXPECT_TRUE(LoggedLine("[BundleHub] Failed downloading bundle table.strings from file://", LogLevel::Error));
     auto again = BundleHub::LoadAssetAsync("table.strings", "TUIStringTable");
     EXPECT_TRUE(BundleHub::downloads.empty());

@@ -80,8 +80,8 @@ struct Fixture {
         uiRoot = h.world().CreateObject("UI Root");
         uiRoot->AddComponent<UIRoot>();
         uiRoot->AddComponent<UIPanel>();
-        full = Template::FromText(DialogTemplate(true), "dialog.json");
-        bare = Template::FromText(DialogTemplate(false), "bare.json");
+        full = Template::FromText(DialogTemplate(true), "dialog.json").value();
+        bare = Template::FromText(DialogTemplate(false), "bare.json").value();
     }
     CommonDialog* Make(bool optionalParts = true) {
         return (optionalParts ? full : bare)->Instantiate(uiRoot)->GetComponent<CommonDialog>();
@@ -223,7 +223,7 @@ TEST(CommonDialog, ATapWhileTheDialogClosesRunsNothingAgain) {
     Fixture f;
     SceneObject* object = Template::FromText(
         R"({"name": "D", "components": [{"type": "UIWidget"}, {"type": "CommonDialog", "animController": {"ref": "D", "component": "UIAnimController"}},
-            {"type": "UIAnimController", "tweenTarget": {"ref": "D"}}]})", "animated.json")->Instantiate(f.uiRoot);
+            {"type": "UIAnimController", "tweenTarget": {"ref": "D"}}]})", "animated.json").value()->Instantiate(f.uiRoot);
     auto* dialog = object->GetComponent<CommonDialog>();
     int retries = 0, presses = 0;
     CommonDialog::onButton().Add([&](CommonDialog*, int) { ++presses; });

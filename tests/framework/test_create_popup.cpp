@@ -130,7 +130,7 @@ TEST(CreatePopup, APopupMadeWhileOthersShowGoesAboveThemAll) {
 TEST(CreatePopup, ATemplateThatMakesNoCommonDialogGivesNoneAndLeavesNothing) {
     Boot b;
     ScenePreLoading* launcher = b.Start();
-    for (auto source : {std::shared_ptr<Template>(), Template::FromText(R"({"name": "NotADialog", "components": [{"type": "UIWidget"}]})", "x.json")}) {
+    for (auto source : {std::shared_ptr<Template>(), Template::FromText(R"({"name": "NotADialog", "components": [{"type": "UIWidget"}]})", "x.json").value()}) {
         launcher->commonDialogTemplate = source;
         const auto before = b.h.world().Objects().size();
         EXPECT_EQ(launcher->CreatePopup("UI_MAINTENANCE", T::Confirm, nullptr, nullptr), nullptr);
@@ -241,10 +241,9 @@ TEST(DialogAutomation, AnswerRulesAreIdEqualsOneOrTwo) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.rule);
-        std::string error;
-        auto answer = ParseDialogAnswer(row.rule, error);
-        EXPECT_EQ(answer.has_value(), row.ok);
+        auto answer = ParseDialogAnswer(row.rule);
+        ASSERT_EQ(answer.has_value(), row.ok);
         if (answer) EXPECT_EQ(*answer, row.answer);
-        else EXPECT_FALSE(error.empty());
+        else EXPECT_NE(answer.error().reason.find(row.rule), std::string::npos) << "names what was given: " << answer.error().Text();
     }
 }

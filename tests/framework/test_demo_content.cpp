@@ -117,8 +117,7 @@ TEST(AssetBundleBuildMap, CountsTheBundleEntriesOfAllCategories) {
     auto map = AssetBundleBuildMap::FromJson(R"({"buildMap": [{"name": "Bundle_1", "buildMapCategory": [
         {"categoryName": "model", "assets": [{"bundleName": "Common"}, {"bundleName": "B"}, {"bundleName": "C"}]},
         {"categoryName": "ui", "assets": [{"bundleName": "A"}, {"bundleName": "B"}, {"bundleName": "C"}, {"bundleName": "D"}]}]}]})",
-                                             "map");
-    ASSERT_TRUE(map);
+                                             "map").value();
     EXPECT_EQ(map->buildMap[0].GetAssetCount(), 7u);
     EXPECT_EQ(map->GetBundleMapData("bundle_1", "model.common")->bundleName, "Common");
     EXPECT_FALSE(map->GetBundleMapData("bundle_1", "model.none"));

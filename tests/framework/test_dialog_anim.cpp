@@ -219,7 +219,7 @@ TEST_F(Anim, AClosingDialogIsFinalisedAtOnceWhileTheGameIsPaused) {
     SceneObject* object = Template::FromText(R"({"name": "D", "components": [{"type": "UIWidget"},
         {"type": "UIDialog_Main", "animController": {"ref": "D", "component": "UIAnimController"}},
         {"type": "UIAnimController", "tweenTarget": {"ref": "D"}}]})",
-                                             "dialog.json")
+                                             "dialog.json").value()
                               ->Instantiate();
     auto* dialog = object->GetComponent<UIDialog_Main>();
     dialog->InitDialog();

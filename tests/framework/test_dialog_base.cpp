@@ -37,7 +37,7 @@ struct Dialogs : ::testing::Test {
         uiRoot->AddComponent<UIPanel>();
     }
     UIDialog_Main* Make(const std::string& text) {
-        SceneObject* object = Template::FromText(text, "dialog.json")->Instantiate();
+        SceneObject* object = Template::FromText(text, "dialog.json").value()->Instantiate();
         return object ? object->GetComponent<UIDialog_Main>() : nullptr;
     }
     UIDialog_Main* Open(const std::string& text) {

@@ -45,7 +45,7 @@ protected:
     fs::path ServerRoot() const { return c.built.serverFolder.parent_path().parent_path().parent_path(); }
 
     static void UseContentServer(const std::string& cdn) {
-        TNetworkData::UseNetworkSetting(TNetworkSetting::FromJson(R"({"forceUseURL": true, "forceCDNURL": ")" + cdn + R"("})", "test"));
+        TNetworkData::UseNetworkSetting(TNetworkSetting::FromJson(R"({"forceUseURL": true, "forceCDNURL": ")" + cdn + R"("})", "test").value());
     }
 
     // Frames pause a little, so that a wait for the network thread is measured in wall time, and

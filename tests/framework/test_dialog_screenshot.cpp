@@ -5,6 +5,7 @@
 #include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "engine/image/Png.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/Registration.h"
 #include "framework/launcher/ScenePreLoading.h"
 #include "framework/sdk/SdkRegistration.h"

@@ -64,7 +64,7 @@ struct Stack : ::testing::Test {
     }
 
     UIDialog_Main* Make(const char* text) {
-        auto tmpl = Template::FromText(text, "dialog.json");
+        auto tmpl = Template::FromText(text, "dialog.json").value();
         SceneObject* object = tmpl->Instantiate();
         return object->GetComponent<UIDialog_Main>();
     }

@@ -23,7 +23,7 @@ std::string Stored(Preferences& prefs) { return prefs.GetString("AssetBundleDown
 
 TEST(DownloadRecordWriter, CoalescesBurstsAndStoresTheNewestRecordInTheFormatOfTheRecord) {
     TempDir dir;
-    Preferences prefs(dir / "preferences.sqlite");
+    auto prefs = Preferences::Open(dir / "preferences.sqlite").value();
     LoadedBundleData record;
     DownloadRecordWriter writer;
     for (int i = 0; i < 2000; ++i) {
@@ -48,7 +48,7 @@ TEST(DownloadRecordWriter, SpacesItsWritesByTheRecordsSize) {
     for (const Case& c : {Case{"20 KB bundles", 0.02f}, Case{"bundles too small to list a size", 0.0f}}) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        Preferences prefs(dir / "preferences.sqlite");
+        auto prefs = Preferences::Open(dir / "preferences.sqlite").value();
         DownloadRecordWriter writer(0);
         LoadedBundleData record;
         // What each entry stands for: its bundle, and at least its own bytes in the record.
@@ -82,7 +82,7 @@ TEST(DownloadRecordWriter, SpacesItsWritesByTheRecordsSize) {
 
 TEST(DownloadRecordWriter, TakesAReplacedOrShrunkRecordWhole) {
     TempDir dir;
-    Preferences prefs(dir / "preferences.sqlite");
+    auto prefs = Preferences::Open(dir / "preferences.sqlite").value();
     DownloadRecordWriter writer;
     LoadedBundleData record{{Entry(1), Entry(2), Entry(3)}};
     writer.Post(prefs, "AssetBundleDownload", &record, record.list);
@@ -103,7 +103,7 @@ TEST(DownloadRecordWriter, TakesAReplacedOrShrunkRecordWhole) {
 
 TEST(DownloadRecordWriter, ADiscardedRecordNeverReachesThePreferences) {
     TempDir dir;
-    Preferences prefs(dir / "preferences.sqlite");
+    auto prefs = Preferences::Open(dir / "preferences.sqlite").value();
     DownloadRecordWriter writer;
     LoadedBundleData record{{Entry(1)}};
     writer.Post(prefs, "AssetBundleDownload", &record, record.list);
@@ -126,7 +126,7 @@ TEST(DownloadRecord, ASavedRecordIsStoredByTheEndOfTheWorld) {
         AssetBundleDownload::Record(Entry(1));
         AssetBundleDownload::Save();
     }
-    EXPECT_EQ(LoadedBundleData::Parse(Preferences(dir / "preferences.sqlite").GetString("AssetBundleDownload", "")).list, Entries{Entry(1)});
+    EXPECT_EQ(LoadedBundleData::Parse(Preferences::Open(dir / "preferences.sqlite").value().GetString("AssetBundleDownload", "")).list, Entries{Entry(1)});
 }
 
 class DownloadRecordTest : public ::testing::Test {

@@ -22,7 +22,7 @@ struct Fade : ::testing::Test {
         SceneObject* object = Template::FromText(R"({"name": "Fade", "components": [
             {"type": "UITexture", "color": [0.2, 0.4, 0.6, 1]},
             {"type": "TUIFade", "fadeTexture": {"ref": "Fade", "component": "UITexture"}}]})",
-                                                 "fade.json")
+                                                 "fade.json").value()
                                   ->Instantiate();
         fade = object->GetComponent<TUIFade>();
         cover = object->GetComponent<UITexture>();

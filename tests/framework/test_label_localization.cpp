@@ -171,8 +171,7 @@ TEST(TUILabelLocalization, LabelsWithoutAFontGetTheTableFont) {
     EXPECT_EQ(plain->uiLabel->trueTypeFont(), TUIStringTable::currentFont()) << "given when the component is created";
 
     SceneObject* object = f.world().CreateObject("Own font");
-    auto own = Font::Open("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
-    ASSERT_TRUE(own);
+    std::shared_ptr<Font> own = Font::Open("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc").value();
     object->AddComponent<UILabel>()->set_trueTypeFont(own);
     auto* kept = object->AddComponent<TUILabelLocalization>();
     kept->UpdateLocale("UI_NAME");
@@ -215,7 +214,7 @@ TEST(TUILabelLocalization, LoadsFromADocument) {
         {"type": "UILabel"},
         {"type": "TUILabelLocalization", "stringID": "UI_UPDATE_FILE",
          "formatValues": [{"isStringTableID": false, "value": "3.25"}]}]})",
-                                   "dialog");
+                                   "dialog").value();
     ASSERT_TRUE(tmpl);
     SceneObject* object = tmpl->Instantiate();
     ASSERT_NE(object, nullptr);

@@ -43,7 +43,7 @@ TEST(TNetworkSetting, VersionUrlsJoinSchemeRecordAndPathAsTheyAre) {
         auto setting = TNetworkSetting::FromJson(
             Setting(std::string("\"useSSL\": ") + (row.useSSL ? "true" : "false") + ", \"urlList\": [{\"name\": \"alpha\", " +
                     "\"versionServerURL\": \"" + row.record + "\"}]"),
-            "test");
+            "test").value();
         ASSERT_TRUE(setting);
         setting->Init();
         EXPECT_EQ(setting->versionServerURL(), row.versionServerURL);
@@ -56,7 +56,7 @@ TEST(TNetworkSetting, RecordsIndexByNameAndTheFirstDuplicateWins) {
     Fixture f;
     auto setting = TNetworkSetting::FromJson(Setting(R"("urlList": [{"name": "alpha", "versionServerURL": "first:1"},
         {"name": "alpha", "versionServerURL": "second:2"}, {"versionServerURL": "nameless:3"}, {"name": "beta"}])"),
-                                             "test");
+                                             "test").value();
     ASSERT_TRUE(setting);
     setting->Init();
     EXPECT_EQ(setting->versionServerURL(), "http://first:1");
@@ -81,7 +81,9 @@ TEST(TNetworkSetting, UnusableAssetsAreLoggedAndAnswerNone) {
         TNetworkData::set_loginAddress("http://login");
         EXPECT_EQ(TNetworkData::loginAddress(), "http://login");
         bool logged = false;
-        for (const auto& line : Log::Captured()) logged |= line.text.starts_with("NetworkSetting: ") && line.level == LogLevel::Error;
+        for (const auto& line : Log::Captured())
+            logged |= line.text.starts_with("Resource 'Table/NetworkSetting' cannot be used: ") && line.text.find("NetworkSetting.json") != std::string::npos &&
+                      line.level == LogLevel::Error;
         EXPECT_TRUE(logged);
     }
     Fixture none;
@@ -89,9 +91,28 @@ TEST(TNetworkSetting, UnusableAssetsAreLoggedAndAnswerNone) {
     EXPECT_TRUE(Log::Contains("TNetworkData: the package has no usable Table/NetworkSetting", LogLevel::Error));
 }
 
+// The file given on the command line: why it cannot be used comes back naming it.
+TEST(TNetworkSetting, ASettingFileThatCannotBeUsedIsNamedWithTheReason) {
+    Fixture f;
+    const std::pair<const char*, const char*> rows[] = {
+        {nullptr, "No such file or directory"},
+        {"{\"useSSL\": ", "JSON parse error"},
+        {"{\"useSSL\": \"maybe\"}", "useSSL"},
+    };
+    for (const auto& [text, reason] : rows) {
+        SCOPED_TRACE(reason);
+        const auto file = f.h.temp() / "network.json";
+        std::filesystem::remove(file);
+        if (text) f.h.temp().Write("network.json", text);
+        auto setting = TNetworkSetting::FromFile(file);
+        ASSERT_FALSE(setting);
+        EXPECT_EQ(setting.error().file, file.string());
+        EXPECT_NE(setting.error().Text().find(reason), std::string::npos) << setting.error().Text();
+    }
+}
+
 TEST(TNetworkSetting, TheDemoPackageAsksTheLocalVersionServer) {
-    auto setting = TNetworkSetting::FromFile(prelude::test::SourcePath("content/demo/package/resources/Table/NetworkSetting.json"));
-    ASSERT_TRUE(setting);
+    auto setting = TNetworkSetting::FromFile(prelude::test::SourcePath("content/demo/package/resources/Table/NetworkSetting.json")).value();
     setting->Init();
     EXPECT_EQ(setting->versionCheckURL(), "http://127.0.0.1:8470/version");
     EXPECT_FALSE(setting->forceUseURL);

@@ -29,8 +29,7 @@ struct PressScene {
     ObjectPressAutomation& Install(std::vector<std::string> texts) {
         std::vector<ObjectPress> presses;
         for (auto& text : texts) {
-            std::string error;
-            presses.push_back(*ParseObjectPress(text, error));
+            presses.push_back(ParseObjectPress(text).value());
         }
         return ObjectPressAutomation::Install(h.world(), presses);
     }
@@ -63,13 +62,10 @@ TEST(ObjectPress, ParsesAPathWithAnOptionalGameTime) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
-        std::string error;
-        auto parsed = ParseObjectPress(row.text, error);
-        EXPECT_EQ(parsed, row.parsed);
-        EXPECT_EQ(error.empty(), row.parsed.has_value()) << error;
-        if (!row.parsed) {
-            EXPECT_NE(error.find(row.text), std::string::npos) << "names what was given: " << error;
-        }
+        auto parsed = ParseObjectPress(row.text);
+        ASSERT_EQ(parsed.has_value(), row.parsed.has_value());
+        if (parsed) EXPECT_EQ(*parsed, *row.parsed);
+        else EXPECT_NE(parsed.error().reason.find("'" + std::string(row.text) + "'"), std::string::npos) << "names what was given: " << parsed.error().Text();
     }
 }
 

@@ -42,7 +42,7 @@ struct MovieContent {
         options.description = source / ("src/movies-" + std::to_string(version) + ".bundles");
         options.out = out / ("v" + std::to_string(version));
         options.serverRoot = out / "server";
-        return bundletool::Build(options);
+        return bundletool::Build(options).value();
     }
 };
 

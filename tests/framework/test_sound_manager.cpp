@@ -4,6 +4,7 @@
 #include "engine/core/Document.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
+#include "engine/json/JsonWriter.h"
 #include "framework/assets/BundleHub.h"
 #include "framework/net/SaveData_Main.h"
 #include "framework/sound/TSoundBGM.h"

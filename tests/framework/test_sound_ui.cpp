@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Document.h"
+#include "engine/json/JsonWriter.h"
 #include "engine/window/Input.h"
 #include "framework/sound/TSoundUI.h"
 #include "tests/framework/SoundFixture.h"

@@ -163,12 +163,12 @@ TEST(StageColorTable, TheDemosShippedTableLightsTheStage) {
 }
 
 TEST(StageDefaultSettingAsset, ReadsTheActorCameraMargin) {
-    Log::StartCapture();
     auto setting = StageDefaultSetting::FromText(R"({"actorCamMargin_x": 0.5, "actorCamMargin_y": 1.5})", "setting.json");
     ASSERT_TRUE(setting);
-    EXPECT_EQ(setting->actorCamMargin, (Vec2{0.5f, 1.5f}));
-    EXPECT_FALSE(StageDefaultSetting::FromText("[1]", "setting.json"));
-    EXPECT_TRUE(LoggedLine("StageDefaultSetting: setting.json", LogLevel::Error));
+    EXPECT_EQ((*setting)->actorCamMargin, (Vec2{0.5f, 1.5f}));
+    auto refused = StageDefaultSetting::FromText("[1]", "setting.json");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().file, "setting.json");
 }
 
 }  // namespace

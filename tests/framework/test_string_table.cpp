@@ -32,8 +32,8 @@ bool Logged(std::string_view part, LogLevel level) {
 }
 
 std::shared_ptr<TUIStringTable> Table(const std::string& json) {
-    auto table = TUIStringTable::FromJson(json, "test");
-    if (table) table->CreateDataDictionary();
+    auto table = TUIStringTable::FromJson(json, "test").value();
+    table->CreateDataDictionary();
     return table;
 }
 
@@ -113,7 +113,7 @@ TEST(TUIStringTable, TheFirstStoredRecordOfAnIdWinsAndMergesReplaceIt) {
     EXPECT_EQ(table->Find("UI_OK"), "第一") << "rebuilding starts again from the stored records";
     EXPECT_FALSE(table->HasData("UI_NEW"));
 
-    auto fresh = TUIStringTable::FromJson("{}", "test");
+    auto fresh = TUIStringTable::FromJson("{}", "test").value();
     EXPECT_FALSE(fresh->HasData("UI_NEW")) << "no dictionary until it is built or merged into";
     fresh->UpdateDataDictionary(JsonValue::Parse(R"([{"stringID": "UI_NEW", "chineseSimplified": "新的"}])"));
     EXPECT_EQ(fresh->Find("UI_NEW"), "新的");
@@ -229,7 +229,7 @@ TEST(TUIStringTable, AFileThatIsNotAStringTableLoadsAsNoneAndKeepsItsPasswordOut
         h.WritePackageFile("resources/Table/Bad.json", text);
         h.world().resources().Release("Table/Bad");
         EXPECT_EQ(h.world().resources().Load<TUIStringTable>("Table/Bad"), nullptr) << text;
-        EXPECT_TRUE(Logged("Bad.json is not a string table", LogLevel::Error)) << text;
+        EXPECT_TRUE(Logged("Bad.json: not a string table", LogLevel::Error)) << text;
         for (const LogLine& line : Log::Captured()) EXPECT_EQ(line.text.find("hunter2"), std::string::npos) << line.text;
     }
 }

@@ -107,7 +107,7 @@ TEST(Anchors, DocumentsAnchorByReference) {
       "children": [{"name": "Title", "components": [{"type": "UIWidget", "height": 40,
         "leftAnchor": {"target": {"ref": "Dialog"}, "relative": 0, "absolute": 20},
         "rightAnchor": {"target": {"ref": "Dialog"}, "relative": 1, "absolute": -20}}]}]})",
-                                   "dialog");
+                                   "dialog").value();
     SceneObject* dialog = tmpl->Instantiate(ui.root->sceneObject());
     ASSERT_NE(dialog, nullptr);
     h.Step();

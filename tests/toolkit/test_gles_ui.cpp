@@ -21,21 +21,21 @@ namespace {
 
 GlesContext& Context() {
     static std::unique_ptr<GlesContext> context = [] {
-        std::string error;
-        auto made = GlesContext::Headless(error);
-        EXPECT_NE(made, nullptr) << error;
-        return made;
+        auto made = GlesContext::Headless();
+        EXPECT_TRUE(made) << made.error().Text();
+        return made ? std::move(*made) : nullptr;
     }();
     if (!context) throw std::runtime_error("no GLES context");
     return *context;
 }
 
 std::unique_ptr<GlesDrawTarget> Target(int width, int height) {
-    std::string error;
-    auto target = GlesDrawTarget::Create(Context(), error);
-    EXPECT_NE(target, nullptr) << error;
-    EXPECT_TRUE(target && target->Resize(width, height, error)) << error;
-    return target;
+    auto target = GlesDrawTarget::Create(Context());
+    EXPECT_TRUE(target) << target.error().Text();
+    if (!target) return nullptr;
+    auto resized = (*target)->Resize(width, height);
+    EXPECT_TRUE(resized) << resized.error().Text();
+    return std::move(*target);
 }
 
 Image Drawn(Screen& s, UIRenderer& renderer, GlesDrawTarget& target) {
@@ -120,12 +120,14 @@ TEST(GlesUI, AWindowPresentsOnlyFramesThatChanged) {
     Screen s;
     Window window;
     ASSERT_TRUE(window.Open(640, 360, "Prelude GLES test", WindowGraphics::Gles));
-    std::string error;
-    auto context = GlesContext::ForWindow(window, error);
-    ASSERT_NE(context, nullptr) << error;
-    auto target = GlesDrawTarget::Create(*context, error);
-    ASSERT_NE(target, nullptr) << error;
-    ASSERT_TRUE(target->Resize(640, 360, error)) << error;
+    auto madeContext = GlesContext::ForWindow(window);
+    ASSERT_TRUE(madeContext) << madeContext.error().Text();
+    auto context = std::move(*madeContext);
+    auto madeTarget = GlesDrawTarget::Create(*context);
+    ASSERT_TRUE(madeTarget) << madeTarget.error().Text();
+    auto target = std::move(*madeTarget);
+    auto resized = target->Resize(640, 360);
+    ASSERT_TRUE(resized) << resized.error().Text();
     // The screen's UI system, made headless, gives way to one that shows the window.
     s.h.world().Destroy(UISystem::Find(s.h.world())->sceneObject());
     s.h.Step();

@@ -120,7 +120,7 @@ TEST(HitTesting, TemplatesBindAButtonsClickToAMethodByName) {
       {"name": "Ok", "components": [{"type": "UISprite", "width": 100, "height": 40},
         {"type": "UIButton", "onClick": [{"target": {"ref": "Dialog"}, "component": "Counter", "method": "Count"},
                                          {"target": {"ref": "Dialog"}, "method": "Missing"}]}]}]})",
-                                   "dialog");
+                                   "dialog").value();
     SceneObject* dialog = tmpl->Instantiate(ui.root->sceneObject());
     ASSERT_NE(dialog, nullptr);
     h.Step();

@@ -79,7 +79,7 @@ TEST(Tweeners, TemplatesCarryTweenersAndBeginStartsOneInCode) {
     UITestScene ui(h.world());
     auto tmpl = Template::FromText(R"({"name": "Icon", "components": [{"type": "UISprite"},
       {"type": "TweenScale", "from": [0, 0, 1], "to": [2, 2, 1], "duration": 0.2, "style": "PingPong", "ease": 7}]})",
-                                   "icon");
+                                   "icon").value();
     SceneObject* icon = tmpl->Instantiate(ui.root->sceneObject());
     ASSERT_NE(icon, nullptr);
     auto* scale = icon->GetComponent<TweenScale>();

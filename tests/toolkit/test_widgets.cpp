@@ -111,7 +111,10 @@ TEST(Widgets, FontDescriptorsOnlyNameFontFolders) {
     std::filesystem::create_symlink("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", h.packagePath() / "resources/Fonts/linked.ttc");
     for (auto& row : rows) {
         h.WritePackageFile("resources/Fonts/f.font", row.descriptor);
-        EXPECT_EQ(bool(Font::FromFile(h.packagePath() / "resources/Fonts/f.font")), row.loads) << row.descriptor;
+        const auto file = h.packagePath() / "resources/Fonts/f.font";
+        auto font = Font::FromFile(file);
+        EXPECT_EQ(font.has_value(), row.loads) << row.descriptor;
+        if (!font) EXPECT_EQ(font.error().file, file.string()) << "the descriptor is named: " << font.error().Text();
     }
 }
 

@@ -66,13 +66,13 @@ void KeepWithin(GlesQuad& g, const PixelRect& source, Vec2 offset) {
 
 }  // namespace
 
-std::unique_ptr<GlesDrawTarget> GlesDrawTarget::Create(GlesContext& context, std::string& error) {
-    auto batch = GlesQuadBatch::Create(error);
-    if (!batch) return nullptr;
-    return std::unique_ptr<GlesDrawTarget>(new GlesDrawTarget(context, std::move(batch)));
+Result<std::unique_ptr<GlesDrawTarget>> GlesDrawTarget::Create(GlesContext& context) {
+    auto batch = GlesQuadBatch::Create();
+    if (!batch) return batch.error();
+    return std::unique_ptr<GlesDrawTarget>(new GlesDrawTarget(context, std::move(*batch)));
 }
 
-bool GlesDrawTarget::Resize(int width, int height, std::string& error) { return canvas_.Resize(width, height, error); }
+Result<void> GlesDrawTarget::Resize(int width, int height) { return canvas_.Resize(width, height); }
 
 void GlesDrawTarget::Begin() {
     canvas_.Bind();

@@ -20,11 +20,11 @@ class Window;
 // drawn together. A frame with no change draws nothing and presents nothing.
 class GlesDrawTarget final : public DrawTarget {
 public:
-    // In the context current now; an error when a shader does not build.
-    static std::unique_ptr<GlesDrawTarget> Create(GlesContext& context, std::string& error);
+    // In the context current now; fails when a shader does not build.
+    static Result<std::unique_ptr<GlesDrawTarget>> Create(GlesContext& context);
 
     // The canvas takes the screen's size (a new size loses its pixels and draws the next frame whole).
-    bool Resize(int width, int height, std::string& error);
+    Result<void> Resize(int width, int height);
     int width() const override { return canvas_.width(); }
     int height() const override { return canvas_.height(); }
     // A new canvas size is what loses the pixels, and the renderer sees that.

@@ -7,20 +7,17 @@
 
 namespace prelude {
 
-std::shared_ptr<BitmapFont> BitmapFont::FromFile(const std::filesystem::path& file) {
+Result<std::shared_ptr<BitmapFont>> BitmapFont::FromFile(const std::filesystem::path& file) {
     auto read = ReadJsonFile(file);
-    if (!read) return nullptr;
+    if (!read) return read.error();
     const Json& json = *read;
-    if (!json.is_object() || !json.contains("texture") || !json["texture"].is_string()) {
-        Log::Error("Bitmap font '" + file.string() + "' must be a JSON object with a \"texture\"");
-        return nullptr;
-    }
-    auto atlas = CurrentResources().Load<Texture>(json["texture"].get<std::string>());
-    if (!atlas) {
-        Log::Error("Bitmap font '" + file.string() + "': texture '" + json["texture"].get<std::string>() + "' is missing");
-        return nullptr;
-    }
-    return FromJson(json, std::move(atlas), file.string());
+    if (!json.is_object() || !json.contains("texture") || !json["texture"].is_string())
+        return Error{file.string(), "", "a bitmap font must be a JSON object with a \"texture\""};
+    const std::string texture = json["texture"].get<std::string>();
+    auto atlas = CurrentResources().Read<Texture>(texture);
+    if (!atlas) return atlas.error();
+    if (!*atlas) return Error{file.string(), "\"texture\"", "'" + texture + "' is missing"};
+    return FromJson(json, std::move(*atlas), file.string());
 }
 
 std::shared_ptr<BitmapFont> BitmapFont::FromJson(const Json& json, std::shared_ptr<Texture> atlas, const std::string& origin) {

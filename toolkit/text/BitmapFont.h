@@ -21,7 +21,7 @@ namespace prelude {
 class BitmapFont : public Resource, public FontFace {
 public:
     static std::vector<std::string> Extensions() { return {".bmfont"}; }
-    static std::shared_ptr<BitmapFont> FromFile(const std::filesystem::path& file);
+    static Result<std::shared_ptr<BitmapFont>> FromFile(const std::filesystem::path& file);
     static std::shared_ptr<BitmapFont> FromJson(const Json& json, std::shared_ptr<Texture> atlas, const std::string& origin);
 
     int size() const { return size_; }

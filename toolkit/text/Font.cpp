@@ -60,21 +60,15 @@ bool Font::IsSystemFontPath(const std::filesystem::path& file) {
     return false;
 }
 
-std::shared_ptr<Font> Font::Open(const std::filesystem::path& fontFile, int faceIndex) {
+Result<std::shared_ptr<Font>> Font::Open(const std::filesystem::path& fontFile, int faceIndex) {
     auto library = SharedLibrary();
-    if (!library->handle) {
-        Log::Error("FreeType could not be started");
-        return nullptr;
-    }
+    if (!library->handle) return Error{fontFile.string(), "", "FreeType could not be started"};
     FT_Face face = nullptr;
-    if (FT_New_Face(library->handle, fontFile.c_str(), faceIndex, &face) != 0 || !face) {
-        Log::Error("Font '" + fontFile.string() + "' could not be opened");
-        return nullptr;
-    }
+    if (FT_New_Face(library->handle, fontFile.c_str(), faceIndex, &face) != 0 || !face)
+        return Error{fontFile.string(), "", "cannot be opened as face " + std::to_string(faceIndex) + " of a font"};
     if (!FT_IS_SCALABLE(face)) {
         FT_Done_Face(face);
-        Log::Error("Font '" + fontFile.string() + "' has no outlines");
-        return nullptr;
+        return Error{fontFile.string(), "", "has no outlines"};
     }
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     auto font = std::shared_ptr<Font>(new Font());
@@ -84,37 +78,28 @@ std::shared_ptr<Font> Font::Open(const std::filesystem::path& fontFile, int face
     return font;
 }
 
-std::shared_ptr<Font> Font::FromFile(const std::filesystem::path& file) {
+Result<std::shared_ptr<Font>> Font::FromFile(const std::filesystem::path& file) {
     if (file.extension() != ".font") return Open(file);
     auto read = ReadJsonFile(file);
-    if (!read) return nullptr;
+    if (!read) return read.error();
     const Json& json = *read;
-    if (!json.is_object() || !json.contains("file") || !json["file"].is_string()) {
-        Log::Error("Font descriptor '" + file.string() + "' must be {\"file\": \"path of a font file\"}");
-        return nullptr;
-    }
+    if (!json.is_object() || !json.contains("file") || !json["file"].is_string())
+        return Error{file.string(), "", "a font descriptor must be {\"file\": \"path of a font file\"}"};
     std::optional<int> faceIndex = json.contains("face") ? WholeNumber<int>(json["face"]) : 0;
-    if (!faceIndex || *faceIndex < 0) {
-        Log::Error("Font descriptor '" + file.string() + "': \"face\" must be a face number from 0, found " + JsonExcerpt(json["face"]));
-        return nullptr;
-    }
+    if (!faceIndex || *faceIndex < 0) return Error{file.string(), "\"face\"", "must be a face number from 0, found " + JsonExcerpt(json["face"])};
     std::string named = json["file"].get<std::string>();
     std::filesystem::path target = named;
     if (target.is_absolute()) {
-        if (!IsSystemFontPath(target)) {
-            Log::Error("Font descriptor '" + file.string() + "' names '" + named + "', which is not in a system font folder");
-            return nullptr;
-        }
+        if (!IsSystemFontPath(target)) return Error{file.string(), "\"file\"", "'" + named + "' is not in a system font folder"};
     } else {
         // Beside the descriptor or below it, and really there: not through a link to elsewhere.
         auto inside = ResolveInPackage(file.parent_path(), named);
-        if (!inside) {
-            Log::Error("Font descriptor '" + file.string() + "': " + inside.error().Text());
-            return nullptr;
-        }
+        if (!inside) return Error{file.string(), "\"file\"", inside.error().Text()};
         target = *inside;
     }
-    return Open(target, *faceIndex);
+    auto font = Open(target, *faceIndex);
+    if (!font) return Error{file.string(), "\"file\"", font.error().Text()};
+    return font;
 }
 
 std::shared_ptr<Font> Font::Default() {
@@ -122,7 +107,7 @@ std::shared_ptr<Font> Font::Default() {
         for (const char* candidate : {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}) {
             std::error_code ec;
             if (std::filesystem::exists(candidate, ec))
-                if (auto f = Open(candidate)) return f;
+                if (auto f = Open(candidate)) return *f;
         }
         Log::Warning("No default font is installed; labels without a font of their own draw no text");
         return std::shared_ptr<Font>();

@@ -22,8 +22,8 @@ class Font : public Resource, public FontFace {
 public:
     ~Font() override;
     static std::vector<std::string> Extensions() { return {".ttf", ".ttc", ".otf", ".font"}; }
-    static std::shared_ptr<Font> FromFile(const std::filesystem::path& file);
-    static std::shared_ptr<Font> Open(const std::filesystem::path& fontFile, int faceIndex = 0);
+    static Result<std::shared_ptr<Font>> FromFile(const std::filesystem::path& file);
+    static Result<std::shared_ptr<Font>> Open(const std::filesystem::path& fontFile, int faceIndex = 0);
 
     // The font labels fall back to when theirs is missing or lacks a character: the system's
     // CJK font when installed (it also covers Latin and Hangul), else a plain Latin one; none when

@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/WavRecorder.h"
 #include "engine/core/SceneObject.h"
 #include "tests/engine/audio/MixedSound.h"
 #include "tests/harness/Harness.h"
@@ -160,11 +161,15 @@ TEST(MixerRecording, EverythingMixedGoesToTheWavFileAsTheRunGoes) {
 
 TEST(MixerRecording, AFileThatCannotBeWrittenIsALogLineAndTheRunGoesOn) {
     test::Harness h;
-    AudioSystem& system = AudioSystem::Install(h.world(), {.record = h.temp().path() / "missing" / "folder" / "out.wav"});
+    const auto file = h.temp().path() / "missing" / "folder" / "out.wav";
+    AudioSystem& system = AudioSystem::Install(h.world(), {.record = file});
     EXPECT_FALSE(system.recording());
+    auto opened = WavRecorder::Open(file, 48000, 2);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().file, file.string());
     auto lines = Log::Captured();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) {
-        return l.level == LogLevel::Error && l.text.starts_with("Audio: cannot write " + (h.temp().path() / "missing").string());
+        return l.level == LogLevel::Error && l.text == "Audio: cannot write " + opened.error().Text();
     }));
     auto* source = h.world().CreateObject("speaker")->AddComponent<AudioSource>();
     source->set_clip(test::ToneClip(0.05));

@@ -61,6 +61,33 @@ TEST(Result, VoidFailureThrowsOnValue) {
     EXPECT_EQ(failed.error().Text(), "prefs.db: database is locked");
 }
 
+// An error that tells its caller more, and a caller further out that wants a plain Error.
+struct LineError : Error {
+    LineError(Error error, int line) : Error(std::move(error)), line(line) {}
+    int line;
+};
+
+Result<int, LineError> ReadCount(bool ok) {
+    if (!ok) return LineError({"counts.txt", "line 3", "not a number"}, 3);
+    return 3;
+}
+
+Result<void> UseCount(bool ok) {
+    auto count = ReadCount(ok);
+    if (!count) return count.error();
+    return {};
+}
+
+TEST(Result, ARicherErrorKeepsItsDetailAndPassesOnAsAPlainError) {
+    auto count = ReadCount(false);
+    ASSERT_FALSE(count);
+    EXPECT_EQ(count.error().line, 3);
+    auto used = UseCount(false);
+    ASSERT_FALSE(used);
+    EXPECT_EQ(used.error().Text(), "counts.txt: line 3: not a number");
+    EXPECT_TRUE(UseCount(true));
+}
+
 TEST(Error, TextLeavesOutEmptyPartsAndWithinPutsTheOuterPlaceFirst) {
     struct Row {
         Error error;

@@ -35,8 +35,8 @@ TEST_F(VersionedCacheTest, KeepsABundleUnderItsNameAndHash) {
     auto bytes = BundleBytes("v1");
     auto hash = Sha256Hex(bytes);
     EXPECT_FALSE(cache.IsCached("ui.common", hash));
-    std::string error;
-    ASSERT_TRUE(cache.Store("ui.common", hash, bytes, error)) << error;
+    auto stored = cache.Store("ui.common", hash, bytes);
+    ASSERT_TRUE(stored) << stored.error().Text();
     EXPECT_TRUE(cache.IsCached("ui.common", hash));
     auto bundle = cache.Load("ui.common", hash);
     ASSERT_TRUE(bundle);
@@ -45,9 +45,8 @@ TEST_F(VersionedCacheTest, KeepsABundleUnderItsNameAndHash) {
 
 TEST_F(VersionedCacheTest, ANewVersionReplacesTheOld) {
     auto v1 = BundleBytes("v1"), v2 = BundleBytes("v2");
-    std::string error;
-    ASSERT_TRUE(cache.Store("ui.common", Sha256Hex(v1), v1, error));
-    ASSERT_TRUE(cache.Store("ui.common", Sha256Hex(v2), v2, error));
+    ASSERT_TRUE(cache.Store("ui.common", Sha256Hex(v1), v1));
+    ASSERT_TRUE(cache.Store("ui.common", Sha256Hex(v2), v2));
     EXPECT_FALSE(cache.IsCached("ui.common", Sha256Hex(v1)));
     EXPECT_TRUE(cache.IsCached("ui.common", Sha256Hex(v2)));
 }
@@ -55,23 +54,30 @@ TEST_F(VersionedCacheTest, ANewVersionReplacesTheOld) {
 TEST_F(VersionedCacheTest, RefusesBytesOfAnotherHashAndUnsafeNames) {
     auto bytes = BundleBytes("v1");
     auto hash = Sha256Hex(bytes);
-    std::string error;
-    EXPECT_FALSE(cache.Store("ui.common", Sha256Hex(BundleBytes("other")), bytes, error));
-    EXPECT_NE(error.find("do not have the hash"), std::string::npos);
-    for (std::string name : {"../escape", "a/b", "..", ""}) EXPECT_FALSE(cache.Store(name, hash, bytes, error)) << name;
-    EXPECT_FALSE(cache.Store("ui.common", "../" + hash.substr(3), bytes, error));
+    const std::string otherHash = Sha256Hex(BundleBytes("other"));
+    auto mismatch = cache.Store("ui.common", otherHash, bytes);
+    ASSERT_FALSE(mismatch);
+    EXPECT_EQ(mismatch.error().file, (cache.root() / "ui.common" / otherHash).string());
+    EXPECT_EQ(mismatch.error().reason, "the bytes of 'ui.common' do not have the hash " + otherHash);
+    for (std::string name : {"../escape", "a/b", "..", ""}) {
+        auto unsafe = cache.Store(name, hash, bytes);
+        ASSERT_FALSE(unsafe) << name;
+        EXPECT_EQ(unsafe.error().file, cache.root().string()) << "an unsafe name is no file: the cache folder is named";
+        EXPECT_NE(unsafe.error().reason.find("cannot be a cached file name"), std::string::npos) << unsafe.error().Text();
+    }
+    EXPECT_FALSE(cache.Store("ui.common", "../" + hash.substr(3), bytes));
     EXPECT_FALSE(cache.Load("ui.common", hash));
 }
 
 TEST_F(VersionedCacheTest, AFailedWriteKeepsTheOldVersionAndLeavesNoPartialFile) {
     auto v1 = BundleBytes("v1"), v2 = BundleBytes("v2");
-    std::string error;
-    ASSERT_TRUE(cache.Store("ui.common", Sha256Hex(v1), v1, error)) << error;
+    ASSERT_TRUE(cache.Store("ui.common", Sha256Hex(v1), v1));
     // A folder where the new version's file would go: the rename over it fails.
     auto blocked = cache.root() / "ui.common" / Sha256Hex(v2);
     std::filesystem::create_directories(blocked / "inside");
-    EXPECT_FALSE(cache.Store("ui.common", Sha256Hex(v2), v2, error));
-    EXPECT_NE(error.find(blocked.string()), std::string::npos) << error;
+    auto failed = cache.Store("ui.common", Sha256Hex(v2), v2);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().file, blocked.string()) << failed.error().Text();
     EXPECT_TRUE(cache.IsCached("ui.common", Sha256Hex(v1)));
     EXPECT_FALSE(std::filesystem::exists(PartialFileOf(blocked)));
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Document.h"
 #include "engine/core/EventLog.h"
 #include "engine/core/FieldCodecs.h"
+#include "engine/core/RegularFile.h"
 #include "tests/harness/Harness.h"
 
 using namespace prelude;
@@ -89,30 +90,39 @@ TEST(Documents, ASceneLoadsWithValuesReferencesAndResources) {
 TEST(Documents, BadDocumentsNameTheFileAndThePlace) {
     struct Row {
         std::string text;
-        std::string expected;
+        std::string place;
+        std::string reason;
         bool foundBeforeLoading = true;  // else the scene it replaces is already gone
+        std::string unknownType = {};
     };
     std::vector<Row> rows = {
-        {R"({"objects": [)", "not valid JSON"},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "A: unknown component type 'Nope'"},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "target": {"ref": "A/Missing"}}]}]})",
-         "A Spinner.target: reference \"A/Missing\" does not name an object"},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "speed": "fast"}]}]})", "A Spinner.speed: expected a number",
-         false},
+        {R"({"objects": [)", "", "not valid JSON"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "A", "unknown component type 'Nope'", true, "Nope"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "target": {"ref": "A/Missing"}}]}]})", "A Spinner.target",
+         "reference \"A/Missing\" does not name an object"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Spinner", "speed": "fast"}]}]})", "A Spinner.speed", "expected a number", false},
         {R"({"objects": [{"name": "A", "components": [{"type": "Pointer", "spinner": {"ref": "A", "component": "Spinner"}}]}]})",
-         "the object \"A\" has no component \"Spinner\""},
-        {R"([1, 2])", "a document must be a JSON object"},
+         "A Pointer.spinner", "the object \"A\" has no component \"Spinner\""},
+        {R"([1, 2])", "", "a document must be a JSON object"},
     };
     for (auto& row : rows) {
+        SCOPED_TRACE(row.text);
         Harness h;
         RegisterTestTypes();
         h.world().CreateObject("Survivor");
         h.WritePackageFile("scenes/bad.json", row.text);
-        EXPECT_FALSE(h.world().LoadScene("bad"));
+        auto loaded = h.world().LoadScene("bad");
+        ASSERT_FALSE(loaded);
+        const Error& error = loaded.error();
+        EXPECT_EQ(std::filesystem::path(error.file).filename(), "bad.json");
+        EXPECT_EQ(error.place, row.place);
+        EXPECT_NE(error.reason.find(row.reason), std::string::npos) << error.Text();
         auto lines = Log::Captured();
         ASSERT_FALSE(lines.empty());
-        EXPECT_NE(lines.back().text.find("bad.json"), std::string::npos) << lines.back().text;
-        EXPECT_NE(lines.back().text.find(row.expected), std::string::npos) << lines.back().text;
+        EXPECT_EQ(lines.back().text, error.Text()) << "the line logged";
+        const Json& event = h.world().events().emitted().back();
+        EXPECT_EQ(event["event"], "scene-failed");
+        EXPECT_EQ(event.value("type", std::string()), row.unknownType) << "the type a module lacks is told";
         EXPECT_EQ(h.world().Objects(true).size(), row.foundBeforeLoading ? 1u : 0u) << "a failed document leaves nothing behind: " << row.text;
     }
 }
@@ -126,6 +136,17 @@ TEST(Documents, MissingResourceIsLoggedAndTheRestLoads) {
     EXPECT_EQ(s->count, 7);
     EXPECT_FALSE(s->notes);
     EXPECT_NE(Log::Captured().back().text.find("Resource 'Text/none' is missing"), std::string::npos);
+
+    // One that is there but cannot be used fails the scene, and the scene's error says why.
+    const auto huge = h.packagePath() / "resources/Text/huge.txt";
+    h.WritePackageFile("resources/Text/huge.txt", "x");
+    std::filesystem::resize_file(huge, kMaxDocumentBytes + 1);  // sparse: nothing is written
+    h.WritePackageFile("scenes/t.json", R"({"objects": [{"name": "B", "components": [{"type": "Spinner", "notes": "Text/huge"}]}]})");
+    auto refused = h.world().LoadScene("t");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().place, "B Spinner.notes");
+    EXPECT_EQ(refused.error().reason, "resource 'Text/huge' cannot be used: " + huge.string() + ": larger than the " +
+                                          std::to_string(kMaxDocumentBytes) + " bytes a document may have");
 }
 
 TEST(Documents, TemplatesInstantiateAndCloneWithInnerReferencesRemapped) {
@@ -344,7 +365,7 @@ TEST(Documents, FieldsBoundThroughASetterGetItsChecks) {
     Harness h;
     RegisterTestTypes();
     auto doc = SceneDocument::Parse(R"({"objects": [{"name": "G", "components": [{"type": "Gauge", "level": 2147483647, "width": 100}]}]})", "g.json");
-    auto* gauge = doc.Instantiate(h.world(), nullptr).front()->GetComponent<Gauge>();
+    auto* gauge = doc.value().Instantiate(h.world(), nullptr).value().front()->GetComponent<Gauge>();
     EXPECT_EQ(gauge->level_, 10);
     EXPECT_EQ(gauge->width, 100);
     auto* copy = CloneObject(*gauge->sceneObject())->GetComponent<Gauge>();
@@ -363,18 +384,16 @@ TEST(Documents, NestingIsLimitedWhileParsingAndTheDeepestAllowedDocumentLoadsAnd
     // Each level is an object and its list; the document's own object and list take two more.
     int deepest = (JsonValue::MaxDepth - 2) / 2 - 1;
     auto doc = SceneDocument::Parse(R"({"objects": [)" + nested(deepest) + "]}", "deep.json");
-    auto roots = doc.Instantiate(h.world(), nullptr);
+    auto roots = doc.value().Instantiate(h.world(), nullptr).value();
     ASSERT_EQ(roots.size(), 1u);
     SceneObject* copy = CloneObject(*roots.front());
     ASSERT_NE(copy, nullptr);
     int depth = 0;
     for (SceneObject* o = copy; !o->children().empty(); o = o->children().front()) ++depth;
     EXPECT_EQ(depth, deepest);
-    try {
-        SceneDocument::Parse(R"({"objects": [)" + nested(100000) + "]}", "deeper.json");
-        ADD_FAILURE() << "parsed";
-    } catch (const DocumentError& e) {
-        EXPECT_NE(std::string(e.what()).find("deeper.json: not valid JSON"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("nesting is deeper than 512 levels"), std::string::npos) << e.what();
-    }
+    auto deeper = SceneDocument::Parse(R"({"objects": [)" + nested(100000) + "]}", "deeper.json");
+    ASSERT_FALSE(deeper);
+    EXPECT_EQ(deeper.error().file, "deeper.json");
+    EXPECT_NE(deeper.error().reason.find("not valid JSON"), std::string::npos) << deeper.error().Text();
+    EXPECT_NE(deeper.error().reason.find("nesting is deeper than 512 levels"), std::string::npos) << deeper.error().Text();
 }

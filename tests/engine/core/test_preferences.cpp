@@ -27,16 +27,12 @@ void ExecSql(const std::filesystem::path& file, const std::string& sql) {
     ASSERT_EQ(rc, SQLITE_OK) << message;
 }
 
-// Opening must fail with an error that names the file and contains `detail`.
+// Opening must fail with an error that names the file and holds `detail`.
 void ExpectOpenError(const std::filesystem::path& file, const std::string& detail) {
-    try {
-        Preferences p(file);
-        ADD_FAILURE() << "expected an error about " << detail;
-    } catch (const PreferencesError& e) {
-        std::string what = e.what();
-        EXPECT_NE(what.find(file.filename().string()), std::string::npos) << what;
-        EXPECT_NE(what.find(detail), std::string::npos) << what;
-    }
+    auto opened = Preferences::Open(file);
+    ASSERT_FALSE(opened) << "expected an error about " << detail;
+    EXPECT_EQ(opened.error().file, file.string());
+    EXPECT_NE(opened.error().reason.find(detail), std::string::npos) << opened.error().Text();
 }
 
 // Whether a warning holding all of `parts` was logged.
@@ -55,14 +51,14 @@ TEST(Preferences, TypedValuesSurviveAReopen) {
     test::TempDir dir;
     auto file = dir / "prefs.sqlite";
     {
-        Preferences p(file);
+        auto p = Preferences::Open(file).value();
         p.SetInt("fps", 30);
         p.SetFloat("volume", 0.25f);
         p.SetString("name", "한국어 中文");
         p.SetInt("gone", 1);
         p.DeleteKey("gone");
     }
-    Preferences p(file);
+    auto p = Preferences::Open(file).value();
     EXPECT_EQ(p.GetInt("fps", 60), 30);
     EXPECT_FLOAT_EQ(p.GetFloat("volume", 1), 0.25f);
     EXPECT_EQ(p.GetString("name"), "한국어 中文");
@@ -77,7 +73,7 @@ TEST(Preferences, TypedValuesSurviveAReopen) {
 
 TEST(Preferences, KeysAreDataNotSql) {
     test::TempDir dir;
-    Preferences p(dir / "prefs.sqlite");
+    auto p = Preferences::Open(dir / "prefs.sqlite").value();
     std::string key = "x'); DROP TABLE prefs; --";
     p.SetInt(key, 5);
     p.SetInt("other", 6);
@@ -92,7 +88,7 @@ std::string Bytes(const std::filesystem::path& file) {
 
 // A database of several pages, as a long-used one is.
 void FillDatabase(const std::filesystem::path& file) {
-    Preferences p(file);
+    auto p = Preferences::Open(file).value();
     for (int i = 0; i < 300; ++i) p.SetString("key" + std::to_string(i), std::string(200, char('a' + i % 26)));
 }
 
@@ -128,7 +124,7 @@ TEST(Preferences, ADamagedDatabaseIsSetAsideBesideAFreshOne) {
         row.damage(file);
         const std::string damaged = Bytes(file);
         Log::StartCapture();
-        Preferences p(file);
+        auto p = Preferences::Open(file).value();
         p.SetInt("fps", 30);
         EXPECT_EQ(p.GetInt("fps"), 30);
         EXPECT_FALSE(p.HasKey("key1")) << "nothing of the damaged database is trusted";
@@ -151,12 +147,12 @@ TEST(Preferences, EachDamagedDatabaseKeepsItsOwnName) {
     std::vector<std::filesystem::path> asides;
     for (char fill : {'x', 'y'}) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(4096, fill);
-        asides.push_back(Preferences(file).setAside());
+        asides.push_back(Preferences::Open(file).value().setAside());
     }
     EXPECT_NE(asides[0], asides[1]);
     EXPECT_EQ(Bytes(asides[0]), std::string(4096, 'x'));
     EXPECT_EQ(Bytes(asides[1]), std::string(4096, 'y'));
-    EXPECT_TRUE(Preferences(file).setAside().empty()) << "a sound database stays";
+    EXPECT_TRUE(Preferences::Open(file).value().setAside().empty()) << "a sound database stays";
 }
 
 TEST(Preferences, AWorldWithoutADataFolderKeepsThemInMemory) {
@@ -172,6 +168,19 @@ TEST(Preferences, AWorldWithoutADataFolderKeepsThemInMemory) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "nothing written in the working folder";
     World again;
     EXPECT_FALSE(again.preferences().HasKey("fps_setting")) << "they lasted as long as their world";
+}
+
+TEST(Preferences, AWorldWhoseDatabaseCannotOpenTellsWhyAndRaisesOnUse) {
+    test::TempDir dir;
+    ExecSql(dir / "preferences.sqlite", "CREATE TABLE prefs (key TEXT, value TEXT)");
+    WorldOptions options;
+    options.persistentDataPath = dir.path();
+    World world(std::move(options));
+    auto opened = world.OpenPreferences();
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().file, (dir / "preferences.sqlite").string());
+    EXPECT_NE(opened.error().reason.find("another shape"), std::string::npos) << opened.error().Text();
+    EXPECT_THROW(world.preferences(), PreferencesError) << "a getter or setter has no other way to fail";
 }
 
 TEST(Preferences, AStoredNumberTheTypeCannotHoldReadsAsTheDefaultWithAWarning) {
@@ -195,12 +204,12 @@ TEST(Preferences, AStoredNumberTheTypeCannotHoldReadsAsTheDefaultWithAWarning) {
     };
     test::TempDir dir;
     auto file = dir / "prefs.sqlite";
-    { Preferences create(file); }
+    { auto create = Preferences::Open(file).value(); }
     for (const auto& row : rows) {
         SCOPED_TRACE(row.stored);
         ExecSql(file, "DELETE FROM prefs; INSERT INTO prefs VALUES ('fps_setting', " + std::to_string(row.kind) + ", " + row.stored + ", NULL)");
         Log::StartCapture();
-        Preferences p(file);
+        auto p = Preferences::Open(file).value();
         bool readDefault = row.kind == 0 ? p.GetInt("fps_setting", 60) == 60 : p.GetFloat("fps_setting", 1.5f) == 1.5f;
         EXPECT_EQ(readDefault, !row.fits);
         EXPECT_EQ(Warned({"prefs.sqlite", "\"fps_setting\"", "does not fit"}), !row.fits);
@@ -225,12 +234,12 @@ TEST(Preferences, ATableOfAnotherShapeIsRefusedAtOpen) {
 TEST(Preferences, ADatabaseLockedByAnotherConnectionIsAClearError) {
     test::TempDir dir;
     auto file = dir / "prefs.sqlite";
-    { Preferences create(file); }
+    { auto create = Preferences::Open(file).value(); }
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     ExpectOpenError(file, "locked");
     sqlite3_close(holder);
-    Preferences p(file);
+    auto p = Preferences::Open(file).value();
     EXPECT_EQ(p.GetInt("missing", 3), 3) << "usable once the other connection is gone";
 }

@@ -13,10 +13,9 @@ namespace prelude::test {
 
 inline GlesContext& SharedGlesContext() {
     static const std::unique_ptr<GlesContext> context = [] {
-        std::string error;
-        auto made = GlesContext::Headless(error);
-        if (!made) ADD_FAILURE() << error;
-        return made;
+        auto made = GlesContext::Headless();
+        if (!made) ADD_FAILURE() << made.error().Text();
+        return made ? std::move(*made) : nullptr;
     }();
     return *context;
 }

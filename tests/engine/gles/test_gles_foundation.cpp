@@ -20,18 +20,19 @@ namespace {
 class GlesFoundation : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::string error;
-        context_ = GlesContext::Headless(error).release();
-        ASSERT_NE(context_, nullptr) << error;
+        auto made = GlesContext::Headless();
+        ASSERT_TRUE(made) << made.error().Text();
+        context_ = made->release();
     }
     void SetUp() override {
         ASSERT_NE(context_, nullptr);
-        std::string error;
         canvas_ = std::make_unique<GlesCanvas>();
-        ASSERT_TRUE(canvas_->Resize(16, 8, error)) << error;
+        auto resized = canvas_->Resize(16, 8);
+        ASSERT_TRUE(resized) << resized.error().Text();
         canvas_->Bind();
-        batch_ = GlesQuadBatch::Create(error);
-        ASSERT_NE(batch_, nullptr) << error;
+        auto batch = GlesQuadBatch::Create();
+        ASSERT_TRUE(batch) << batch.error().Text();
+        batch_ = std::move(*batch);
         batch_->Begin(16, 8);
         batch_->Clear({0, 0, 16, 8}, {0, 0, 0, 1});
     }
@@ -167,15 +168,16 @@ TEST_F(GlesFoundation, CoverageMasksShareAPageAndAreUploadedOnce) {
 TEST_F(GlesFoundation, AShaderThatDoesNotCompileNamesItsFileAndTheDriversLog) {
     const char* vertex = "#version 300 es\nvoid main() { gl_Position = vec4(0.0); }\n";
     const char* broken = "#version 300 es\nprecision mediump float;\nout vec4 c;\nvoid main() { c = undefinedThing; }\n";
-    std::string error;
-    EXPECT_EQ(GlesProgram::Build({"test/plain.vert", vertex}, {"test/broken.frag", broken}, error), nullptr);
-    EXPECT_NE(error.find("test/broken.frag"), std::string::npos) << error;
-    EXPECT_NE(error.find("undefinedThing"), std::string::npos) << error;  // the driver's log
+    auto built = GlesProgram::Build({"test/plain.vert", vertex}, {"test/broken.frag", broken});
+    ASSERT_FALSE(built);
+    EXPECT_EQ(built.error().file, "test/broken.frag");
+    EXPECT_NE(built.error().reason.find("undefinedThing"), std::string::npos) << built.error().Text();  // the driver's log
 
-    error.clear();
-    EXPECT_EQ(GlesProgram::Load("quad.vert", "missing.frag", error), nullptr);
-    EXPECT_NE(error.find("missing.frag"), std::string::npos) << error;
-    EXPECT_NE(GlesProgram::Load("quad.vert", "quad.frag", error), nullptr) << error;
+    auto missing = GlesProgram::Load("quad.vert", "missing.frag");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().file, "missing.frag");
+    auto loaded = GlesProgram::Load("quad.vert", "quad.frag");
+    EXPECT_TRUE(loaded) << loaded.error().Text();
 }
 
 }  // namespace

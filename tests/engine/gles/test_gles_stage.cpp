@@ -63,9 +63,9 @@ public:  // the scenes' builders reach in
     Camera* camera = h.world().CreateObject("Camera")->AddComponent<Camera>();
 
     void SetUp() override {
-        std::string error;
-        stage = GlesStage::Create(test::SharedContextFormats(), error);
-        ASSERT_TRUE(stage) << error;
+        auto made = GlesStage::Create(test::SharedContextFormats());
+        ASSERT_TRUE(made) << made.error().Text();
+        stage = std::move(*made);
         camera->orthographicSize = 100;
         camera->backgroundColor = {0.1f, 0.2f, 0.4f, 1};
     }
@@ -206,9 +206,9 @@ TEST_F(GlesStageTest, WithoutHalfFloatBuffersEffectsGetAn8BitPicture) {
     EXPECT_TRUE(probe->sawFloats);
     EXPECT_NEAR(probe->centre.r, 2.0f, 0.01f) << "brighter than white survives";
 
-    std::string error;
-    std::shared_ptr<GlesStage> plain = GlesStage::Create(GlesColorFormats([](std::string_view) { return false; }), error);
-    ASSERT_TRUE(plain) << error;
+    auto made = GlesStage::Create(GlesColorFormats([](std::string_view) { return false; }));
+    ASSERT_TRUE(made) << made.error().Text();
+    std::shared_ptr<GlesStage> plain = std::move(*made);
     StageBackend::Install(plain);
     camera->Render(320, 200);
     camera->backgroundColor = {0, 0, 0, 1};
@@ -228,10 +228,11 @@ TEST(GlesStageShaders, AStageShaderThatDoesNotCompileNamesItselfAndTheDriversLog
             if (name == broken) return "void main() { fragColor = undeclared; }";
             return BuiltInGlesShader(name);
         };
-        std::string error;
-        EXPECT_FALSE(GlesStage::Create(test::SharedContextFormats(), error, files));
-        EXPECT_NE(error.find(std::string(broken) + " does not compile"), std::string::npos) << error;
-        EXPECT_NE(error.find("undeclared"), std::string::npos) << "the driver's log: " << error;
+        auto made = GlesStage::Create(test::SharedContextFormats(), files);
+        ASSERT_FALSE(made);
+        EXPECT_TRUE(made.error().file.ends_with(" + " + std::string(broken))) << "the joined files, the broken one last: " << made.error().file;
+        EXPECT_TRUE(made.error().reason.starts_with("does not compile")) << made.error().Text();
+        EXPECT_NE(made.error().reason.find("undeclared"), std::string::npos) << "the driver's log: " << made.error().Text();
     }
 }
 

@@ -56,7 +56,9 @@ TEST(Window, ShowsFramesAndTurnsEventsIntoInput) {
 TEST(Window, WithoutADisplayNothingOpens) {
     if (Window::DisplayAvailable()) GTEST_SKIP() << "a display exists";
     Window window;
-    EXPECT_FALSE(window.Open(320, 200, "Prelude test"));
+    auto opened = window.Open(320, 200, "Prelude test");
+    ASSERT_FALSE(opened);
+    EXPECT_TRUE(opened.error().reason.starts_with("No window can be opened: ")) << opened.error().Text();
     EXPECT_FALSE(window.isOpen());
     EXPECT_FALSE(window.PollEvents());
     window.Present(Image(4, 4));  // harmless

@@ -44,7 +44,7 @@ struct DemoData : ::testing::Test {
         auto manifest = BundleHub::Initialize("bundle_1");
         ASSERT_TRUE(test::RunWithLoopback(h, [&] { return manifest->IsDone(); }, 100));
         std::string cdn = "file://" + built.serverFolder.parent_path().string();
-        TNetworkData::UseNetworkSetting(TNetworkSetting::FromJson(R"({"forceUseURL": true, "forceCDNURL": ")" + cdn + R"("})", "test"));
+        TNetworkData::UseNetworkSetting(TNetworkSetting::FromJson(R"({"forceUseURL": true, "forceCDNURL": ")" + cdn + R"("})", "test").value());
         test::AddLoginSceneSource(h.world());
         ZefSDKCallback::InitCallback();
         ZefSDKInterface::Instance()->Init();

@@ -35,9 +35,9 @@ protected:
     BloomEffect* bloom = nullptr;
 
     void SetUp() override {
-        std::string error;
-        stage = GlesStage::Create(test::SharedContextFormats(), error);
-        ASSERT_TRUE(stage) << error;
+        auto made = GlesStage::Create(test::SharedContextFormats());
+        ASSERT_TRUE(made) << made.error().Text();
+        stage = std::move(*made);
         h.world().screen().width = GetParam().width;
         h.world().screen().height = GetParam().height;
         ASSERT_TRUE(test::EnterLoginScene(h.world()));
@@ -99,9 +99,11 @@ TEST_P(LoginStageGles, TheWholeFrameIsTheSameWhenTheUIAlsoDrawsThroughGles) {
     }()};
     gh.world().screen().width = GetParam().width;
     gh.world().screen().height = GetParam().height;
-    std::string error;
-    const auto target = GlesDrawTarget::Create(context, error);
-    ASSERT_TRUE(target && target->Resize(GetParam().width, GetParam().height, error)) << error;
+    auto made = GlesDrawTarget::Create(context);
+    ASSERT_TRUE(made) << made.error().Text();
+    const auto target = std::move(*made);
+    auto resized = target->Resize(GetParam().width, GetParam().height);
+    ASSERT_TRUE(resized) << resized.error().Text();
     StageBackend::Install(stage);
     ASSERT_TRUE(test::EnterLoginScene(gh.world()));
     UISystem& ui = UISystem::Install(gh.world(), {.gles = target.get()});
