@@ -134,10 +134,10 @@ goals() {
   goal "the login scene's full redraw at 2400 × 1080 under 6 ms" \
     "one thread $(seconds "$(v $k1)"); the stage on $(v "$kn#draw_threads") threads $(seconds "$(v $kn)")" \
     "filling the framebuffer and copying a picture into it, one thread: $(floors_of $k1 $kn)" "$(met "$(v $kn)" "<" 0.006)"
-  k=bench_bloom/BM_Bloom/w:2400/h:1080/float:1 kn=bench_bloom/BM_BloomThreads/w:2400/h:1080/threads:4
-  goal "bloom at 2400 × 1080 (the stage's float picture, 5 iterations) under 2.5 ms" \
+  k=bench_bloom/BM_BloomBands/w:2400/h:1080/threads:1 kn=bench_bloom/BM_BloomBands/w:2400/h:1080/threads:4
+  goal "bloom at 2400 × 1080 (the stage's float picture taken in bands as the camera draws it, each band's clearing included; 5 iterations) under 2.5 ms" \
     "one thread $(seconds "$(v $k)"); $(v "$kn#draw_threads") threads $(seconds "$(v $kn)")" \
-    "the same passes' memory traffic, on as many threads: $(baselines_of $k $kn)" "$(met "$(v $kn)" "<" 0.0025)"
+    "the same fused passes' memory traffic, on as many threads: $(baselines_of $k $kn)" "$(met "$(v $kn)" "<" 0.0025)"
   local still
   for still in LoadingStillFrames LoginStillFrames; do
     local result; result=$(v "test/$still")
@@ -205,9 +205,11 @@ table() {
   row "one frame of 5,000 widgets in 100 / 1,000 / 5,000 panels ($(times_of "${panels[@]}"))" "the same widgets in one panel, alternated with it" \
     "$(counter=one_panel_ratio ratios_of "${panels[@]}")"
   b=bench_bloom
-  compared "bloom with the login stage's 5 iterations over a float picture, one core, 1280×720 / 2400×1080" \
+  compared "bloom with the login stage's 5 iterations over a float picture given whole (as to any effect but an HDR camera's bloom), one core, 1280×720 / 2400×1080" \
     "the memory traffic of the same passes, each pass's reads and writes as plain copies" $b/BM_Bloom/{w:1280/h:720/float:1,w:2400/h:1080/float:1}
   compared "the same on 4 threads, 2400×1080" "the same traffic, spread over 4 threads in chunks" $b/BM_BloomThreads/w:2400/h:1080/threads:4
+  compared "bloom as an HDR camera runs it: each band of the float picture drawn (here cleared, with a bright patch) and prefiltered while in the cache, an 8-bit copy kept for the last pass, 2400×1080, one thread / 4 threads" \
+    "the traffic of the passes so fused: the float picture never read, the 8-bit copy written and read" $b/BM_BloomBands/w:2400/h:1080/threads:{1,4}
   compared "the same over an 8-bit picture" "the same passes' traffic at 8 bits" $b/BM_Bloom/{w:1280/h:720/float:0,w:2400/h:1080/float:0}
   compared "a frame of a camera with bloom over a still stage of 50 sprites: it times a cache hit, nothing drawn" "one plain copy of a 1280×720 8-bit frame" \
     $b/BM_StillStageCameraFrameCacheHit

@@ -2,7 +2,8 @@
 // picture, float, 8-bit and half-float, on one thread, against the memory traffic of the same
 // passes (BloomTraffic: every pass reads what it reads and writes what it writes as plain copies,
 // with no arithmetic); the float one at 2400 × 1080 on the row workers' threads too, against the
-// same traffic spread over as many threads in runs of rows; a camera drawing a whole stage again;
+// same traffic spread over as many threads in runs of rows; the float one taken in bands as an HDR
+// camera takes it (on 1 and 4 threads); a camera drawing a whole stage again;
 // and a still camera's frame, a cache hit, against one copy of an 8-bit frame.
 #include <benchmark/benchmark.h>
 
@@ -29,19 +30,23 @@ constexpr int kShippedIterations = 5;
 // first half-size level; each step down reads a level and writes the next; each step up reads the
 // level below and reads and writes its own; the last pass reads the first level and the picture and
 // writes the 8-bit result.
+// Taken in bands (`banded`), the picture is never read from memory: the prefilter writes the first
+// level and an 8-bit copy of the picture, which the last pass reads in its place.
 class BloomTraffic {
 public:
     // `spread`: each pass's copies in chunks spread over the row workers' threads, as the passes
     // spread their rows.
-    BloomTraffic(int width, int height, int bytesPerPixel, int iterations, bool spread)
-        : spread_(spread), picture_(std::size_t(width) * std::size_t(height) * std::size_t(bytesPerPixel)),
+    BloomTraffic(int width, int height, int bytesPerPixel, int iterations, bool spread, bool banded = false)
+        : spread_(spread), banded_(banded),
+          picture_(std::size_t(width) * std::size_t(height) * std::size_t(banded ? 4 : bytesPerPixel)),
           result_(std::size_t(width) * std::size_t(height) * 4) {
         for (int i = 1, w = width / 2, h = height / 2; i <= iterations && w >= 1 && h >= 1; ++i, w /= 2, h /= 2)
             levels_.emplace_back(std::size_t(w) * std::size_t(h) * std::size_t(bytesPerPixel));
     }
 
     void operator()() {
-        Read(picture_), Write(levels_[0]);
+        banded_ ? Write(picture_) : Read(picture_);
+        Write(levels_[0]);
         for (std::size_t i = 1; i < levels_.size(); ++i) Read(levels_[i - 1]), Write(levels_[i]);
         for (std::size_t i = levels_.size() - 1; i-- > 0;) Read(levels_[i + 1]), Read(levels_[i]), Write(levels_[i]);
         Read(levels_[0]), Read(picture_), Write(result_);
@@ -75,7 +80,7 @@ private:
         benchmark::DoNotOptimize(to.data());
     }
 
-    bool spread_;
+    bool spread_, banded_;
     std::vector<std::uint8_t> picture_, result_;
     std::vector<std::vector<std::uint8_t>> levels_;
 };
@@ -135,6 +140,47 @@ void BM_BloomThreads(benchmark::State& state) {
     Bloom(state, RenderTextureFormat::ARGBFloat, 16, "float picture", int(state.range(2)));
 }
 BENCHMARK(BM_BloomThreads)->ArgNames({"w", "h", "threads"})->Args({2400, 1080, 4})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// As an HDR camera runs it: each 16-row band is drawn (here: cleared, with the bright patch)
+// into the drawing thread's band texture and handed to the effect while it is in the cache, so the
+// float picture is never whole; against the traffic of the passes so fused.
+void BM_BloomBands(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    rowworkers::SetThreads(int(state.range(2)));
+    World world;
+    auto* bloom = world.CreateObject("Camera")->AddComponent<BloomEffect>();
+    bloom->bloomShader = BloomShader();
+    bloom->iterations = kShippedIterations;
+    bloom->intensity = 1.2f;
+    RenderTexture destination(width, height);
+    constexpr int kBandRows = 16;
+    const int patchY = height / 7, patchX = width * 3 / 4, patch = height / 6;
+    bench::Compare(
+        state,
+        [&] {
+            bloom->BeginBands(width, height, RenderTextureFormat::ARGB32);
+            rowworkers::RunRows(height, kBandRows, [&](int y0, int y1) {
+                thread_local std::unique_ptr<RenderTexture> band;
+                if (!band || band->width() != width || band->height() != height) band = std::make_unique<RenderTexture>(RenderTexture::Band(width, height, kBandRows + 2));
+                const int first = std::max(y0 - 1, 0), end = std::min(y1 + 1, height);
+                band->HoldRows(first);
+                band->ClearRows({0.1f, 0.1f, 0.2f, 1}, first, end);
+                for (int y = std::max(first, patchY); y < std::min(end, patchY + patch); ++y)
+                    std::fill(band->FloatRow(y) + 4 * patchX, band->FloatRow(y) + 4 * (patchX + patch), 2.5f);
+                bloom->TakeBand(*band, y0, y1);
+            });
+            bloom->FinishBands(destination);
+        },
+        BloomTraffic(width, height, 16, kShippedIterations, rowworkers::Threads() > 1, true));
+    state.counters["draw_threads"] = rowworkers::Threads();
+    state.SetLabel("float picture in bands");
+}
+BENCHMARK(BM_BloomBands)
+    ->ArgNames({"w", "h", "threads"})
+    ->Args({2400, 1080, 1})
+    ->Args({2400, 1080, 4})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BloomHalfPicture(benchmark::State& state) { Bloom(state, RenderTextureFormat::ARGBHalf, 8, "half picture"); }
 BENCHMARK(BM_BloomHalfPicture)

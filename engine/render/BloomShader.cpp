@@ -1,5 +1,7 @@
 #include "engine/render/BloomShader.h"
 
+#include <algorithm>
+
 #include "engine/image/Texture.h"
 #include "engine/render/Float4.h"
 #include "engine/render/RenderTexture.h"
@@ -22,19 +24,20 @@ void EachRun(const RenderTexture& destination, Rows rows) {
 
 // The box down-sampling through the threshold: only what is brighter passes, without alpha, so
 // that the bloom added to a picture leaves the picture's alpha as it is.
-void BoxDownPrefilter(const RenderTexture& source, RenderTexture& destination, const Material& m) {
+void PrefilterRows(const RenderTexture& source, RenderTexture& destination, const Material& m, int y0, int y1) {
     static const int filterId = Shader::PropertyToID("_Filter");
     const Vec4 f = m.GetVector(filterId);
     const float filter[4] = {f.x, f.y, f.z, f.w};
-    const auto prefilter = stagekernels::Best().prefilter;
-    EachRun(destination, [&](int y0, int y1) {
-        BoxDownRows box(source, destination.width(), destination.height());
-        RowWriter out(destination);
-        for (int y = y0; y < y1; ++y) {
-            prefilter(out.Begin(y), box.Row(y), destination.width(), filter);
-            out.Commit(y);
-        }
-    });
+    BoxDownRows box(source, destination.width(), destination.height());
+    RowWriter out(destination);
+    for (int y = y0; y < y1; ++y) {
+        stagekernels::Best().prefilter(out.Begin(y), box.Row(y), destination.width(), filter);
+        out.Commit(y);
+    }
+}
+
+void BoxDownPrefilter(const RenderTexture& source, RenderTexture& destination, const Material& m) {
+    EachRun(destination, [&](int y0, int y1) { PrefilterRows(source, destination, m, y0, y1); });
 }
 
 void BoxDown(const RenderTexture& source, RenderTexture& destination, const Material&) {
@@ -78,9 +81,14 @@ void ApplyBloom(const RenderTexture& source, RenderTexture& destination, const M
         RowReader direct(*image);
         if (sameSize && doubled && destination.format() == RenderTextureFormat::ARGB32) {
             // The common case, a picture for the screen: enlarged, added and made bytes in one loop.
-            const auto addDoubledBytes = stagekernels::Best().addDoubledBytes;
-            for (int y = y0; y < y1; ++y)
-                addDoubledBytes(destination.image().At(0, y), direct.Row(y), up.Mixed(y), source.width(), intensity);
+            const stagekernels::Table& kernels = stagekernels::Best();
+            for (int y = y0; y < y1; ++y) {
+                std::uint8_t* out = destination.image().At(0, y);
+                if (image->format() == RenderTextureFormat::ARGB32)
+                    kernels.addDoubledOntoBytes(out, image->image().At(0, y), up.Mixed(y), source.width(), intensity);
+                else
+                    kernels.addDoubledBytes(out, direct.Row(y), up.Mixed(y), source.width(), intensity);
+            }
             return;
         }
         BilinearRows scaled(*image, destination.width(), destination.height());
@@ -120,6 +128,12 @@ const std::shared_ptr<const Shader>& BloomShader() {
                                                                                    {"DebugBloom", DebugBloom},
                                                                                });
     return shader;
+}
+
+void BoxDownPrefilterBand(const RenderTexture& band, int y0, int y1, RenderTexture& destination, RenderTexture& base,
+                          const Material& m) {
+    PrefilterRows(band, destination, m, y0 / 2, std::min(y1 / 2, destination.height()));
+    for (int y = y0; y < y1; ++y) WriteRow(base, y, band.FloatRow(y));
 }
 
 }  // namespace prelude

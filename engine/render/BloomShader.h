@@ -14,4 +14,14 @@ namespace prelude {
 //   4 the up-sampled bloom × "_Intensity" alone, opaque, to see what blooms.
 const std::shared_ptr<const Shader>& BloomShader();
 
+class Material;
+class RenderTexture;
+
+// Pass 0 for one band of a picture drawn a band at a time: the rows of `destination` that source
+// rows [y0, y1) give (the band holds the rows next to them those read as well), with the same bits
+// as the pass over the whole picture; and rows [y0, y1) as 8 bits into `base`, the picture to add
+// the bloom to when the result is 8 bits anyway.
+void BoxDownPrefilterBand(const RenderTexture& band, int y0, int y1, RenderTexture& destination, RenderTexture& base,
+                          const Material& m);
+
 }  // namespace prelude

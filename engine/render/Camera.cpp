@@ -139,7 +139,6 @@ void Camera::Draw(int width, int height) {
     // into the 8-bit output. (Halves would halve the memory traffic, but the conversions cost more
     // than that saves on a desktop processor: floats measured faster there.)
     const auto format = allowHDR ? RenderTextureFormat::ARGBFloat : RenderTextureFormat::ARGB32;
-    RenderTexture* picture = effects_.empty() ? output_.get() : RenderTexture::GetTemporary(width, height, 0, format);
 
     if (batches_.size() < stage_.size()) batches_.resize(stage_.size());
     for (std::size_t i = 0; i < stage_.size(); ++i) {
@@ -152,11 +151,29 @@ void Camera::Draw(int width, int height) {
         batch.triangles.clear();
         r->FillTriangles(batch.triangles);
     }
+    // A float picture that the first effect takes band by band is never kept whole.
+    const bool single = effects_.size() == 1;
+    ImageEffect* first = effects_.empty() ? nullptr : effects_.front();
+    if (allowHDR && first && first->BeginBands(width, height, single ? RenderTextureFormat::ARGB32 : format)) {
+        DrawStageBands(
+            width, height, backgroundColor, batches_, stage_.size(),
+            [](void* effect, const RenderTexture& band, int y0, int y1) { static_cast<ImageEffect*>(effect)->TakeBand(band, y0, y1); },
+            first);
+        RenderTexture* after = single ? output_.get() : RenderTexture::GetTemporary(width, height, 0, format);
+        first->FinishBands(*after);
+        RunEffects(after, 1, width, height, format);
+        return;
+    }
+    RenderTexture* picture = effects_.empty() ? output_.get() : RenderTexture::GetTemporary(width, height, 0, format);
     DrawStage(*picture, backgroundColor, batches_, stage_.size());
-    if (effects_.empty()) return;
+    if (!effects_.empty()) RunEffects(picture, 0, width, height, format);
+}
 
+// Effects [from, end) in turn, from `picture` (a temporary, given back, unless it is the output).
+void Camera::RunEffects(RenderTexture* picture, std::size_t from, int width, int height, RenderTextureFormat format) {
+    if (picture == output_.get()) return;
     RenderTexture* source = picture;
-    for (std::size_t i = 0; i < effects_.size(); ++i) {
+    for (std::size_t i = from; i < effects_.size(); ++i) {
         const bool last = i + 1 == effects_.size();
         RenderTexture* destination = last ? output_.get() : RenderTexture::GetTemporary(width, height, 0, format);
         effects_[i]->OnRenderImage(*source, *destination);

@@ -78,6 +78,7 @@ private:
     void FindEffects();
     std::uint64_t StateKey(const PixelRect& rect) const;
     void Draw(int width, int height);
+    void RunEffects(RenderTexture* picture, std::size_t from, int width, int height, RenderTextureFormat format);
 
     std::unique_ptr<RenderTexture> output_;
     // Each path's picture is kept while the other draws, so switching costs no new one.

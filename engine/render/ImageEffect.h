@@ -6,6 +6,7 @@
 namespace prelude {
 
 class RenderTexture;
+enum class RenderTextureFormat;
 struct BloomSettings;
 
 // A post-process on a camera's object: after the camera has drawn its picture, each enabled
@@ -20,6 +21,16 @@ public:
     // A bloom says how it blooms a source of that size, so that a stage back end can run the same
     // chain on its own textures; other effects answer false (and are run on RenderTextures).
     virtual bool DescribeBloom(int /*width*/, int /*height*/, BloomSettings& /*out*/) const { return false; }
+
+    // An effect may instead take a float picture band by band as the camera draws it, while each
+    // band is in the cache, so that the whole picture is never written out and read back. When
+    // BeginBands answers true for a picture of that size whose result goes to a destination of that
+    // format, TakeBand is given every band of rows [y0, y1), on any of the row workers' threads,
+    // holding the row above and the row below as well (RenderTexture::Band); then FinishBands
+    // writes the destination.
+    virtual bool BeginBands(int /*width*/, int /*height*/, RenderTextureFormat /*destination*/) { return false; }
+    virtual void TakeBand(const RenderTexture& /*band*/, int /*y0*/, int /*y1*/) {}
+    virtual void FinishBands(RenderTexture& /*destination*/) {}
 };
 
 // Mixes one more value into a running key (for settingsKey and the like).

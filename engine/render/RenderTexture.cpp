@@ -18,6 +18,14 @@ RenderTexture::RenderTexture(int width, int height, RenderTextureFormat format)
     else image_ = Image(width_, height_, 0x00000000);
 }
 
+RenderTexture RenderTexture::Band(int width, int height, int rows) {
+    RenderTexture band(width, std::max(rows, 1), RenderTextureFormat::ARGBFloat);
+    band.height_ = std::max(height, 1);
+    return band;
+}
+
+void RenderTexture::HoldRows(int first) { firstRow_ = first; }
+
 Color RenderTexture::GetPixel(int x, int y) const {
     if (isFloat()) {
         const float* p = FloatRow(y) + 4 * x;

@@ -22,6 +22,14 @@ class RenderTexture {
 public:
     RenderTexture(int width, int height, RenderTextureFormat format = RenderTextureFormat::ARGB32);
 
+    // A float texture that holds only some rows of a picture of that size at a time, each at its
+    // place in the picture, so that whatever draws into the picture draws a band of it alike.
+    static RenderTexture Band(int width, int height, int rows);
+    // Its rows stand for rows first, first + 1, … of the picture from now on (their contents are
+    // what was there).
+    void HoldRows(int first);
+    int firstRow() const { return firstRow_; }
+
     int width() const { return width_; }
     int height() const { return height_; }
     RenderTextureFormat format() const { return format_; }
@@ -32,8 +40,8 @@ public:
     Image& image() { return image_; }
     const Image& image() const { return image_; }
     // Row y of an ARGBFloat texture: width × 4 floats.
-    float* FloatRow(int y) { return floats_.data() + std::size_t(y) * std::size_t(width_) * 4; }
-    const float* FloatRow(int y) const { return floats_.data() + std::size_t(y) * std::size_t(width_) * 4; }
+    float* FloatRow(int y) { return floats_.data() + std::size_t(y - firstRow_) * std::size_t(width_) * 4; }
+    const float* FloatRow(int y) const { return floats_.data() + std::size_t(y - firstRow_) * std::size_t(width_) * 4; }
     // Row y of an ARGBHalf texture: width × 4 halves.
     Half* HalfRow(int y) { return halves_.data() + std::size_t(y) * std::size_t(width_) * 4; }
     const Half* HalfRow(int y) const { return halves_.data() + std::size_t(y) * std::size_t(width_) * 4; }
@@ -58,6 +66,7 @@ public:
 
 private:
     int width_, height_;
+    int firstRow_ = 0;
     RenderTextureFormat format_;
     Image image_;
     std::vector<float> floats_;

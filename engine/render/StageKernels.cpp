@@ -39,13 +39,18 @@ void OverHalves(Half* dst, const float* mixed, const int* first, const int* seco
         StoreHalves(dst + 4 * i, Over(FromHalves(dst + 4 * i), Tap(mixed, first[i], second[i], weight[i]) * k));
 }
 
-void AddDoubledBytes(std::uint8_t* out, const float* base, const float* row, int width, float k) {
+inline Float4 LoadBase(const float* p) { return Float4::Load(p); }
+inline Float4 LoadBase(const std::uint8_t* p) { return Float4::FromBytes(p); }
+
+template <class Base>
+void AddDoubled(std::uint8_t* out, const Base* base, const float* row, int width, float k) {
     const Float4 scale(k);
     for (int i = 0; i < width; ++i) {
         Float4 left, right;
         DoubledPair(row, i, width, left, right);
-        (Float4::Load(base + 8 * i) + left * scale).StoreBytes(out + 8 * i);
-        (Float4::Load(base + 8 * i + 4) + right * scale).StoreBytes(out + 8 * i + 4);
+        const Float4 baseLeft = LoadBase(base + 8 * i), baseRight = LoadBase(base + 8 * i + 4);
+        (baseLeft + left * scale).StoreBytes(out + 8 * i);
+        (baseRight + right * scale).StoreBytes(out + 8 * i + 4);
     }
 }
 
@@ -68,7 +73,8 @@ void Fill(float* dst, int n, const float* color) {
 
 }  // namespace
 
-const Table kPortable{MixRows, OverFloat, OverBytes, OverHalves, Fill, AddDoubledBytes, Prefilter, HalvesToFloats, FloatsToHalves};
+const Table kPortable{MixRows,         OverFloat,          OverBytes, OverHalves,     Fill, AddDoubled<float>, AddDoubled<std::uint8_t>,
+                      Prefilter,       HalvesToFloats,     FloatsToHalves};
 
 const Table& Best() {
     static const Table* best = Avx2() ? Avx2() : Neon() ? Neon() : &kPortable;

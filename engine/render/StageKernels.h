@@ -26,6 +26,8 @@ struct Table {
     // out = base + (row enlarged to twice its `width`)·k, as bytes: the bloom added to a picture
     // and written to the screen's format in one pass.
     void (*addDoubledBytes)(std::uint8_t* out, const float* base, const float* row, int width, float k);
+    // The same onto an 8-bit picture (which may be `out` itself).
+    void (*addDoubledOntoBytes)(std::uint8_t* out, const std::uint8_t* base, const float* row, int width, float k);
     // n pixels through the bloom's threshold (Prefiltered in StagePixel.h; filter: threshold,
     // knee start, knee width, knee scale).
     void (*prefilter)(float* out, const float* in, int n, const float* filter);

@@ -108,11 +108,19 @@ void FloatsToHalves(Half* out, const float* in, int n) {
     kPortable.floatsToHalves(out + 4 * i, in + 4 * i, n - i);
 }
 
+inline Float4 LoadBase(const float* p) { return Float4::Load(p); }
+inline Float4 LoadBase(const std::uint8_t* p) { return Float4::FromBytes(p); }
+inline __m256 LoadBase2(const float* p) { return Load2(p); }
+inline __m256 LoadBase2(const std::uint8_t* p) { return FromBytes2(p); }
+
 // Source pixel i makes output pixels 2i and 2i + 1: its 3/4 in both halves of a register, the
-// quarter of its left neighbour in the low half and of its right one in the high half.
-void AddDoubledBytes(std::uint8_t* out, const float* base, const float* row, int width, float k) {
+// quarter of its left neighbour in the low half and of its right one in the high half. Each pair
+// of base pixels is read before the pair is written, so the base may be the output.
+template <class Base>
+void AddDoubled(std::uint8_t* out, const Base* base, const float* row, int width, float k) {
     if (width < 3) {
-        kPortable.addDoubledBytes(out, base, row, width, k);
+        if constexpr (sizeof(Base) == 1) kPortable.addDoubledOntoBytes(out, base, row, width, k);
+        else kPortable.addDoubledBytes(out, base, row, width, k);
         return;
     }
     const __m256 scale = _mm256_set1_ps(k), near = _mm256_set1_ps(0.75f), far = _mm256_set1_ps(0.25f);
@@ -120,14 +128,15 @@ void AddDoubledBytes(std::uint8_t* out, const float* base, const float* row, int
     Float4 left, right;
     for (int edge : {0, width - 1}) {
         DoubledPair(row, edge, width, left, right);
-        (Float4::Load(base + 8 * edge) + left * Float4(k)).StoreBytes(out + 8 * edge);
-        (Float4::Load(base + 8 * edge + 4) + right * Float4(k)).StoreBytes(out + 8 * edge + 4);
+        const Float4 baseLeft = LoadBase(base + 8 * edge), baseRight = LoadBase(base + 8 * edge + 4);
+        (baseLeft + left * Float4(k)).StoreBytes(out + 8 * edge);
+        (baseRight + right * Float4(k)).StoreBytes(out + 8 * edge + 4);
     }
     for (int i = 1; i + 1 < width; ++i) {
         const __m128 centre = _mm_loadu_ps(row + 4 * i);
         const __m256 sides = _mm256_set_m128(_mm_loadu_ps(row + 4 * i + 4), _mm_loadu_ps(row + 4 * i - 4));
         const __m256 bloom = _mm256_add_ps(_mm256_mul_ps(_mm256_set_m128(centre, centre), near), _mm256_mul_ps(sides, far));
-        StoreBytes2(out + 8 * i, _mm256_add_ps(Load2(base + 8 * i), _mm256_mul_ps(bloom, scale)));
+        StoreBytes2(out + 8 * i, _mm256_add_ps(LoadBase2(base + 8 * i), _mm256_mul_ps(bloom, scale)));
     }
 }
 
@@ -170,7 +179,8 @@ void Fill(float* dst, int n, const float* color) {
     kPortable.fill(dst + 4 * i, n - i, color);
 }
 
-const Table kTable{MixRows, OverFloat, OverBytes, OverHalves, Fill, AddDoubledBytes, Prefilter, HalvesToFloats, FloatsToHalves};
+const Table kTable{MixRows,        OverFloat,          OverBytes, OverHalves,     Fill, AddDoubled<float>, AddDoubled<std::uint8_t>,
+                   Prefilter,      HalvesToFloats,     FloatsToHalves};
 
 }  // namespace
 

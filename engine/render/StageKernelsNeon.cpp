@@ -33,7 +33,8 @@ void FloatsToHalves(Half* out, const float* in, int n) {
 
 const Table* Neon() {
     static const Table table{kPortable.mixRows,   kPortable.overFloat, kPortable.overBytes, OverHalves,     kPortable.fill,
-                             kPortable.addDoubledBytes, kPortable.prefilter, HalvesToFloats,     FloatsToHalves};
+                             kPortable.addDoubledBytes, kPortable.addDoubledOntoBytes, kPortable.prefilter, HalvesToFloats,
+                             FloatsToHalves};
     return &table;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/render/Float4.h"
@@ -238,17 +239,41 @@ void DrawStageTriangle(RenderTexture& target, const PointMap& m, const RenderTri
 // beside the pictures being drawn.
 constexpr int kBandRows = 16;
 
+namespace {
+
+// Every row is drawn from the batches alone, whatever rows are drawn with it.
+void DrawRows(RenderTexture& target, Color background, const std::vector<StageBatch>& batches, std::size_t count, int y0, int y1) {
+    const PixelRect band{0, y0, target.width(), y1};
+    target.ClearRows(background, band.y0, band.y1);
+    for (std::size_t b = 0; b < count; ++b) {
+        const StageBatch& batch = batches[b];
+        for (const RenderQuad& q : batch.quads) DrawStageQuad(target, batch.toPixels, q, batch.tint, band);
+        for (const RenderTriangle& t : batch.triangles) DrawStageTriangle(target, batch.toPixels, t, batch.tint, band);
+    }
+}
+
+int Bands(int height) { return (height + kBandRows - 1) / kBandRows; }
+
+}  // namespace
+
 void DrawStage(RenderTexture& target, Color background, const std::vector<StageBatch>& batches, std::size_t count) {
-    const int bands = (target.height() + kBandRows - 1) / kBandRows;
-    rowworkers::Run(bands, [&](int i) {
+    rowworkers::Run(Bands(target.height()), [&](int i) {
         const int y = i * kBandRows;
-        const PixelRect band{0, y, target.width(), std::min(y + kBandRows, target.height())};
-        target.ClearRows(background, band.y0, band.y1);
-        for (std::size_t b = 0; b < count; ++b) {
-            const StageBatch& batch = batches[b];
-            for (const RenderQuad& q : batch.quads) DrawStageQuad(target, batch.toPixels, q, batch.tint, band);
-            for (const RenderTriangle& t : batch.triangles) DrawStageTriangle(target, batch.toPixels, t, batch.tint, band);
-        }
+        DrawRows(target, background, batches, count, y, std::min(y + kBandRows, target.height()));
+    });
+}
+
+void DrawStageBands(int width, int height, Color background, const std::vector<StageBatch>& batches, std::size_t count,
+                    TakeBand take, void* context) {
+    rowworkers::Run(Bands(height), [&](int i) {
+        thread_local std::unique_ptr<RenderTexture> band;
+        if (!band || band->width() != width || band->height() != height)
+            band = std::make_unique<RenderTexture>(RenderTexture::Band(width, height, kBandRows + 2));
+        const int y0 = i * kBandRows, y1 = std::min(y0 + kBandRows, height);
+        const int first = std::max(y0 - 1, 0);
+        band->HoldRows(first);
+        DrawRows(*band, background, batches, count, first, std::min(y1 + 1, height));
+        take(context, *band, y0, y1);
     });
 }
 

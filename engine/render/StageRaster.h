@@ -44,4 +44,12 @@ struct StageBatch {
 // row workers' threads (RowWorkers.h).
 void DrawStage(RenderTexture& target, Color background, const std::vector<StageBatch>& batches, std::size_t count);
 
+// The same picture in float, but no band of it is kept: each is drawn, with the row above and the
+// row below it (where the picture has them), into a band texture of the drawing thread's own
+// (RenderTexture::Band) and handed to take(band, y0, y1) for rows [y0, y1) while it is in the
+// cache. The rows come out with the bits DrawStage gives them.
+using TakeBand = void (*)(void* context, const RenderTexture& band, int y0, int y1);
+void DrawStageBands(int width, int height, Color background, const std::vector<StageBatch>& batches, std::size_t count,
+                    TakeBand take, void* context);
+
 }  // namespace prelude

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/render/BloomShader.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/StageBackend.h"
@@ -39,30 +40,60 @@ bool BloomEffect::DescribeBloom(int width, int height, BloomSettings& out) const
     return true;
 }
 
-void BloomEffect::OnRenderImage(const RenderTexture& source, RenderTexture& destination) {
-    static const int filterId = Shader::PropertyToID("_Filter"), intensityId = Shader::PropertyToID("_Intensity"),
-                     sourceTexId = Shader::PropertyToID("_SourceTex");
+int BloomEffect::Prepare(int width, int height, RenderTextureFormat format) {
+    static const int filterId = Shader::PropertyToID("_Filter"), intensityId = Shader::PropertyToID("_Intensity");
     BloomSettings settings;
-    DescribeBloom(source.width(), source.height(), settings);
-    if (settings.levels == 0) {
-        Graphics::Blit(source, destination);
-        return;
-    }
+    DescribeBloom(width, height, settings);
+    if (settings.levels == 0) return 0;
     if (!bloom) {
         bloom = std::make_shared<Material>();
         bloom->set_shader(bloomShader);
     }
     bloom->SetVector(filterId, settings.filter);
     bloom->SetFloat(intensityId, settings.intensity);
+    textures[0] = RenderTexture::GetTemporary(width / 2, height / 2, 0, format);
+    return settings.levels;
+}
 
-    int w = source.width() / 2, h = source.height() / 2;
-    RenderTexture* current = textures[0] = RenderTexture::GetTemporary(w, h, 0, source.format());
-    Graphics::Blit(source, *current, bloom.get(), BoxDownPrefilterPass);
+void BloomEffect::OnRenderImage(const RenderTexture& source, RenderTexture& destination) {
+    const int levels = Prepare(source.width(), source.height(), source.format());
+    if (levels == 0) {
+        Graphics::Blit(source, destination);
+        return;
+    }
+    Graphics::Blit(source, *textures[0], bloom.get(), BoxDownPrefilterPass);
+    Finish(source, destination, levels);
+}
+
+bool BloomEffect::BeginBands(int width, int height, RenderTextureFormat destination) {
+    // The picture the bloom is added to is kept as 8 bits, which loses nothing but rounding only
+    // when the result is 8 bits too.
+    if (destination != RenderTextureFormat::ARGB32) return false;
+    bandLevels_ = Prepare(width, height, RenderTextureFormat::ARGBFloat);
+    if (bandLevels_ == 0) return false;
+    base_ = RenderTexture::GetTemporary(width, height, 0, RenderTextureFormat::ARGB32);
+    return true;
+}
+
+void BloomEffect::TakeBand(const RenderTexture& band, int y0, int y1) { BoxDownPrefilterBand(band, y0, y1, *textures[0], *base_, *bloom); }
+
+void BloomEffect::FinishBands(RenderTexture& destination) {
+    Finish(*base_, destination, bandLevels_);
+    RenderTexture::ReleaseTemporary(base_);
+    base_ = nullptr;
+}
+
+// From the prefiltered first level in textures[0]: down the chain, up again, onto `source`.
+void BloomEffect::Finish(const RenderTexture& source, RenderTexture& destination, int levels) {
+    static const int sourceTexId = Shader::PropertyToID("_SourceTex");
+    const RenderTextureFormat format = textures[0]->format();
+    int w = textures[0]->width(), h = textures[0]->height();
+    RenderTexture* current = textures[0];
     int i = 1;
-    for (; i < settings.levels; ++i) {
+    for (; i < levels; ++i) {
         w /= 2;
         h /= 2;
-        current = textures[std::size_t(i)] = RenderTexture::GetTemporary(w, h, 0, source.format());
+        current = textures[std::size_t(i)] = RenderTexture::GetTemporary(w, h, 0, format);
         Graphics::Blit(*textures[std::size_t(i - 1)], *current, bloom.get(), BoxDownPass);
     }
     for (i -= 2; i >= 0; --i) {

@@ -39,10 +39,21 @@ public:
     void OnRenderImage(const RenderTexture& source, RenderTexture& destination) override;
     std::uint64_t settingsKey() const override;
     bool DescribeBloom(int width, int height, BloomSettings& out) const override;
+    bool BeginBands(int width, int height, RenderTextureFormat destination) override;
+    void TakeBand(const RenderTexture& band, int y0, int y1) override;
+    void FinishBands(RenderTexture& destination) override;
 
 private:
+    // Sets the material up and takes the chain's first level in that format; returns the level
+    // count (0, taking nothing, when there is nothing to bloom).
+    int Prepare(int width, int height, RenderTextureFormat format);
+    void Finish(const RenderTexture& source, RenderTexture& destination, int levels);
+
     // How many levels the chain has for a source of that size; 0 when there is nothing to bloom.
     int Levels(int width, int height) const;
+
+    RenderTexture* base_ = nullptr;  // the picture drawn in bands, as 8 bits
+    int bandLevels_ = 0;
 };
 
 // sRGB gamma to linear, for one channel.

@@ -2,6 +2,8 @@
 
 #include "engine/render/BloomShader.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RowWorkers.h"
 #include "engine/core/Document.h"
 #include "engine/render/ParticleRenderer.h"
 #include "engine/render/Renderer.h"
@@ -121,6 +123,77 @@ TEST_F(BloomTest, NoTextureIsHeldBetweenFramesOfACameraWithBloom) {
     EXPECT_EQ(camera->outputVersion(), 3u);
     ui.Render();  // a still stage: no new picture
     EXPECT_EQ(camera->outputVersion(), 3u);
+}
+
+// Keeps a copy of the float picture the camera draws and passes it on.
+struct Keeper : ImageEffect {
+    std::unique_ptr<RenderTexture> kept;
+    void OnRenderImage(const RenderTexture& source, RenderTexture& destination) override {
+        kept = std::make_unique<RenderTexture>(source);
+        Graphics::Blit(source, destination);
+    }
+    std::uint64_t settingsKey() const override { return 0; }
+};
+
+// An HDR camera with bloom takes its picture band by band and never keeps it whole. Drawn whole
+// and then bloomed, the picture gives the same chain (so the debug view is the same bits) and the
+// same final picture but for the rounding of the 8-bit picture the bloom is added to (at most 1).
+// Pictures whose height is no multiple of the band's,
+// sprites across the bands' edges (gradients, turned, half transparent), 1 and 4 threads.
+TEST_F(BloomTest, TakingThePictureInBandsGivesThePictureDrawnWhole) {
+    const int threads = rowworkers::Threads();
+    const int width = 203, height = 77;
+    Camera* camera = bloom->sceneObject()->AddComponent<Camera>();
+    camera->orthographicSize = float(height) / 2;
+    camera->allowHDR = true;
+    camera->backgroundColor = {0.1f, 0.12f, 0.3f, 1};
+    Image ramp(7, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) ramp.SetPixel(x, y, PackColor({x / 6.0f, y / 4.0f, 0.7f, 1}));
+    auto texture = Texture::FromImage(std::move(ramp));
+    struct Placed {
+        Vec3 at;
+        Vec2 size;
+        Color color;
+        float turn;
+    };
+    for (const Placed& p : {Placed{{-60, 6, 0}, {50, 31}, {3, 2.5f, 1, 1}, 0}, Placed{{20, -22.5f, 0}, {70, 17}, {1.7f, 1.7f, 1.7f, 0.5f}, 0},
+                            Placed{{70, 20, 0}, {21, 33}, {4, 1, 0.5f, 1}, 30}, Placed{{0, 30, 0}, {9, 9}, {0.6f, 0.8f, 0.2f, 1}, 0}}) {
+        auto* sprite = h.world().CreateObject("Sprite")->AddComponent<SpriteRenderer>();
+        sprite->set_sprite(texture);
+        sprite->set_size(p.size);
+        sprite->set_color(p.color);
+        sprite->sceneObject()->set_localPosition(p.at);
+        sprite->sceneObject()->set_localRotation(Quat::Euler({0, 0, p.turn}));
+    }
+    auto* keeper = bloom->sceneObject()->AddComponent<Keeper>();
+    for (bool debug : {false, true})
+        for (int n : {1, 4}) {
+            SCOPED_TRACE(testing::Message() << (debug ? "debug, " : "") << n << " threads");
+            rowworkers::SetThreads(n);
+            bloom->debug = debug;
+            bloom->set_enabled(false);
+            keeper->set_enabled(true);
+            camera->Render(width, height);
+            RenderTexture whole(width, height);
+            bloom->OnRenderImage(*keeper->kept, whole);
+            keeper->set_enabled(false);
+            bloom->set_enabled(true);
+            ASSERT_TRUE(camera->Render(width, height));
+            EXPECT_EQ(RenderTexture::temporaryCount(), 0);
+            const Image& bands = camera->output()->image();
+            int changed = 0, far = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        const int a = bands.At(x, y)[c], b = whole.image().At(x, y)[c];
+                        changed += a != b;
+                        far += std::abs(a - b) > (debug ? 0 : 1);
+                    }
+            EXPECT_EQ(far, 0);
+            if (!debug) EXPECT_GT(changed, 0) << "the sprites' gradients do not fall on whole bytes";
+        }
+    rowworkers::SetThreads(threads);
 }
 
 }  // namespace

@@ -81,6 +81,11 @@ void ExpectSameAsPortable(const sk::Table& t) {
             t.addDoubledBytes(got.data(), r.wide.data(), r.floats.data(), n, k);
             sk::kPortable.addDoubledBytes(want.data(), r.wide.data(), r.floats.data(), n, k);
             EXPECT_EQ(got, want) << "add doubled, k=" << k;
+            // Onto bytes, in place: the base is the output.
+            for (std::size_t i = 0; i < got.size(); ++i) got[i] = want[i] = std::uint8_t(i * 37 + unsigned(n));
+            t.addDoubledOntoBytes(got.data(), got.data(), r.floats.data(), n, k);
+            sk::kPortable.addDoubledOntoBytes(want.data(), want.data(), r.floats.data(), n, k);
+            EXPECT_EQ(got, want) << "add doubled onto bytes, k=" << k;
         }
         // The bloom's threshold, soft and hard, over bright, dark, zero and odd values.
         const float filters[][4] = {{1, 0.5f, 1, 0.25f / 0.5f}, {0.8f, 0.8f, 0, 0.25f / 0.00001f}, {0, -0.5f, 1, 0.5f}};
